@@ -1,0 +1,150 @@
+#include <framework/gui/testing/Process.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace fw::gui_testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline)
+{
+	auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+	return left > 0 ? static_cast<int>(left) : 0;
+}
+
+int DecodeStatus(int status)
+{
+	if(WIFEXITED(status))
+		return WEXITSTATUS(status);
+	if(WIFSIGNALED(status))
+		return 128 + WTERMSIG(status);
+	return -1;
+}
+
+[[noreturn]] void Exec(const std::vector<String>& args)
+{
+	std::vector<char*> argv;
+	for(const String& a : args)
+		argv.push_back(const_cast<char*>(a.c_str()));
+	argv.push_back(nullptr);
+	execvp(argv[0], argv.data());
+	_exit(127);
+}
+
+} // namespace
+
+CommandResult RunCommand(const std::vector<String>& args, int timeoutMs)
+{
+	CommandResult result;
+	int fds[2];
+	if(args.empty() || pipe2(fds, O_CLOEXEC) != 0)
+		return result;
+	pid_t pid = fork();
+	if(pid < 0) {
+		close(fds[0]);
+		close(fds[1]);
+		return result;
+	}
+	if(pid == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		dup2(fds[1], 1);
+		Exec(args);
+	}
+	close(fds[1]);
+	auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+	for(;;) {
+		pollfd p{fds[0], POLLIN, 0};
+		int left = MillisecondsLeft(deadline);
+		if(left == 0 || poll(&p, 1, left) <= 0) {
+			result.timedOut = true;
+			break;
+		}
+		char buf[4096];
+		ssize_t n = read(fds[0], buf, sizeof(buf));
+		if(n <= 0)
+			break;
+		result.out.append(buf, n);
+	}
+	close(fds[0]);
+	if(result.timedOut)
+		kill(pid, SIGKILL);
+	int status = 0;
+	waitpid(pid, &status, 0);
+	if(!result.timedOut)
+		result.exitCode = DecodeStatus(status);
+	return result;
+}
+
+ChildProcess::~ChildProcess()
+{
+	Kill();
+}
+
+bool ChildProcess::Start(const std::vector<String>& args, const String& cwd,
+                         const std::vector<String>& env, const String& stderrPath)
+{
+	if(args.empty() || pid > 0)
+		return false;
+	pid_t child = fork();
+	if(child < 0)
+		return false;
+	if(child == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		if(!cwd.empty() && chdir(cwd.c_str()) != 0)
+			_exit(126);
+		for(const String& e : env) {
+			size_t eq = e.find('=');
+			if(eq != String::npos)
+				setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+		}
+		if(!stderrPath.empty()) {
+			int fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+			if(fd >= 0)
+				dup2(fd, 2);
+		}
+		Exec(args);
+	}
+	pid = child;
+	return true;
+}
+
+bool ChildProcess::Wait(int timeoutMs, int& exitCode)
+{
+	if(pid <= 0)
+		return false;
+	auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+	for(;;) {
+		int status = 0;
+		pid_t r = waitpid(pid, &status, WNOHANG);
+		if(r == pid) {
+			pid = 0;
+			exitCode = DecodeStatus(status);
+			return true;
+		}
+		if(r < 0 || MillisecondsLeft(deadline) == 0)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+}
+
+void ChildProcess::Kill()
+{
+	if(pid > 0) {
+		kill(pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+		pid = 0;
+	}
+}
+
+} // namespace fw::gui_testing

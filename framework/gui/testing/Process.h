@@ -1,0 +1,43 @@
+#pragma once
+// Child processes with time limits, for tests that drive real programs.
+#include <framework/core/String.h>
+
+#include <sys/types.h>
+
+#include <vector>
+
+namespace fw::gui_testing {
+
+struct CommandResult {
+	int exitCode = -1;     // -1 when it did not start, was killed or timed out
+	bool timedOut = false;
+	String out;            // standard output
+};
+
+// Runs args[0] (looked up in PATH) with the other arguments and waits for it, at most
+// `timeoutMs`: then it is killed.
+CommandResult RunCommand(const std::vector<String>& args, int timeoutMs = 10000);
+
+// A child that runs while the test works with it; killed when the object goes.
+class ChildProcess {
+public:
+	ChildProcess() = default;
+	~ChildProcess();
+	ChildProcess(const ChildProcess&) = delete;
+	ChildProcess& operator=(const ChildProcess&) = delete;
+
+	// Starts `args` in folder `cwd` with `env` ("NAME=value") added to this process's
+	// environment; standard error goes to the file `stderrPath` when it is given.
+	bool Start(const std::vector<String>& args, const String& cwd,
+	           const std::vector<String>& env = {}, const String& stderrPath = {});
+	// Waits up to `timeoutMs` for the child to end; true when it has, with its exit
+	// code (128 + the signal number when a signal ended it).
+	bool Wait(int timeoutMs, int& exitCode);
+	void Kill();
+	pid_t Pid() const { return pid; }
+
+private:
+	pid_t pid = 0;
+};
+
+} // namespace fw::gui_testing
