@@ -1,0 +1,187 @@
+// The real program in a real window on a private X server, driven with xdotool.
+#include <framework/gui/Ctrl.h>
+#include <framework/gui/testing/Process.h>
+#include <framework/gui/testing/Xvfb.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace fw;
+using namespace fw::gui_testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const String kProgram = TALVEX_BINARY_DIR "/vestrel/vestrel";
+const String kShots = TALVEX_BINARY_DIR "/vestrel/screenshots";
+
+// The visible windows whose name is exactly `name`, as xdotool lists them.
+std::vector<String> VisibleWindows(const String& name)
+{
+	CommandResult r = RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 5000);
+	std::vector<String> ids;
+	std::istringstream in(r.out);
+	for(String id; in >> id;)
+		ids.push_back(id);
+	return ids;
+}
+
+// Polls until exactly one visible window called `name` other than `previous` exists.
+String WaitForWindow(const String& name, const String& previous, int timeoutMs)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+	while(std::chrono::steady_clock::now() < deadline) {
+		std::vector<String> ids = VisibleWindows(name);
+		if(ids.size() == 1 && ids[0] != previous)
+			return ids[0];
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	return "";
+}
+
+bool WaitUntilGone(const String& name, const String& id, int timeoutMs)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+	while(std::chrono::steady_clock::now() < deadline) {
+		std::vector<String> ids = VisibleWindows(name);
+		if(std::find(ids.begin(), ids.end(), id) == ids.end())
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	return false;
+}
+
+Size WindowSize(const String& id)
+{
+	CommandResult r = RunCommand({"xdotool", "getwindowgeometry", "--shell", id}, 5000);
+	Size size(-1, -1);
+	std::istringstream in(r.out);
+	for(String line; std::getline(in, line);) {
+		if(line.rfind("WIDTH=", 0) == 0)
+			size.cx = atoi(line.c_str() + 6);
+		if(line.rfind("HEIGHT=", 0) == 0)
+			size.cy = atoi(line.c_str() + 7);
+	}
+	return size;
+}
+
+bool Screenshot(const String& id, const String& file)
+{
+	fs::create_directories(kShots);
+	// Give the program a moment to paint what it has just mapped.
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	return RunCommand({"import", "-window", id, kShots + "/" + file}, 10000).exitCode == 0;
+}
+
+// What a window manager sends when the user clicks the close box of a window.
+bool RequestClose(const String& id)
+{
+	Display* display = XOpenDisplay(nullptr);
+	if(!display)
+		return false;
+	XEvent e{};
+	e.xclient.type = ClientMessage;
+	e.xclient.window = static_cast<Window>(std::stoul(id));
+	e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+	e.xclient.format = 32;
+	e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+	e.xclient.data.l[1] = CurrentTime;
+	bool sent = XSendEvent(display, e.xclient.window, False, NoEventMask, &e) != 0;
+	XFlush(display);
+	XCloseDisplay(display);
+	return sent;
+}
+
+class VestrelProgram : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		String error;
+		ASSERT_TRUE(StartWindowSystem(&error)) << error;
+		char pattern[] = "/tmp/vestrel-e2e-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		base = pattern;
+		workDir = base + "/work [dir] & more";
+		fs::create_directories(workDir);
+		fs::create_directories(base + "/home/.config");
+		env = {
+			"HOME=" + base + "/home",
+			"XDG_CONFIG_HOME=" + base + "/home/.config",
+			"LSAN_OPTIONS=suppressions=" TALVEX_SOURCE_DIR "/framework/gui/testing/lsan.supp",
+		};
+	}
+
+	void TearDown() override
+	{
+		program.Kill();
+		std::error_code ignored;
+		fs::remove_all(base, ignored);
+	}
+
+	String base, workDir;
+	std::vector<String> env;
+	ChildProcess program;
+};
+
+} // namespace
+
+TEST_F(VestrelProgram, ShowsItsWindowAndEightBoxesAndEndsWithZero)
+{
+	ASSERT_TRUE(program.Start({kProgram, "--an-ignored-argument"}, workDir, env));
+	String window = WaitForWindow("Vestrel program", "", 30000);
+	ASSERT_FALSE(window.empty()) << "no window titled \"Vestrel program\" appeared";
+
+	Size expected = Ctrl::LayoutZoom(449, 252);
+	EXPECT_EQ(WindowSize(window), expected);
+	EXPECT_TRUE(Screenshot(window, "main-window.png"));
+
+	int x = Ctrl::HorzLayoutZoom(141) + Ctrl::HorzLayoutZoom(174) / 2;
+	int y = Ctrl::VertLayoutZoom(84) + Ctrl::VertLayoutZoom(49) / 2;
+	ASSERT_EQ(RunCommand({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
+	                      "click", "1"}).exitCode, 0);
+
+	// Each box carries the program's name as its caption and appears only after the
+	// previous one was dismissed.
+	String box;
+	for(int i = 1; i <= 8; i++) {
+		SCOPED_TRACE("box " + std::to_string(i));
+		box = WaitForWindow("vestrel", box, 20000);
+		ASSERT_FALSE(box.empty()) << "the box did not appear";
+		if(i == 1) {
+			EXPECT_TRUE(Screenshot(box, "first-box.png"));
+		}
+		ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", box}).exitCode, 0);
+		ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+		ASSERT_TRUE(WaitUntilGone("vestrel", box, 10000)) << "the box was not dismissed";
+	}
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	EXPECT_TRUE(VisibleWindows("vestrel").empty()) << "a ninth box appeared";
+
+	ASSERT_TRUE(RequestClose(window));
+	int code = -1;
+	ASSERT_TRUE(program.Wait(20000, code)) << "the program did not end after its window was closed";
+	EXPECT_EQ(code, 0);
+}
+
+TEST_F(VestrelProgram, WithoutADisplayItSaysSoAndFails)
+{
+	String errors = base + "/stderr.txt";
+	env.push_back("DISPLAY=");
+	ASSERT_TRUE(program.Start({kProgram}, workDir, env, errors));
+	int code = -1;
+	ASSERT_TRUE(program.Wait(20000, code));
+	EXPECT_EQ(code, 1);
+	std::ifstream in(errors);
+	std::stringstream text;
+	text << in.rdbuf();
+	EXPECT_NE(text.str().find("cannot open the display"), String::npos) << text.str();
+}
