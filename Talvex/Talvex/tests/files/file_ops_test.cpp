@@ -1,6 +1,6 @@
 #include <Talvex/Talvex/FileOps.h>
 
-#include "trash_home.h"
+#include <platform/tests/files/trash_home.h>
 
 #include <framework/core/FileSystem.h>
 #include <framework/core/tests/core/temp_folder.h>
