@@ -1,45 +1,24 @@
 #include <vestrel/vestrel.h>
 
+#include <framework/core/Env.h>
+#include <framework/core/FileSystem.h>
+#include <framework/core/Path.h>
 #include <framework/gui/Prompt.h>
 #include <framework/richtext/DeQtf.h>
 #include <platform/SystemRoot.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 using namespace fw;
 
 namespace {
 
-bool IsFolder(const String& path)
-{
-	struct stat st;
-	return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-String GetEnvText(const char* name)
-{
-	const char* v = getenv(name);
-	return v ? v : "";
-}
-
-// until framework/core has GetCurrentDirectory
-String GetCurrentDirectory()
-{
-	char buf[PATH_MAX];
-	return getcwd(buf, sizeof(buf)) ? buf : "";
-}
-
 // until Talvex has the special folders
 String ConfigHome()
 {
-	String config = GetEnvText("XDG_CONFIG_HOME");
-	return config.empty() ? GetEnvText("HOME") + "/.config" : config;
+	String config = GetEnv("XDG_CONFIG_HOME");
+	return config.empty() ? GetEnv("HOME") + "/.config" : config;
 }
 
 String GetDesktopFolder()
@@ -52,30 +31,27 @@ String GetDesktopFolder()
 			continue;
 		String dir = line.substr(key.size(), line.size() - key.size() - 1);
 		if(dir.compare(0, 5, "$HOME") == 0)
-			dir = GetEnvText("HOME") + dir.substr(5);
-		return IsFolder(dir) ? dir : "";
+			dir = GetEnv("HOME") + dir.substr(5);
+		return DirectoryExists(dir) ? dir : "";
 	}
 	return "";
 }
 
 String GetProgramsFolder()
 {
-	return IsFolder("/usr/bin") ? "/usr/bin" : "";
+	return DirectoryExists("/usr/bin") ? "/usr/bin" : "";
 }
 
 String GetAppDataFolder()
 {
 	String dir = ConfigHome();
-	return IsFolder(dir) ? dir : "";
+	return DirectoryExists(dir) ? dir : "";
 }
 
 // until identity has ReadMachineIdentity
 String ReadDmi(const char* name)
 {
-	std::ifstream in(platform::SystemFile(String("/sys/class/dmi/id/") + name));
-	std::stringstream text;
-	text << in.rdbuf();
-	String value = text.str();
+	String value = LoadFile(platform::SystemFile(String("/sys/class/dmi/id/") + name));
 	size_t end = value.find_last_not_of(" \t\r\n");
 	size_t start = value.find_first_not_of(" \t\r\n");
 	return end == String::npos ? "" : value.substr(start, end - start + 1);
@@ -87,7 +63,7 @@ void ReadMachineIdentity(String& manufacturer, String& product, String& biosVers
 	manufacturer = ReadDmi("sys_vendor");
 	product = ReadDmi("product_name");
 	biosVersion = ReadDmi("product_version");
-	processors = atoi(GetEnvText("NUMBER_OF_PROCESSORS").c_str());
+	processors = atoi(GetEnv("NUMBER_OF_PROCESSORS").c_str());
 	String s = ReadDmi("board_serial");
 	if(!s.empty())
 		serial = s;

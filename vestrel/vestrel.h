@@ -1,12 +1,8 @@
 #pragma once
 // The program's main window: one button that shows the machine's identity.
+#include <framework/core/Translate.h>
 #include <framework/gui/Button.h>
 #include <framework/gui/TopWindow.h>
-
-namespace {
-// until framework/core has t_
-inline const char* t_(const char* text) { return text; }
-} // namespace
 
 #define LAYOUTFILE <vestrel/vestrel.lay>
 #include <framework/gui/LayoutFile.h>

@@ -1,5 +1,6 @@
 #include <framework/gui/Prompt.h>
 
+#include <framework/core/Translate.h>
 #include <framework/gui/TopWindow.h>
 #include <framework/richtext/PangoMarkup.h>
 
@@ -12,9 +13,6 @@
 namespace fw {
 
 namespace {
-
-// until framework/core has t_
-const char* t_(const char* text) { return text; }
 
 PromptRecorder* recorder = nullptr;
 

@@ -1,4 +1,6 @@
 // Real GTK windows on a private X server.
+#include <framework/core/App.h>
+#include <framework/core/UsrLog.h>
 #include <framework/gui/Button.h>
 #include <framework/gui/GuiApp.h>
 #include <framework/gui/Prompt.h>
@@ -12,6 +14,8 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+
+#include <unistd.h>
 
 using namespace fw;
 
@@ -178,22 +182,35 @@ TEST_F(WindowTest, PromptOKShowsAModalInformationBox)
 namespace {
 TopWindow* leftOpen = nullptr;
 bool upInBody = false;
+std::vector<String> argsInBody;
 void BodyLeavingAWindowOpen()
 {
 	upInBody = Ctrl::IsWindowSystemUp();
+	argsInBody = CommandLine();
 	static SampleWindow w;
 	w.Open();
 	leftOpen = &w;
+	SetExitCode(3);
 }
 } // namespace
 
-TEST_F(WindowTest, TheEntrySequenceClosesWindowsLeftOpen)
+TEST_F(WindowTest, TheEntrySequenceRunsTheBodyAndClosesWhatItLeft)
 {
+	char log[] = "/tmp/vestrel-usrlog-XXXXXX";
+	int fd = mkstemp(log);
+	ASSERT_GE(fd, 0);
+	close(fd);
+	ActivateUsrLog(log);
 	char name[] = "program", arg[] = "--some option";
 	char* argv[] = {name, arg, nullptr};
-	EXPECT_EQ(RunGuiApp(2, argv, BodyLeavingAWindowOpen), 0);
+
+	EXPECT_EQ(RunGuiApp(2, argv, BodyLeavingAWindowOpen), 3); // the framework's exit code
 	EXPECT_TRUE(upInBody);
+	EXPECT_EQ(argsInBody, std::vector<String>{"--some option"});
 	ASSERT_NE(leftOpen, nullptr);
 	EXPECT_FALSE(leftOpen->IsOpen());
 	EXPECT_FALSE(Ctrl::IsWindowSystemUp());
+	EXPECT_FALSE(IsUsrLogActive());
+	EXPECT_NE(access(log, F_OK), 0) << "the user log was not deleted";
+	SetExitCode(0);
 }
