@@ -66,6 +66,7 @@ void PromptOK(const String& qtf)
 	GtkWidget* label = gtk_label_new(nullptr);
 	gtk_label_set_markup(GTK_LABEL(label), QtfToPangoMarkup(qtf).c_str());
 	gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+	gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR); // long paths have no spaces
 	gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
 	gtk_label_set_xalign(GTK_LABEL(label), 0);
 	gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
