@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace fw::gui_testing {
 
@@ -92,7 +93,8 @@ ChildProcess::~ChildProcess()
 }
 
 bool ChildProcess::Start(const std::vector<String>& args, const String& cwd,
-                         const std::vector<String>& env, const String& stderrPath)
+                         const std::vector<String>& env, const String& stderrPath,
+                         const String& stdoutPath)
 {
 	if(args.empty() || pid > 0)
 		return false;
@@ -101,20 +103,26 @@ bool ChildProcess::Start(const std::vector<String>& args, const String& cwd,
 		return false;
 	if(child == 0) {
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		setpgid(0, 0);
 		if(!cwd.empty() && chdir(cwd.c_str()) != 0)
 			_exit(126);
 		for(const String& e : env) {
 			size_t eq = e.find('=');
-			if(eq != String::npos)
+			if(eq == String::npos)
+				continue;
+			if(eq + 1 == e.size())
+				unsetenv(e.substr(0, eq).c_str());
+			else
 				setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
 		}
-		if(!stderrPath.empty()) {
-			int fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		for(auto [path, target] : {std::pair{&stdoutPath, 1}, std::pair{&stderrPath, 2}}) {
+			int fd = path->empty() ? -1 : open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 			if(fd >= 0)
-				dup2(fd, 2);
+				dup2(fd, target);
 		}
 		Exec(args);
 	}
+	setpgid(child, child); // also here, so that Kill finds the group at once
 	pid = child;
 	return true;
 }
@@ -128,6 +136,7 @@ bool ChildProcess::Wait(int timeoutMs, int& exitCode)
 		int status = 0;
 		pid_t r = waitpid(pid, &status, WNOHANG);
 		if(r == pid) {
+			kill(-pid, SIGKILL); // what it left running in its group
 			pid = 0;
 			exitCode = DecodeStatus(status);
 			return true;
@@ -140,11 +149,23 @@ bool ChildProcess::Wait(int timeoutMs, int& exitCode)
 
 void ChildProcess::Kill()
 {
-	if(pid > 0) {
-		kill(pid, SIGKILL);
-		waitpid(pid, nullptr, 0);
-		pid = 0;
+	if(pid <= 0)
+		return;
+	// Asked first, so that servers in the group remove their lock files.
+	kill(-pid, SIGTERM);
+	bool reaped = false;
+	auto deadline = Clock::now() + std::chrono::seconds(3);
+	while(MillisecondsLeft(deadline) > 0) {
+		if(!reaped && waitpid(pid, nullptr, WNOHANG) == pid)
+			reaped = true;
+		if(reaped && kill(-pid, 0) != 0)
+			break;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	}
+	kill(-pid, SIGKILL);
+	if(!reaped)
+		waitpid(pid, nullptr, 0);
+	pid = 0;
 }
 
 } // namespace fw::gui_testing

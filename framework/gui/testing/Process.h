@@ -18,7 +18,8 @@ struct CommandResult {
 // `timeoutMs`: then it is killed.
 CommandResult RunCommand(const std::vector<String>& args, int timeoutMs = 10000);
 
-// A child that runs while the test works with it; killed when the object goes.
+// A child that runs while the test works with it, in a process group of its own; the
+// group is killed when the object goes.
 class ChildProcess {
 public:
 	ChildProcess() = default;
@@ -27,12 +28,16 @@ public:
 	ChildProcess& operator=(const ChildProcess&) = delete;
 
 	// Starts `args` in folder `cwd` with `env` ("NAME=value") added to this process's
-	// environment; standard error goes to the file `stderrPath` when it is given.
+	// environment ("NAME=" alone unsets it); standard output and error go to the files
+	// `stdoutPath` and `stderrPath` when they are given.
 	bool Start(const std::vector<String>& args, const String& cwd,
-	           const std::vector<String>& env = {}, const String& stderrPath = {});
+	           const std::vector<String>& env = {}, const String& stderrPath = {},
+	           const String& stdoutPath = {});
 	// Waits up to `timeoutMs` for the child to end; true when it has, with its exit
 	// code (128 + the signal number when a signal ended it).
 	bool Wait(int timeoutMs, int& exitCode);
+	// Ends the child and every process in its group: asked to terminate first, killed
+	// when they have not ended after a few seconds.
 	void Kill();
 	pid_t Pid() const { return pid; }
 
