@@ -2,22 +2,14 @@
 
 #include <platform/DynamicLibrary.h>
 
+#include <framework/core/Exc.h>
+#include <framework/core/Translate.h>
+
 #include <exception>
-#include <stdexcept>
 
 using namespace fw;
 
 namespace talvex {
-
-namespace {
-
-// until framework/core has Exc and t_
-struct Exc : std::runtime_error {
-	using std::runtime_error::runtime_error;
-};
-String t_(const char* text) { return text; }
-
-} // namespace
 
 Dl::~Dl() noexcept(false)
 {

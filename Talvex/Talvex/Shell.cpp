@@ -1,50 +1,18 @@
 #include <Talvex/Talvex/Shell.h>
 
+#include <framework/core/FileSystem.h>
+#include <framework/core/Path.h>
 #include <platform/Shell.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 using namespace fw;
 
 namespace talvex {
 
 namespace {
-
-// until framework/core has GetHomeDirectory
-String GetHomeDirectory()
-{
-	const char* home = std::getenv("HOME");
-	return home ? String(home) : String();
-}
-
-// until framework/core has AppendFileName
-String AppendFileName(const String& folder, const String& name)
-{
-	if(folder.empty())
-		return name;
-	return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// until framework/core has GetFileExt
-String GetFileExt(const String& path)
-{
-	size_t slash = path.rfind('/');
-	size_t dot = path.rfind('.');
-	if(dot == String::npos || (slash != String::npos && dot < slash))
-		return String();
-	return path.substr(dot);
-}
-
-// until framework/core has FileExists
-bool FileExists(const String& path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // Creates the probe file exclusively: "dummy" + extension, or "dummy1" + extension, ...
 // when the name is taken. "" when no probe could be made.
@@ -104,6 +72,7 @@ String ProgramForExtension(String extension)
 	if(probe.empty() || !FileExists(probe))
 		return String();
 	String program = platform::DefaultApplicationExecutable(probe);
+	// Not FileDelete: under a strict umask the probe is write-protected, which it refuses.
 	std::remove(probe.c_str());
 	return program;
 }
