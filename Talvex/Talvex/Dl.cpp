@@ -1,9 +1,8 @@
 #include <Talvex/Talvex/Dl.h>
 
-#include <platform/DynamicLibrary.h>
-
 #include <framework/core/Exc.h>
 #include <framework/core/Translate.h>
+#include <platform/DynamicLibrary.h>
 
 #include <exception>
 
