@@ -3,6 +3,7 @@
 #include <framework/core/FindFile.h>
 #include <framework/core/Path.h>
 #include <framework/core/PatternMatch.h>
+#include <framework/core/Translate.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,9 +17,6 @@ using namespace fw;
 namespace talvex {
 
 namespace {
-
-// until framework/core has t_
-String t_(const char* text) { return text; }
 
 // Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
 ssize_t ReadBlock(int fd, char* buffer, size_t size)
