@@ -214,10 +214,12 @@ TEST(MachineIdentityOnThisMachine, FactsEqualTheDmiFiles)
 	String manufacturer, product, bios, serial = "caller";
 	int processors = 0;
 	ReadMachineIdentity(manufacturer, product, bios, processors, serial);
-	if(auto v = read("sys_vendor"); v && !TrimWhitespace(*v).empty())
+	if(auto v = read("sys_vendor"); v && !TrimWhitespace(*v).empty()) {
 		EXPECT_EQ(manufacturer, TrimWhitespace(*v));
-	if(auto v = read("product_name"); v && !TrimWhitespace(*v).empty())
+	}
+	if(auto v = read("product_name"); v && !TrimWhitespace(*v).empty()) {
 		EXPECT_EQ(product, TrimWhitespace(*v));
+	}
 	EXPECT_EQ(bios, read("product_version").value_or(""));
 	if(auto v = read("board_serial"))
 		EXPECT_EQ(serial, TrimWhitespace(*v));
