@@ -4,16 +4,15 @@
 #include <Talvex/Talvex/StandardFolders.h>
 #include <Talvex/Talvex/TextScanner.h>
 #include <framework/core/Env.h>
+#include <framework/core/FileSystem.h>
+#include <framework/core/Path.h>
 #include <framework/core/Text.h>
 #include <framework/core/Value.h>
 #include <platform/Registry.h>
 #include <platform/ShellFolders.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace talvex {
 
@@ -25,28 +24,14 @@ const char wmiNamespace[] = "root\\cimv2";
 const char biosKey[] = "HARDWARE\\DESCRIPTION\\System\\BIOS";
 const char oemInfoKey[] = "SOFTWARE\\Microsoft\\PCHealth\\HelpSvc\\OEMInfo";
 
-// until framework/core has LoadFile
-String LoadWholeFile(const String& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return in ? String((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) : String();
-}
-
-// until framework/core has AppendFileName
-String JoinFileName(const String& folder, const String& name)
-{
-	if(folder.empty())
-		return name;
-	return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // A machine-wide registry text; the system code page is UTF-8 here, so it needs no conversion.
 String MachineRegistryText(const char* value, const char* key)
 {
 	return platform::GetWinRegString(value, key, platform::HKEY_LOCAL_MACHINE);
 }
 
-// The trimmed text of a WMI property of root\cimv2; "" when WMI gives none.
+// Sets `text` to the trimmed text of a WMI property of root\cimv2; false, and `text`
+// left as it was, when WMI gives no value.
 bool WmiText(const char* wmiClass, const char* property, String& text)
 {
 	Value value;
@@ -59,7 +44,6 @@ bool WmiText(const char* wmiClass, const char* property, String& text)
 // The C runtime's atoi, without its undefined overflow: leading blanks and sign, then digits.
 int LeadingInt(const String& s)
 {
-	errno = 0;
 	long n = std::strtol(s.c_str(), nullptr, 10);
 	if(n > INT_MAX)
 		return INT_MAX;
@@ -83,7 +67,7 @@ void ReadMachineIdentity(String& manufacturer, String& productName, String& bios
 	if(manufacturer.empty())
 		manufacturer = MachineRegistryText("SystemManufacturer", biosKey);
 	if(manufacturer.empty()) {
-		TextScanner oemInfo(LoadWholeFile(JoinFileName(SystemDirPath(), "oeminfo.ini")));
+		TextScanner oemInfo(LoadFile(AppendFileName(SystemDirPath(), "oeminfo.ini")));
 		if(oemInfo.SkipPast("Manufacturer="))
 			manufacturer = oemInfo.ReadToken("\r\n");
 	}
@@ -97,8 +81,8 @@ void ReadMachineIdentity(String& manufacturer, String& productName, String& bios
 
 	biosVersion = MachineRegistryText("SystemVersion", biosKey);
 
-	// NUMBER_OF_PROCESSORS is a Windows variable; where it is unset, the count of online
-	// processors stands in for it.
+	// NUMBER_OF_PROCESSORS is a Windows variable; where it is unset (or empty), the count
+	// of online processors stands in for it.
 	const String processors = GetEnv("NUMBER_OF_PROCESSORS");
 	processorCount = processors.empty() ? platform::OnlineProcessorCount() : LeadingInt(processors);
 

@@ -1,5 +1,6 @@
 #include <platform/UserDirs.h>
 
+#include <framework/core/Path.h>
 #include <platform/SystemRoot.h>
 
 #include <cstdlib>
@@ -66,7 +67,7 @@ bool FindAssignment(const fw::String& file, const fw::String& key, fw::String& v
 
 fw::String HomeFolder()
 {
-	return Env("HOME");
+	return fw::GetHomeDirectory();
 }
 
 fw::String XdgConfigHome() { return XdgBase("XDG_CONFIG_HOME", "/.config"); }

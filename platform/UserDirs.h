@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// $HOME; "" when unset.
+// $HOME, else the home folder of the password database.
 fw::String HomeFolder();
 
 // $XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME when set to an absolute path, else
