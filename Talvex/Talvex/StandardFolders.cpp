@@ -42,7 +42,7 @@ String ShellDirFromRegistry(const String& userName, const String& machineName)
 
 String DocumentsDirPath()
 {
-	return platform::GetWinRegString("Personal", platform::shellFoldersKey, platform::HKEY_CURRENT_USER);
+	return ShellDirFromRegistry("Personal");
 }
 
 String StartupDirPath()
