@@ -69,7 +69,9 @@ std::vector<fw::String> LogicalDrives()
 {
 	std::vector<fw::String> drives{"/"};
 	for(const MountEntry& m : ReadMounts()) {
-		if(m.source.compare(0, 5, "/dev/") != 0 || m.mountPoint.empty() || m.mountPoint[0] != '/')
+		// A file bind-mounted from a disk (as containers do with /etc/hosts) is no drive.
+		if(m.source.compare(0, 5, "/dev/") != 0 || m.mountPoint.empty() || m.mountPoint[0] != '/' ||
+		   !IsFolder(SystemFile(m.mountPoint)))
 			continue;
 		fw::String root = m.mountPoint.back() == '/' ? m.mountPoint : m.mountPoint + "/";
 		bool seen = false;

@@ -40,8 +40,8 @@ fw::String GetAppDataFolder();
 fw::String WindowsDirectory();
 fw::String SystemDirectory();
 
-// "/" first, then the mount points of block devices from /proc/self/mounts, each once,
-// in file order, each ending in "/".
+// "/" first, then the mount points of block devices from /proc/self/mounts that are
+// folders, each once, in file order, each ending in "/".
 std::vector<fw::String> LogicalDrives();
 
 // The number of processors online, at least 1.

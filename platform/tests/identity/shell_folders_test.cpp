@@ -85,7 +85,12 @@ TEST(Drives, RootThenBlockDeviceMountsOnce)
 	           "tmpfs /run tmpfs rw 0 0\n"
 	           "/dev/sdb1 /media/u/USB\\040Stick vfat rw 0 0\n"
 	           "/dev/sda2 /home ext4 rw 0 0\n"
+	           "/dev/sda3 /etc/hosts ext4 rw 0 0\n"     // a bind-mounted file
+	           "/dev/sdc1 /media/gone ext4 rw 0 0\n"    // no such folder
 	           "/dev/sda1 /boot/efi vfat rw 0 0\n");
+	for(const char* f : {"boot/efi", "media/u/USB Stick", "home", "run"})
+		root.MakeFolder(f);
+	root.Write("etc/hosts", "127.0.0.1 localhost\n");
 	ScopedSystemRoot scoped(root.path);
 	EXPECT_EQ(LogicalDrives(), (std::vector<fw::String>{"/", "/boot/efi/", "/media/u/USB Stick/", "/home/"}));
 }
