@@ -3,7 +3,9 @@
 
 #include <framework/gui/Prompt.h>
 #include <framework/richtext/DeQtf.h>
+#include <platform/ShellFolders.h>
 #include <platform/SystemRoot.h>
+#include <platform/WmiProvider.h>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,8 @@ protected:
 
 TEST_F(MachineInfoTest, OnePressShowsEightBoxesWithEachFolderReadJustBeforeItsBox)
 {
+	const String programs = platform::GetProgramsFolder();
+	ASSERT_FALSE(programs.empty());
 	vestrel window;
 	// Between the boxes the user's world changes: a box must show the state of its own moment.
 	PromptRecorder boxes([&](const String&) {
@@ -112,7 +116,7 @@ TEST_F(MachineInfoTest, OnePressShowsEightBoxesWithEachFolderReadJustBeforeItsBo
 		"Model ``7",
 		"\1" + secondCwd,      // raw text, read again after the first box
 		DeQtf(desktop),
-		"`/usr`/bin",
+		DeQtf(programs),
 		DeQtf(otherConfig),
 	};
 	EXPECT_EQ(boxes.Texts(), expected);
@@ -120,8 +124,15 @@ TEST_F(MachineInfoTest, OnePressShowsEightBoxesWithEachFolderReadJustBeforeItsBo
 
 TEST_F(MachineInfoTest, ASecondPressGathersEverythingAgain)
 {
+	// The machine's own WMI answers, counted: each press asks anew, before its first box.
+	int queries = 0;
+	platform::ScopedWmiProvider counting([&] {
+		queries++;
+		return platform::DmiWmiClasses();
+	});
+	std::vector<int> queriesAtBox;
+	PromptRecorder boxes([&](const String&) { queriesAtBox.push_back(queries); });
 	vestrel window;
-	PromptRecorder boxes;
 	window.btnDoSomething.Action();
 	SetDmi("board_serial", "SECOND\n");
 	SetDmi("sys_vendor", "Other maker\n");
@@ -129,6 +140,8 @@ TEST_F(MachineInfoTest, ASecondPressGathersEverythingAgain)
 	window.btnDoSomething.Action();
 
 	ASSERT_EQ(boxes.Texts().size(), 16u);
+	EXPECT_EQ(queriesAtBox.front(), 3); // manufacturer, product and serial
+	EXPECT_EQ(queriesAtBox.back(), 6);
 	std::vector<String> second(boxes.Texts().begin() + 8, boxes.Texts().end());
 	EXPECT_EQ(second[0], DeQtf(secondCwd));
 	EXPECT_EQ(second[1], "SECOND");
