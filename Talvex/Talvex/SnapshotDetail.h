@@ -19,7 +19,7 @@ template <class Scanner>
 fw::String ReadTextField(Scanner& scanner)
 {
     fw::String s = scanner.ReadToken(";");
-    if(scanner.lastBreak == '"')
+    if(scanner.LastBreak() == '"')
         scanner.ReadToken(";");
     return s;
 }
