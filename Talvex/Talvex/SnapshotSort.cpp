@@ -94,11 +94,28 @@ void FolderSnapshot::SortBySize(bool ascending)
     std::sort(entries.begin(), entries.end());
 }
 
+// ToLower(text) == lower, without building the lower-case text when text is plain ASCII,
+// the common case: the comparison of two large snapshots makes many such tests.
+bool LowerEquals(const String& text, const String& lower)
+{
+    size_t n = text.size();
+    for(size_t i = 0; i < n; i++) {
+        unsigned char c = text[i];
+        if(c >= 0x80)
+            return ToLower(text) == lower;
+        // The lower-case form of an ASCII prefix is that prefix lowered byte by byte,
+        // whatever follows it.
+        if(i >= lower.size() || (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != (unsigned char)lower[i])
+            return false;
+    }
+    return n == lower.size();
+}
+
 bool EntryMatches(const SnapshotEntry& entry, const String& lowerFolder, const String& lowerName,
                   bool isFolder)
 {
-    return entry.isFolder == isFolder && ToLower(entry.name) == lowerName &&
-           ToLower(entry.relFolder) == lowerFolder;
+    return entry.isFolder == isFolder && LowerEquals(entry.name, lowerName) &&
+           LowerEquals(entry.relFolder, lowerFolder);
 }
 
 int FolderSnapshot::Find(const String& folder, const String& name, bool isFolder) const
