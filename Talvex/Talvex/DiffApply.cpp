@@ -1,75 +1,22 @@
 // Carrying out a difference list on a folder or on a snapshot.
 #include <Talvex/Talvex/FolderDiff.h>
+#include <Talvex/Talvex/FileOps.h>
+
+#include <framework/core/FileSystem.h>
+#include <framework/core/Format.h>
+#include <framework/core/Path.h>
+#include <framework/core/Translate.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-// until framework/core has the file primitives and Talvex has the file operations
-#include <filesystem>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace fw;
 
 namespace talvex {
 
 namespace {
-
-// until framework/core has the file primitives, FormatInt and t_
-const char* t_(const char* s) { return s; }
-String AppendFileName(const String& a, const String& b)
-{
-    if(a.empty())
-        return b;
-    if(a.back() == '/' || (!b.empty() && b[0] == '/'))
-        return a + b;
-    return a + "/" + b;
-}
-bool FileExists(const String& p)
-{
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-bool DirectoryExists(const String& p)
-{
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-bool DirectoryCreate(const String& p) { return mkdir(p.c_str(), 0777) == 0; }
-bool DeleteFolderDeep(const String& p)
-{
-    std::error_code ec;
-    std::filesystem::remove_all(p, ec);
-    if(ec)
-        errno = ec.value();
-    return !ec;
-}
-bool FileCopy(const String& from, const String& to)
-{
-    std::error_code ec;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    if(ec)
-        errno = ec.value();
-    struct stat st;
-    if(!ec && stat(from.c_str(), &st) == 0) {
-        timespec t[2] = {st.st_atim, st.st_mtim};
-        utimensat(AT_FDCWD, to.c_str(), t, 0);
-    }
-    return !ec;
-}
-String FormatInt(int i) { return std::to_string(i); }
-// until Talvex has the file operations
-bool MarkReadOnly(const String& p, bool ro)
-{
-    struct stat st;
-    if(stat(p.c_str(), &st) != 0)
-        return false;
-    mode_t w = S_IWUSR | S_IWGRP | S_IWOTH;
-    return chmod(p.c_str(), ro ? st.st_mode & ~w : st.st_mode | w) == 0;
-}
-bool DeleteFileWithFlags(const String& p, int) { return unlink(p.c_str()) == 0; }
 
 // A difference list may come from a file: an entry whose path would leave the target
 // folder (a ".." component, a name that is empty, "." or holds "/") is refused.
@@ -114,7 +61,7 @@ bool FolderDiff::ApplyToFolder(String to, String from, int flags)
         }
         if(e.action == 'u' || remove) {
             bool exists = e.isFolder ? DirectoryExists(target) : FileExists(target);
-            if(exists && !MarkReadOnly(target, false)) {
+            if(exists && !MarkReadOnly(target.c_str(), false)) {
                 SetError(t_("Not possible to modify ") + target);
                 return false;
             }
@@ -124,7 +71,7 @@ bool FolderDiff::ApplyToFolder(String to, String from, int flags)
             if(e.isFolder)
                 ok = DirectoryExists(target) || DirectoryCreate(target);
             else
-                ok = (!FileExists(target) || MarkReadOnly(target, false)) &&
+                ok = (!FileExists(target) || MarkReadOnly(target.c_str(), false)) &&
                      FileCopy(AppendFileName(from, FormatInt(i)), target);
             if(!ok) {
                 SetError(t_("Not possible to create ") + target + ". " + Win32ErrorMessage());
@@ -136,7 +83,7 @@ bool FolderDiff::ApplyToFolder(String to, String from, int flags)
             if(e.isFolder)
                 ok = !DirectoryExists(target) || DeleteFolderDeep(target);
             else
-                ok = !FileExists(target) || DeleteFileWithFlags(target, flags);
+                ok = !FileExists(target) || DeleteFileWithFlags(target.c_str(), flags);
             if(!ok) {
                 SetError(t_("Not possible to delete") + String(" ") + target + ". " + Win32ErrorMessage());
                 return false;

@@ -3,7 +3,9 @@
 #include <Talvex/Talvex/SnapshotDetail.h>
 #include <Talvex/Talvex/TextScanner.h>
 
-#include <cstdio>
+#include <framework/core/FileSystem.h>
+#include <framework/core/Text.h>
+
 #include <cstdlib>
 
 using namespace fw;
@@ -11,35 +13,6 @@ using namespace fw;
 namespace talvex {
 
 namespace {
-
-// until framework/core has LoadFile, SaveFile and TrimLeft
-String TrimLeft(const String& s)
-{
-    size_t i = 0;
-    while(i < s.size() && ((s[i] >= 9 && s[i] <= 13) || s[i] == 32))
-        i++;
-    return s.substr(i);
-}
-String LoadFile(const String& path)
-{
-    String s;
-    if(FILE* f = fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while((n = fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
-        fclose(f);
-    }
-    return s;
-}
-bool SaveFile(const String& path, const String& data)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if(!f)
-        return false;
-    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    return fclose(f) == 0 && ok;
-}
 
 // Checksums and lengths are unsigned 64-bit: digits beyond the range give the largest value.
 uint64 ReadUint64(TextScanner& scanner)

@@ -1,30 +1,18 @@
 // Comparing two folder snapshots into a difference list.
 #include <Talvex/Talvex/FolderDiff.h>
 
-// until framework/core has PatternMatch and AppendFileName
-#include <fnmatch.h>
+#include <framework/core/Path.h>
+#include <framework/core/PatternMatch.h>
+#include <framework/core/Text.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 using namespace fw;
 
 namespace talvex {
 
 namespace {
-
-// until framework/core has PatternMatch and AppendFileName
-bool PatternMatch(const String& pattern, const String& text)
-{
-    return fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0;
-}
-String AppendFileName(const String& a, const String& b)
-{
-    if(a.empty())
-        return b;
-    if(a.back() == '/' || (!b.empty() && b[0] == '/'))
-        return a + b;
-    return a + "/" + b;
-}
 
 // An excluded folder pattern works as a prefix of the path ("*" is appended).
 bool IsExcluded(const SnapshotEntry& e, const String& folder, const std::vector<String>& excludedFolders,
@@ -49,6 +37,16 @@ int64 AbsSeconds(int64 d) { return d < 0 ? -d : d; }
 // were set by hand is not read past its last entry.
 int EntryCount(const FolderSnapshot& s) { return std::min(s.GetCount(), int(s.entries.size())); }
 
+// What FindNear compares: the kind and the lower-case folder and name.
+String LookupKey(const SnapshotEntry& e)
+{
+    String key(1, e.isFolder ? 'd' : 'f');
+    key += ToLower(e.relFolder);
+    key += '\0';
+    key += ToLower(e.name);
+    return key;
+}
+
 } // namespace
 
 bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& secondary, const String& folder,
@@ -66,12 +64,17 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
     entries.clear();
     std::vector<bool> found(secondaryCount, false);
     const bool byId = master.GetUseId() && secondary.GetUseId();
+    // A master entry that the secondary does not hold at all would make FindNear walk
+    // every secondary entry; the set answers those at once.
+    std::unordered_set<String> secondaryKeys;
+    for(int k = 0; k < secondaryCount; k++)
+        secondaryKeys.insert(LookupKey(secondary.GetEntry(k)));
 
     for(int i = 0; i < masterCount; i++) {
         const SnapshotEntry& m = master.GetEntry(i);
         if(IsExcluded(m, folder, excludedFolders, excludedFiles))
             continue;
-        int c = secondary.FindNear(master, i);
+        int c = secondaryKeys.count(LookupKey(m)) ? secondary.FindNear(master, i) : -1;
         if(c < 0 || c >= secondaryCount) {
             entries.push_back({'n', m.isFolder, m.relFolder, m.name, uint64(m.id), 0, m.time, Time(),
                                uint64(m.length), 0});

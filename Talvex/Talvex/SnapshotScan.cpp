@@ -1,94 +1,25 @@
 // Building a folder snapshot: the recursive scan, content checksums and sizes.
 #include <Talvex/Talvex/Snapshot.h>
+#include <Talvex/Talvex/FileOps.h>
 #include <Talvex/Talvex/SnapshotDetail.h>
+
+#include <framework/core/FileSystem.h>
+#include <framework/core/FindFile.h>
+#include <framework/core/Path.h>
+#include <framework/core/Translate.h>
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-// until framework/core has FindFile and the path helpers
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 using namespace fw;
 
 namespace talvex {
 
 namespace {
-
-// until framework/core has the path helpers, FindFile and t_
-String AppendFileName(const String& a, const String& b)
-{
-    if(a.empty())
-        return b;
-    if(a.back() == '/' || (!b.empty() && b[0] == '/'))
-        return a + b;
-    return a + "/" + b;
-}
-const char* t_(const char* s) { return s; }
-bool FileExists(const String& p)
-{
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-int64 GetFileLength(const String& p)
-{
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 ? st.st_size : -1;
-}
-String GetSymLinkPath(const String& p)
-{
-    char buf[4096];
-    ssize_t n = readlink(p.c_str(), buf, sizeof buf);
-    if(n < 0)
-        return String();
-    String t(buf, n);
-    if(!t.empty() && t[0] != '/') {
-        size_t q = p.rfind('/');
-        t = q == String::npos ? t : p.substr(0, q + 1) + t;
-    }
-    return t;
-}
-bool IsShortcutFile(const String& p) { return p.size() >= 4 && p.compare(p.size() - 4, 4, ".lnk") == 0; }
-enum { FOLLOW_SHORTCUTS = 2 };
-struct FindFile {
-    struct Item {
-        String name;
-        bool dir;
-        int64 length;
-        time_t mtime;
-    };
-    std::vector<Item> items;
-    size_t i = 0;
-    explicit FindFile(const String& path)
-    {
-        size_t q = path.rfind('/');
-        String folder = q == String::npos ? "." : path.substr(0, q + 1), pattern = path.substr(q + 1);
-        DIR* d = opendir(folder.c_str());
-        if(!d)
-            return;
-        while(dirent* e = readdir(d)) {
-            if(String(e->d_name) == "." || String(e->d_name) == ".." || (fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) != 0 && pattern != "*.*"))
-                continue;
-            struct stat st;
-            if(fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            items.push_back({e->d_name, S_ISDIR(st.st_mode), st.st_size, st.st_mtime});
-        }
-        closedir(d);
-        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return strcasecmp(a.name.c_str(), b.name.c_str()) < 0; });
-    }
-    explicit operator bool() const { return i < items.size(); }
-    void Next() { i++; }
-    const String& GetName() const { return items[i].name; }
-    bool IsDirectory() const { return items[i].dir; }
-    int64 GetLength() const { return items[i].length; }
-    int64 GetLastWriteTime() const { return items[i].mtime; }
-};
 
 // A file time (seconds since the epoch, UTC) as local time.
 Time LocalTime(int64 seconds)
@@ -141,7 +72,7 @@ void FolderSnapshot::Clear()
 bool FolderSnapshot::Scan(String folder, String pattern, bool recurse, String text)
 {
     Clear();
-    if((flags & FOLLOW_SHORTCUTS) && IsShortcutFile(folder))
+    if((flags & FOLLOW_SHORTCUTS) && IsShortcutFile(folder.c_str()))
         folder = GetSymLinkPath(folder);
     basePath = folder;
     ScanFolder(folder, pattern, recurse, text);
@@ -150,6 +81,10 @@ bool FolderSnapshot::Scan(String folder, String pattern, bool recurse, String te
 
 void FolderSnapshot::ScanFolder(String folder, String pattern, bool recurse, String text)
 {
+    // Only folders are listed. A ".lnk" shortcut is a file, which FindFile would list
+    // through when it links to a folder; Scan follows it only with FOLLOW_SHORTCUTS.
+    if(!folder.empty() && !DirectoryExists(folder))
+        return;
     String relFolder = GetRelativeFolder(folder);
     for(FindFile ff(AppendFileName(folder, pattern)); ff; ff.Next()) {
         if(ff.IsDirectory())

@@ -2,6 +2,8 @@
 #include <Talvex/Talvex/Snapshot.h>
 #include <Talvex/Talvex/SnapshotDetail.h>
 
+#include <framework/core/Text.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -10,16 +12,6 @@ using namespace fw;
 namespace talvex {
 
 namespace {
-
-// until framework/core has ToLower
-String ToLower(const String& s)
-{
-    String r = s;
-    for(char& c : r)
-        if(c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return r;
-}
 
 bool StartsWithDigit(const String& s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
 

@@ -1,42 +1,19 @@
 // The text form of a folder snapshot: one line of six "; "-terminated fields per entry.
 #include <Talvex/Talvex/Snapshot.h>
 #include <Talvex/Talvex/SnapshotDetail.h>
+#include <Talvex/Talvex/FileOps.h>
 #include <Talvex/Talvex/TextScanner.h>
 
+#include <framework/core/FileSystem.h>
+#include <framework/core/Text.h>
+
 #include <climits>
-#include <cstdio>
 
 using namespace fw;
 
 namespace talvex {
 
 namespace {
-
-// until framework/core has IsSpace
-bool IsSpace(int c) { return (c >= 9 && c <= 13) || c == 32; }
-// until framework/core has LoadFile and SaveFile, and Talvex has AppendTextToFile
-String LoadFile(const String& path)
-{
-    String s;
-    if(FILE* f = fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while((n = fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
-        fclose(f);
-    }
-    return s;
-}
-bool WriteFile(const char* path, const String& data, const char* mode)
-{
-    FILE* f = fopen(path, mode);
-    if(!f)
-        return false;
-    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    return fclose(f) == 0 && ok;
-}
-bool SaveFile(const String& path, const String& data) { return WriteFile(path.c_str(), data, "wb"); }
-bool AppendTextToFile(const char* file, const char* text) { return WriteFile(file, text, "ab"); }
 
 // The framework writes its 64-bit null (the smallest value) as the empty text.
 String Int64Text(int64 v) { return v == INT64_MIN ? String() : std::to_string(v); }

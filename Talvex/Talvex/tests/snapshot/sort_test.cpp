@@ -110,6 +110,12 @@ TEST(SnapshotFind, MatchesFolderAndNameWithoutCaseAndTheKindExactly)
     EXPECT_EQ(s.Find("/Sub", "A.TXT", true), 0);
     EXPECT_EQ(s.Find("", "a.txt", false), -1);
     EXPECT_EQ(s.Find("/sub", "b.txt", false), -1);
+    // Letters beyond ASCII compare without case too, also after an ASCII prefix.
+    s.entries.push_back(File("Ärger.txt", 0, Time(), "/Über"));
+    s.entries.push_back(File("aÄ", 0, Time(), ""));
+    EXPECT_EQ(s.Find("/über", "ärger.TXT", false), 4);
+    EXPECT_EQ(s.Find("", "AÄ", false), 5);
+    EXPECT_EQ(s.Find("", "aä2", false), -1);
 }
 
 TEST(SnapshotFind, FindNearProbesOutwardsFromTheIndex)
