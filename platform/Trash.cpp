@@ -2,11 +2,11 @@
 
 #include <platform/SystemRoot.h>
 
+#include <framework/core/Env.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/Path.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,8 +26,8 @@ String Uid() { return std::to_string(getuid()); }
 String HomeTrash()
 {
 	// The XDG base directory rules ignore a relative value.
-	const char* data = std::getenv("XDG_DATA_HOME");
-	String base = data && data[0] == '/' ? String(data) : AppendFileName(fw::GetHomeDirectory(), ".local/share");
+	String data = fw::GetEnv("XDG_DATA_HOME");
+	String base = !data.empty() && data[0] == '/' ? data : AppendFileName(fw::GetHomeDirectory(), ".local/share");
 	return AppendFileName(base, "Trash");
 }
 

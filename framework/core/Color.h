@@ -7,11 +7,11 @@ namespace fw {
 
 class Color {
 public:
-	Color() = default; // Null
-	Color(int r, int g, int b) : raw(dword(r & 255) | dword(g & 255) << 8 | dword(b & 255) << 16) {}
+	constexpr Color() = default; // Null
+	constexpr Color(int r, int g, int b) : raw(dword(r & 255) | dword(g & 255) << 8 | dword(b & 255) << 16) {}
 	// The special form: `special` with bit 31 set. Its low three bytes still read as
 	// red, green and blue.
-	Color(dword special, int) : raw(special | 0x80000000u) {}
+	constexpr Color(dword special, int) : raw(special | 0x80000000u) {}
 
 	static Color FromRaw(dword raw) { Color c; c.raw = raw; return c; }
 	dword GetRaw() const { return raw; }

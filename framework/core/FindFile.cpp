@@ -4,6 +4,7 @@
 #include <framework/core/PatternMatch.h>
 
 #include <algorithm>
+#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -66,7 +67,17 @@ bool FindFile::Next()
 String FindFile::GetName() const { return *this ? entries[current].name : String(); }
 String FindFile::GetPath() const { return *this ? AppendFileName(folder, GetName()) : String(); }
 int64 FindFile::GetLength() const { return *this ? entries[current].length : 0; }
-int64 FindFile::GetLastWriteTime() const { return *this ? entries[current].mtime : 0; }
+Time FindFile::GetLastWriteTime() const
+{
+	if(!*this)
+		return Time();
+	std::time_t t = std::time_t(entries[current].mtime);
+	std::tm local;
+	if(!localtime_r(&t, &local))
+		return Time();
+	return Time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+	            local.tm_sec);
+}
 bool FindFile::IsDirectory() const { return *this && entries[current].directory; }
 bool FindFile::IsSymLink() const { return *this && entries[current].link; }
 bool FindFile::IsHidden() const { return *this && entries[current].name[0] == '.'; }

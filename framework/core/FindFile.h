@@ -1,6 +1,7 @@
 #pragma once
 // Lists the entries of one folder whose names match a wildcard pattern.
 #include <framework/core/String.h>
+#include <framework/core/Time.h>
 
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
 	String GetName() const;    // as stored on disk
 	String GetPath() const;    // the pattern's folder part joined with the name
 	int64 GetLength() const;   // bytes of the entry itself (of a link: its target text)
-	int64 GetLastWriteTime() const; // st_mtime: whole seconds since the epoch, UTC
+	Time GetLastWriteTime() const; // st_mtime in local time, whole seconds
 	bool IsDirectory() const;
 	bool IsFolder() const { return IsDirectory(); } // "." and ".." are never listed
 	bool IsFile() const { return *this && !IsDirectory(); }

@@ -1,7 +1,8 @@
 #include <framework/core/Path.h>
 
+#include <framework/core/Env.h>
+
 #include <climits>
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -86,7 +87,7 @@ String GetCurrentDirectory()
 
 String GetHomeDirectory()
 {
-	if(const char* home = std::getenv("HOME"); home && *home)
+	if(String home = GetEnv("HOME"); !home.empty())
 		return home;
 	if(const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
 		return pw->pw_dir;

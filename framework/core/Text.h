@@ -4,6 +4,8 @@
 
 namespace fw {
 
+using wchar = char16_t; // one UTF-16 code unit, as WString holds them
+
 // White space: the codes 9 to 13 and 32.
 bool IsSpace(int c);
 // ASCII letters and digits only ("0"-"9", "A"-"Z", "a"-"z").

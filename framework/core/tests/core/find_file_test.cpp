@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <vector>
 
 using namespace fw;
@@ -51,7 +52,11 @@ TEST(FindFile, DescribesEachEntryWithoutFollowingLinks)
 	EXPECT_EQ(ff.GetPath(), tmp / "f.bin");
 	EXPECT_TRUE(ff.IsFile());
 	EXPECT_EQ(ff.GetLength(), 1000);
-	EXPECT_EQ(ff.GetLastWriteTime(), 1'000'000'000);
+	std::time_t written = 1'000'000'000;
+	std::tm local;
+	localtime_r(&written, &local);
+	EXPECT_EQ(ff.GetLastWriteTime(), Time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+	                                      local.tm_hour, local.tm_min, local.tm_sec));
 	ASSERT_TRUE(ff.Next());
 	EXPECT_EQ(ff.GetName(), "sub");
 	EXPECT_TRUE(ff.IsFolder());
