@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include <algorithm>
 #include <vector>
@@ -20,16 +19,6 @@ using namespace fw;
 namespace talvex {
 
 namespace {
-
-// A file time (seconds since the epoch, UTC) as local time.
-Time LocalTime(int64 seconds)
-{
-    time_t t = time_t(seconds);
-    std::tm tm;
-    if(!localtime_r(&t, &tm))
-        return Time();
-    return Time(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
 
 // Whether the text occurs in the file: the naive byte search that restarts one byte after
 // the start of a failed partial match finds exactly the occurrences of the text.
@@ -104,7 +93,7 @@ void FolderSnapshot::ScanFolder(String folder, String pattern, bool recurse, Str
         }
         int64 length = ff.GetLength();
         int64 id = useId && length > 0 ? GetFileId(path) : 0;
-        entries.emplace_back(false, name, relFolder, length, LocalTime(ff.GetLastWriteTime()), id);
+        entries.emplace_back(false, name, relFolder, length, ff.GetLastWriteTime(), id);
         fileCount++;
         totalSize += length;
     }
@@ -112,7 +101,7 @@ void FolderSnapshot::ScanFolder(String folder, String pattern, bool recurse, Str
         const String& name = ff.GetName();
         if(!ff.IsDirectory() || name == "." || name == "..")
             continue;
-        entries.emplace_back(true, name, relFolder, 0, LocalTime(ff.GetLastWriteTime()), 0);
+        entries.emplace_back(true, name, relFolder, 0, ff.GetLastWriteTime(), 0);
         folderCount++;
         if(recurse)
             ScanFolder(AppendFileName(folder, name), pattern, recurse, text);
