@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fw {
 
@@ -104,14 +105,16 @@ bool DeleteTree(const String& path)
 		return errno == ENOENT;
 	if(!S_ISDIR(st.st_mode))
 		return unlink(path.c_str()) == 0;
+	// The names are read first so that a deep tree does not hold one open folder per level.
+	std::vector<String> names;
 	if(DIR* dir = opendir(path.c_str())) {
-		while(dirent* e = readdir(dir)) {
-			String name = e->d_name;
-			if(name != "." && name != "..")
-				DeleteTree(AppendFileName(path, name));
-		}
+		while(dirent* e = readdir(dir))
+			if(String name = e->d_name; name != "." && name != "..")
+				names.push_back(name);
 		closedir(dir);
 	}
+	for(const String& name : names)
+		DeleteTree(AppendFileName(path, name));
 	return rmdir(path.c_str()) == 0;
 }
 
