@@ -1,0 +1,187 @@
+#include <Talvex/bsdiff/Patch.h>
+#include <Talvex/bsdiff/PatchIo.h>
+
+#include <algorithm>
+#include <bzlib.h>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace talvex {
+
+using fw::String;
+using namespace detail;
+
+namespace {
+
+const char kCorrupt[] = "Corrupt patch";
+
+// One block of the patch: a stream of its own on the patch file, positioned at
+// the block's start, with a bzip2 reader on it.
+struct BlockReader {
+	FILE* file = nullptr;
+	BZFILE* bz = nullptr;
+
+	BlockReader() = default;
+	BlockReader(const BlockReader&) = delete;
+	BlockReader& operator=(const BlockReader&) = delete;
+	~BlockReader() { Close(); }
+
+	bool Open(const String& patchPath, long long offset)
+	{
+		file = std::fopen(patchPath.c_str(), "rb");
+		if(!file)
+			return SetPatchError(PatchMessage("fopen(%s)", patchPath));
+		if(fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
+			return SetPatchError(PatchMessage("fseeko(%s, %lld)", patchPath, offset));
+		int error = BZ_OK;
+		bz = BZ2_bzReadOpen(&error, file, 0, 0, nullptr, 0);
+		return bz ? true : SetPatchError(PatchMessage("BZ2_bzReadOpen, bz2err = %d", error));
+	}
+
+	// Exactly `length` bytes, or false.
+	bool Read(unsigned char* out, int length)
+	{
+		int error = BZ_OK;
+		const int got = BZ2_bzRead(&error, bz, out, length);
+		return got == length && (error == BZ_OK || error == BZ_STREAM_END);
+	}
+
+	void CloseReader()
+	{
+		if(bz) {
+			int error;
+			BZ2_bzReadClose(&error, bz);
+			bz = nullptr;
+		}
+	}
+
+	// False when the stream does not close cleanly.
+	bool Close()
+	{
+		CloseReader();
+		if(!file)
+			return true;
+		const int result = std::fclose(file);
+		file = nullptr;
+		return result == 0;
+	}
+};
+
+bool ReadHeader(const String& patchPath, int& controlLength, int& diffLength, int& newSize)
+{
+	FILE* file = std::fopen(patchPath.c_str(), "rb");
+	if(!file)
+		return SetPatchError(PatchMessage("fopen(%s)", patchPath));
+	unsigned char header[32];
+	if(std::fread(header, 1, 32, file) < 32) {
+		const bool atEnd = std::feof(file);
+		std::fclose(file);
+		return SetPatchError(atEnd ? PatchMessage(kCorrupt) : PatchMessage("fread(%s)", patchPath));
+	}
+	controlLength = DecodeOffset(header + 8);
+	diffLength = DecodeOffset(header + 16);
+	newSize = DecodeOffset(header + 24);
+	if(std::memcmp(header, "BSDIFF40", 8) != 0 || controlLength < 0 || diffLength < 0 || newSize < 0) {
+		std::fclose(file);
+		return SetPatchError(PatchMessage(kCorrupt));
+	}
+	if(std::fclose(file) != 0)
+		return SetPatchError(PatchMessage("fclose(%s)", patchPath));
+	return true;
+}
+
+// Adds the old bytes under old positions [oldPosition, oldPosition + length) that
+// lie inside the old file; positions outside it leave the diff byte as it is.
+void AddOld(unsigned char* out, int length, long long oldPosition, const unsigned char* old, int oldSize)
+{
+	const long long from = std::clamp<long long>(-oldPosition, 0, length);
+	const long long to = std::clamp<long long>(oldSize - oldPosition, from, length);
+	for(long long k = from; k < to; k++)
+		out[k] = static_cast<unsigned char>(out[k] + old[oldPosition + k]);
+}
+
+} // namespace
+
+bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
+{
+	if(!PatchInputExists(oldPath))
+		return SetPatchError(PatchMessage("File %s does not exist", oldPath));
+	if(!PatchInputExists(patchPath))
+		return SetPatchError(PatchMessage("File %s does not exist", patchPath));
+	if(newPath.empty())
+		return SetPatchError(PatchMessage("New file is empty"));
+
+	int controlLength = 0, diffLength = 0, newSize = 0;
+	if(!ReadHeader(patchPath, controlLength, diffLength, newSize))
+		return false;
+
+	// Offsets are sums of two or three 31-bit values: 64-bit, so they cannot wrap.
+	BlockReader control, diff, extra;
+	if(!control.Open(patchPath, 32) || !diff.Open(patchPath, 32LL + controlLength) ||
+	   !extra.Open(patchPath, 32LL + controlLength + diffLength))
+		return false;
+
+	MallocBuffer old;
+	int oldSize = 0;
+	if(!ReadWholeFile(oldPath, old, oldSize))
+		return SetPatchError(PatchMessage("Error opening %s", oldPath));
+
+	MallocBuffer nw;
+	if(!nw.Allocate(static_cast<size_t>(newSize) + 1))
+		return SetPatchError(PatchMessage("Not enough memory"));
+
+	// The old position is 64-bit: old steps of a hostile patch may pile up far
+	// beyond the 32-bit range, and only its overflow is refused.
+	int newPosition = 0;
+	long long oldPosition = 0;
+	while(newPosition < newSize) {
+		unsigned char buffer[8];
+		int triple[3];
+		for(int& value : triple) {
+			if(!control.Read(buffer, 8))
+				return SetPatchError(PatchMessage(kCorrupt));
+			value = DecodeOffset(buffer);
+		}
+		const int a = triple[0], b = triple[1], c = triple[2];
+
+		if(a < 0 || a > newSize - newPosition || !diff.Read(nw.data + newPosition, a))
+			return SetPatchError(PatchMessage(kCorrupt));
+		AddOld(nw.data + newPosition, a, oldPosition, old.data, oldSize);
+		newPosition += a;
+		oldPosition += a;
+
+		if(b < 0 || b > newSize - newPosition || !extra.Read(nw.data + newPosition, b))
+			return SetPatchError(PatchMessage(kCorrupt));
+		newPosition += b;
+		if(__builtin_add_overflow(oldPosition, c, &oldPosition))
+			return SetPatchError(PatchMessage(kCorrupt));
+	}
+
+	control.CloseReader();
+	diff.CloseReader();
+	extra.CloseReader();
+	for(BlockReader* block : {&control, &diff, &extra})
+		if(!block->Close())
+			return SetPatchError(PatchMessage("fclose(%s)", patchPath));
+
+	OutputFile output(newPath);
+	const int fd = output.Open();
+	if(fd < 0)
+		return SetPatchError(PatchMessage("Impossible to open %s", newPath));
+	// A single write may come back short on large files: keep going until all
+	// bytes are out or the system refuses.
+	size_t written = 0;
+	while(written < static_cast<size_t>(newSize)) {
+		const ssize_t n = write(fd, nw.data + written, static_cast<size_t>(newSize) - written);
+		if(n <= 0)
+			break;
+		written += static_cast<size_t>(n);
+	}
+	const bool closed = close(fd) == 0;
+	if(written != static_cast<size_t>(newSize) || !closed || !output.Commit())
+		return SetPatchError(PatchMessage("Impossible to open %s", newPath));
+	return true;
+}
+
+} // namespace talvex

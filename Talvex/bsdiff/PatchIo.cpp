@@ -1,0 +1,164 @@
+#include <Talvex/bsdiff/PatchIo.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talvex::detail {
+
+using fw::String;
+
+namespace {
+
+// until framework/core has t_
+const char* Translate(const char* text) { return text; }
+
+// until framework/core has Format: the format is always one of our own literals.
+template <typename... Args>
+String FormatText(const char* format, Args... args)
+{
+	const int length = std::snprintf(nullptr, 0, format, args...);
+	if(length <= 0)
+		return String();
+	String out(static_cast<size_t>(length), '\0');
+	std::snprintf(out.data(), out.size() + 1, format, args...);
+	return out;
+}
+
+String FolderOf(const String& path)
+{
+	const size_t slash = path.rfind('/');
+	if(slash == String::npos)
+		return String();
+	return path.substr(0, slash + 1);
+}
+
+} // namespace
+
+String PatchMessage(const char* text) { return Translate(text); }
+
+String PatchMessage(const char* text, const String& arg) { return FormatText(Translate(text), arg.c_str()); }
+
+String PatchMessage(const char* text, int arg) { return FormatText(Translate(text), arg); }
+
+String PatchMessage(const char* text, const String& arg, long long offset)
+{
+	return FormatText(Translate(text), arg.c_str(), offset);
+}
+
+// until framework/core has FileExists
+bool PatchInputExists(const String& path)
+{
+	struct stat st;
+	return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool MallocBuffer::Allocate(size_t size)
+{
+	Release();
+	data = static_cast<unsigned char*>(std::malloc(size));
+	return data != nullptr;
+}
+
+void MallocBuffer::Release()
+{
+	std::free(data);
+	data = nullptr;
+}
+
+bool ReadWholeFile(const String& path, MallocBuffer& buffer, int& size)
+{
+	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if(fd < 0)
+		return false;
+	const off_t length = lseek(fd, 0, SEEK_END);
+	if(length < 0 || length > INT_MAX || !buffer.Allocate(static_cast<size_t>(length) + 1) ||
+	   lseek(fd, 0, SEEK_SET) != 0) {
+		close(fd);
+		buffer.Release();
+		return false;
+	}
+	size = static_cast<int>(length);
+	size_t missing = static_cast<size_t>(length);
+	while(missing > 0) {
+		const ssize_t got = read(fd, buffer.data + (size - missing), missing);
+		if(got <= 0)
+			break;
+		missing -= static_cast<size_t>(got);
+	}
+	if(close(fd) == -1 || missing > 0) {
+		buffer.Release();
+		return false;
+	}
+	return true;
+}
+
+OutputFile::OutputFile(String path)
+	: target(std::move(path))
+{
+}
+
+OutputFile::~OutputFile()
+{
+	if(!committed && !temporary.empty())
+		unlink(temporary.c_str());
+}
+
+int OutputFile::Open()
+{
+	const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+	struct stat st;
+	if(lstat(target.c_str(), &st) == 0) {
+		if(S_ISLNK(st.st_mode)) {
+			// Replace what the link points to, not the link.
+			char* resolved = realpath(target.c_str(), nullptr);
+			if(!resolved)
+				return open(target.c_str(), flags, 0666);
+			target = resolved;
+			std::free(resolved);
+			if(stat(target.c_str(), &st) != 0)
+				return -1;
+		}
+		if(S_ISDIR(st.st_mode)) {
+			errno = EISDIR;
+			return -1;
+		}
+		if(!S_ISREG(st.st_mode))
+			return open(target.c_str(), flags, 0666);
+		permissions = static_cast<int>(st.st_mode & 07777);
+	}
+	const String folder = FolderOf(target);
+	unsigned long long seed = static_cast<unsigned long long>(getpid()) << 32 ^
+	                          static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+	for(int attempt = 0; attempt < 100; attempt++) {
+		seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+		char name[32];
+		std::snprintf(name, sizeof name, ".tmp-%012llx", (seed >> 16) & 0xffffffffffffULL);
+		String candidate = folder + name;
+		const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+		if(fd >= 0) {
+			temporary = std::move(candidate);
+			if(permissions >= 0)
+				fchmod(fd, static_cast<mode_t>(permissions));
+			return fd;
+		}
+		if(errno != EEXIST)
+			return -1;
+	}
+	return -1;
+}
+
+bool OutputFile::Commit()
+{
+	if(temporary.empty())
+		return committed = true;
+	if(rename(temporary.c_str(), target.c_str()) != 0)
+		return false;
+	return committed = true;
+}
+
+} // namespace talvex::detail
