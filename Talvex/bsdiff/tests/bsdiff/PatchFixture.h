@@ -35,6 +35,7 @@ std::optional<String> Decompress(const String& stream);
 
 struct Triple {
 	int diff, extra, step;
+	bool operator==(const Triple&) const = default;
 };
 
 // The parts of a patch file, as found in it.
@@ -50,6 +51,18 @@ String BuildPatch(int newSize, const std::vector<Triple>& triples, const String&
 String Header(int controlLength, int diffLength, int newSize);
 
 String RandomBytes(std::mt19937& rng, size_t length, int alphabet = 256);
+
+// While alive, files of this process cannot grow past `bytes`: a write beyond
+// fails with EFBIG, as on a full disk.
+class FileSizeLimit {
+public:
+	explicit FileSizeLimit(long bytes);
+	~FileSizeLimit();
+
+private:
+	long previousSoft, previousHard;
+	void (*previousHandler)(int);
+};
 
 // Runs a program with arguments (no shell); its exit code, or -1.
 int Run(const std::vector<String>& argv);

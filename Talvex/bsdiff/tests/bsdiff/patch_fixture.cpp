@@ -9,6 +9,8 @@
 #include <fstream>
 #include <spawn.h>
 #include <stdexcept>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -144,6 +146,24 @@ String RandomBytes(std::mt19937& rng, size_t length, int alphabet)
 	for(char& ch : out)
 		ch = static_cast<char>(byte(rng));
 	return out;
+}
+
+FileSizeLimit::FileSizeLimit(long bytes)
+{
+	rlimit limit;
+	getrlimit(RLIMIT_FSIZE, &limit);
+	previousSoft = static_cast<long>(limit.rlim_cur);
+	previousHard = static_cast<long>(limit.rlim_max);
+	previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+	limit.rlim_cur = static_cast<rlim_t>(bytes);
+	setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+	rlimit limit{static_cast<rlim_t>(previousSoft), static_cast<rlim_t>(previousHard)};
+	setrlimit(RLIMIT_FSIZE, &limit);
+	std::signal(SIGXFSZ, previousHandler);
 }
 
 int Run(const std::vector<String>& argv)
