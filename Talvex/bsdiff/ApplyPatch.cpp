@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bzlib.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -91,6 +92,58 @@ bool ReadHeader(const String& patchPath, int& controlLength, int& diffLength, in
 	return true;
 }
 
+// The new file grows as its bytes arrive, up to the length that the header
+// promises: a small patch that claims gigabytes gets no gigabytes before its
+// streams deliver them. Files up to the first reservation get one allocation.
+constexpr size_t kFirstReservation = size_t(1) << 24;
+constexpr int kReadChunk = 1 << 20;
+
+class NewData {
+public:
+	explicit NewData(int newSize)
+		: limit(static_cast<size_t>(newSize) + 1)
+	{
+	}
+	NewData(const NewData&) = delete;
+	NewData& operator=(const NewData&) = delete;
+	~NewData() { std::free(bytes); }
+
+	unsigned char* data() { return bytes; }
+
+	bool Reserve(size_t needed)
+	{
+		if(needed <= capacity)
+			return true;
+		const size_t grown = std::min(limit, std::max(needed, capacity * 2));
+		auto* moved = static_cast<unsigned char*>(std::realloc(bytes, grown));
+		if(!moved)
+			return false;
+		bytes = moved;
+		capacity = grown;
+		return true;
+	}
+
+private:
+	unsigned char* bytes = nullptr;
+	size_t capacity = 0;
+	size_t limit;
+};
+
+// Reads `length` bytes of a block to the new position, in chunks so that the
+// buffer only grows by what the stream has given.
+bool ReadInto(BlockReader& block, NewData& nw, int position, int length)
+{
+	for(int done = 0; done < length;) {
+		const int chunk = std::min(length - done, kReadChunk);
+		if(!nw.Reserve(static_cast<size_t>(position) + done + chunk))
+			return SetPatchError(PatchMessage("Not enough memory"));
+		if(!block.Read(nw.data() + position + done, chunk))
+			return SetPatchError(PatchMessage(kCorrupt));
+		done += chunk;
+	}
+	return true;
+}
+
 // Adds the old bytes under old positions [oldPosition, oldPosition + length) that
 // lie inside the old file; positions outside it leave the diff byte as it is.
 void AddOld(unsigned char* out, int length, long long oldPosition, const unsigned char* old, int oldSize)
@@ -127,8 +180,8 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 	if(!ReadWholeFile(oldPath, old, oldSize))
 		return SetPatchError(PatchMessage("Error opening %s", oldPath));
 
-	MallocBuffer nw;
-	if(!nw.Allocate(static_cast<size_t>(newSize) + 1))
+	NewData nw(newSize);
+	if(!nw.Reserve(std::min<size_t>(static_cast<size_t>(newSize) + 1, kFirstReservation)))
 		return SetPatchError(PatchMessage("Not enough memory"));
 
 	// The old position is 64-bit: old steps of a hostile patch may pile up far
@@ -145,14 +198,18 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 		}
 		const int a = triple[0], b = triple[1], c = triple[2];
 
-		if(a < 0 || a > newSize - newPosition || !diff.Read(nw.data + newPosition, a))
+		if(a < 0 || a > newSize - newPosition)
 			return SetPatchError(PatchMessage(kCorrupt));
-		AddOld(nw.data + newPosition, a, oldPosition, old.data, oldSize);
+		if(!ReadInto(diff, nw, newPosition, a))
+			return false;
+		AddOld(nw.data() + newPosition, a, oldPosition, old.data, oldSize);
 		newPosition += a;
 		oldPosition += a;
 
-		if(b < 0 || b > newSize - newPosition || !extra.Read(nw.data + newPosition, b))
+		if(b < 0 || b > newSize - newPosition)
 			return SetPatchError(PatchMessage(kCorrupt));
+		if(!ReadInto(extra, nw, newPosition, b))
+			return false;
 		newPosition += b;
 		if(__builtin_add_overflow(oldPosition, c, &oldPosition))
 			return SetPatchError(PatchMessage(kCorrupt));
@@ -173,7 +230,7 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 	// bytes are out or the system refuses.
 	size_t written = 0;
 	while(written < static_cast<size_t>(newSize)) {
-		const ssize_t n = write(fd, nw.data + written, static_cast<size_t>(newSize) - written);
+		const ssize_t n = write(fd, nw.data() + written, static_cast<size_t>(newSize) - written);
 		if(n <= 0)
 			break;
 		written += static_cast<size_t>(n);

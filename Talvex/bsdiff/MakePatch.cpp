@@ -24,6 +24,9 @@ struct PatchWriter {
 	~PatchWriter()
 	{
 		if(bz) {
+			// libbz2 keeps (and leaks) a write handle whose file shows an error,
+			// even when told to abandon it; nothing more is written either way.
+			std::clearerr(file);
 			int error;
 			BZ2_bzWriteClose(&error, bz, 1, nullptr, nullptr);
 		}
@@ -56,8 +59,10 @@ struct PatchWriter {
 	{
 		int error = BZ_OK;
 		BZ2_bzWriteClose(&error, bz, 0, nullptr, nullptr);
+		if(error != BZ_OK) // the handle is released only by a close that succeeds
+			return SetPatchError(PatchMessage("BZ2_bzWriteClose, bz2err = %d", error));
 		bz = nullptr;
-		return error == BZ_OK ? true : SetPatchError(PatchMessage("BZ2_bzWriteClose, bz2err = %d", error));
+		return true;
 	}
 
 	// One block: a bzip2 stream holding the whole buffer.

@@ -141,6 +141,7 @@ TEST(ApplyBinaryPatch, RefusesMalformedPatches)
 		     EncodeOffset(static_cast<int>(control.size()) - 5, reinterpret_cast<unsigned char*>(p.data()) + 8);
 		     return p;
 	     }()},
+	    {"N far beyond what the streams hold", Header(14, 14, 2147483647) + good.substr(32)},
 	    {"X and Y far past the end of the file", Header(2147483647, 2147483647, 10) + good.substr(32)},
 	};
 	for(const auto& row : rows) {
@@ -152,6 +153,20 @@ TEST(ApplyBinaryPatch, RefusesMalformedPatches)
 	}
 	TempDir dir;
 	ASSERT_EQ(Apply(dir, kOld, good), "bcdeXYghij") << "the patch the rows start from must be sound";
+}
+
+// The new file is built in a buffer that grows as the blocks deliver; past its
+// first reservation the bytes must still land in place.
+TEST(ApplyBinaryPatch, RebuildsFilesLargerThanTheFirstReservation)
+{
+	const int size = (1 << 24) + (1 << 22) + 3;
+	String expected(static_cast<size_t>(size), '\0');
+	expected.replace(0, 3, "abc");
+	expected[static_cast<size_t>(size) - 1] = 'z';
+	TempDir dir;
+	const auto rebuilt = Apply(dir, "abc", BuildPatch(size, {{size - 1, 1, 0}}, String(static_cast<size_t>(size) - 1, '\0'), "z"));
+	ASSERT_TRUE(rebuilt) << GetPatchError();
+	EXPECT_TRUE(*rebuilt == expected);
 }
 
 TEST(ApplyBinaryPatch, RefusesBadArguments)

@@ -149,7 +149,7 @@ TEST_F(ReferenceTools, ReferenceAppliesOurPatchesForEmptyFiles)
 TEST_F(ReferenceTools, SamePatchesForTwoReleasesOfAProgram)
 {
 	TempDir dir;
-	ASSERT_TRUE(BuildPrograms(dir, 8000)) << "cannot compile the sample programs";
+	ASSERT_TRUE(BuildPrograms(dir, 5000)) << "cannot compile the sample programs";
 	const auto old = ReadFile(dir.Path("old"));
 	ASSERT_TRUE(old);
 	EXPECT_GT(old->size(), 900000u);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bzlib.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,9 @@ std::vector<String> TempDir::List() const
 
 void WriteFile(const String& path, const String& data)
 {
+	// A fresh file rather than a truncated one: on ext4 truncating a file that
+	// was just written waits for the disk, which makes the loops crawl.
+	std::remove(path.c_str());
 	std::ofstream out(path, std::ios::binary | std::ios::trunc);
 	out.write(data.data(), static_cast<std::streamsize>(data.size()));
 	if(!out)
