@@ -30,7 +30,8 @@ private:
 void WriteFile(const String& path, const String& data);
 std::optional<String> ReadFile(const String& path);
 
-String Compress(const String& data); // one bzip2 stream, block size 9
+// One bzip2 stream; block size 9 as the writer uses, or smaller (any is valid).
+String Compress(const String& data, int blockSize = 9);
 std::optional<String> Decompress(const String& stream);
 
 struct Triple {
@@ -47,7 +48,8 @@ struct PatchParts {
 std::optional<PatchParts> ParsePatch(const String& patch);
 
 // A patch built from its parts; the lengths in the header are those of the streams.
-String BuildPatch(int newSize, const std::vector<Triple>& triples, const String& diff, const String& extra);
+String BuildPatch(int newSize, const std::vector<Triple>& triples, const String& diff, const String& extra,
+                  int blockSize = 9);
 String Header(int controlLength, int diffLength, int newSize);
 
 String RandomBytes(std::mt19937& rng, size_t length, int alphabet = 256);

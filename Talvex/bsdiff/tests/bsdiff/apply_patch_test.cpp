@@ -248,7 +248,10 @@ TEST(ApplyBinaryPatch, WritesThroughALinkAtTheNewPath)
 	EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
-// A sample patch with all three blocks filled, for the damage tests.
+// A sample patch with all three blocks filled, for the damage tests. Its streams
+// are recompressed with the smallest bzip2 block size: as valid as the writer's,
+// and each reader then needs a ninth of the memory, which keeps thousands of
+// runs quick under the sanitizers.
 String SamplePatch(TempDir& dir, String& oldData, String& newData)
 {
 	std::mt19937 rng(9);
@@ -258,7 +261,16 @@ String SamplePatch(TempDir& dir, String& oldData, String& newData)
 	WriteFile(dir.Path("old"), oldData);
 	WriteFile(dir.Path("new"), newData);
 	EXPECT_TRUE(MakeBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("sample")));
-	return ReadFile(dir.Path("sample")).value_or("");
+	const auto parts = ParsePatch(ReadFile(dir.Path("sample")).value_or(""));
+	if(!parts) {
+		ADD_FAILURE() << "sample patch unreadable";
+		return String();
+	}
+	const String patch = BuildPatch(parts->newSize, parts->triples, parts->diff, parts->extra, 1);
+	WriteFile(dir.Path("sample"), patch);
+	EXPECT_TRUE(ApplyBinaryPatch(dir.Path("old"), dir.Path("rebuilt"), dir.Path("sample")));
+	EXPECT_EQ(ReadFile(dir.Path("rebuilt")), newData);
+	return patch;
 }
 
 TEST(ApplyBinaryPatch, EveryPrefixOfAPatchIsRefusedOrComplete)

@@ -61,12 +61,12 @@ std::optional<String> ReadFile(const String& path)
 	return String(std::istreambuf_iterator<char>(in), {});
 }
 
-String Compress(const String& data)
+String Compress(const String& data, int blockSize)
 {
 	unsigned int length = static_cast<unsigned int>(data.size() + data.size() / 100 + 1024);
 	String out(length, '\0');
 	if(BZ2_bzBuffToBuffCompress(out.data(), &length, const_cast<char*>(data.data()),
-	                            static_cast<unsigned int>(data.size()), 9, 0, 0) != BZ_OK)
+	                            static_cast<unsigned int>(data.size()), blockSize, 0, 0) != BZ_OK)
 		throw std::runtime_error("bzip2 compression failed");
 	out.resize(length);
 	return out;
@@ -130,7 +130,8 @@ String Header(int controlLength, int diffLength, int newSize)
 	return String(reinterpret_cast<const char*>(header), 32);
 }
 
-String BuildPatch(int newSize, const std::vector<Triple>& triples, const String& diff, const String& extra)
+String BuildPatch(int newSize, const std::vector<Triple>& triples, const String& diff, const String& extra,
+                  int blockSize)
 {
 	String control;
 	for(const Triple& t : triples)
@@ -139,7 +140,7 @@ String BuildPatch(int newSize, const std::vector<Triple>& triples, const String&
 			talvex::EncodeOffset(value, buffer);
 			control.append(reinterpret_cast<const char*>(buffer), 8);
 		}
-	const String c = Compress(control), d = Compress(diff), e = Compress(extra);
+	const String c = Compress(control, blockSize), d = Compress(diff, blockSize), e = Compress(extra, blockSize);
 	return Header(static_cast<int>(c.size()), static_cast<int>(d.size()), newSize) + c + d + e;
 }
 
