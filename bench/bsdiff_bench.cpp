@@ -6,7 +6,8 @@
 //                                      two programs built from one code base; 3 rounds)
 //
 // Every run is a child process of its own, so that its peak resident size is its
-// own; the fastest of the rounds counts.
+// own; the fastest of the rounds counts. Applying is quick and so noisier: it
+// gets three times the rounds.
 #include <Talvex/bsdiff/Patch.h>
 
 #include <algorithm>
@@ -89,8 +90,9 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "missing input: %s or %s\n", oldPath.c_str(), newPath.c_str());
 		return 1;
 	}
-	std::printf("old %s (%lld bytes), new %s (%lld bytes), best of %d rounds\n", oldPath.c_str(),
-	            static_cast<long long>(oldInfo.st_size), newPath.c_str(), static_cast<long long>(newInfo.st_size), rounds);
+	std::printf("old %s (%lld bytes), new %s (%lld bytes), best of %d rounds (applying: %d)\n", oldPath.c_str(),
+	            static_cast<long long>(oldInfo.st_size), newPath.c_str(), static_cast<long long>(newInfo.st_size), rounds,
+	            3 * rounds);
 
 	Measure makeOurs, makeRef, applyOurs, applyRef;
 	for(int round = 0; round < rounds; round++) {
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
 		RunChild([&] { return talvex::MakeBinaryPatch(oldPath, newPath, ourPatch) ? 0 : 1; }, makeOurs);
 		RunChild([&] { return Exec("/usr/bin/bsdiff", oldPath, newPath, refPatch); }, makeRef);
 	}
-	for(int round = 0; round < rounds; round++) {
+	for(int round = 0; round < 3 * rounds; round++) {
 		RunChild([&] { return talvex::ApplyBinaryPatch(oldPath, ourNew, refPatch) ? 0 : 1; }, applyOurs);
 		RunChild([&] { return Exec("/usr/bin/bspatch", oldPath, refNew, ourPatch); }, applyRef);
 	}

@@ -147,8 +147,12 @@ int OutputFile::Open()
 			return fd;
 		}
 		if(errno != EEXIST)
-			return -1;
+			break;
 	}
+	// A folder that takes no new file may still hold a writable target: write
+	// that in place, as there is no other way.
+	if(permissions >= 0)
+		return open(target.c_str(), flags, 0666);
 	return -1;
 }
 

@@ -35,7 +35,8 @@ bool ReadWholeFile(const fw::String& path, MallocBuffer& buffer, int& size);
 // and replace the target only at Commit, so a failure leaves the target as it
 // was and no partial file behind. A target that exists but is not a regular file
 // (a device such as /dev/null, a dangling link) is written in place, as there is
-// nothing a rename could safely replace.
+// nothing a rename could safely replace; so is an existing file in a folder
+// where no new file can be made.
 class OutputFile {
 public:
 	explicit OutputFile(fw::String path);

@@ -1,6 +1,8 @@
 #include <Talvex/bsdiff/SuffixSort.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -15,6 +17,8 @@ constexpr int kDirectLimit = 16;
 void SplitDirect(int* I, int* V, int start, int length, int h)
 {
 	const int end = start + length;
+	for(int k = start; k < end; k++) // keys sit at random places of V
+		__builtin_prefetch(V + I[k] + h);
 	for(int k = start, j; k < end; k += j) {
 		j = 1;
 		int x = V[I[k] + h];
@@ -58,6 +62,8 @@ void SuffixSortSplit(int* I, int* V, int start, int length, int h)
 			const int x = V[I[start + length / 2] + h];
 			int smaller = 0, equal = 0;
 			for(int i = start; i < end; i++) {
+				if(i + 16 < end)
+					__builtin_prefetch(V + I[i + 16] + h);
 				const int key = V[I[i] + h];
 				smaller += key < x;
 				equal += key == x;
@@ -154,10 +160,46 @@ void SuffixSort(int* I, int* V, const unsigned char* old, int n)
 		I[V[p]] = p;
 }
 
+namespace {
+
+// The word tricks below read bytes in little-endian order.
+static_assert(std::endian::native == std::endian::little);
+
+std::uint64_t Load64(const unsigned char* p)
+{
+	std::uint64_t v;
+	std::memcpy(&v, p, 8);
+	return v;
+}
+
+// memcmp's sign for `length` bytes. Most comparisons of the search differ within
+// the first few bytes, where a call to memcmp costs more than the comparison.
+int CompareBytes(const unsigned char* a, const unsigned char* b, int length)
+{
+	if(length >= 8) {
+		const std::uint64_t x = Load64(a), y = Load64(b);
+		if(x != y)
+			return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+		return std::memcmp(a + 8, b + 8, static_cast<size_t>(length - 8));
+	}
+	for(int i = 0; i < length; i++)
+		if(a[i] != b[i])
+			return a[i] < b[i] ? -1 : 1;
+	return 0;
+}
+
+} // namespace
+
 int MatchLength(const unsigned char* a, int la, const unsigned char* b, int lb)
 {
 	const int limit = std::min(la, lb);
 	int i = 0;
+	// Eight bytes at a time; the first differing byte is the lowest set byte of the XOR.
+	for(; i + 8 <= limit; i += 8) {
+		const std::uint64_t diff = Load64(a + i) ^ Load64(b + i);
+		if(diff)
+			return i + __builtin_ctzll(diff) / 8;
+	}
 	while(i < limit && a[i] == b[i])
 		i++;
 	return i;
@@ -166,10 +208,20 @@ int MatchLength(const unsigned char* a, int la, const unsigned char* b, int lb)
 int SearchLongestMatch(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m, int low,
                        int high, int* position)
 {
+	// The search is bound by memory latency: while one level compares, the
+	// entries of I two levels down and the old bytes one level down, which the
+	// search may need next whichever way it goes, are fetched already.
 	while(high - low >= 2) {
 		const int middle = low + (high - low) / 2;
+		const int left = low + (middle - low) / 2, right = middle + (high - middle) / 2;
+		__builtin_prefetch(I + low + (left - low) / 2);
+		__builtin_prefetch(I + left + (middle - left) / 2);
+		__builtin_prefetch(I + middle + (right - middle) / 2);
+		__builtin_prefetch(I + right + (high - right) / 2);
+		__builtin_prefetch(old + I[left]);
+		__builtin_prefetch(old + I[right]);
 		const int p = I[middle];
-		if(std::memcmp(old + p, newData, static_cast<size_t>(std::min(n - p, m))) < 0)
+		if(CompareBytes(old + p, newData, std::min(n - p, m)) < 0)
 			low = middle;
 		else
 			high = middle;
