@@ -26,7 +26,8 @@
 namespace {
 
 struct Measure {
-	double seconds = 1e300;
+	double seconds = 1e300;    // wall time
+	double cpuSeconds = 1e300; // user and system time
 	long peakKb = 0;
 	bool ok = true;
 };
@@ -47,6 +48,8 @@ void RunChild(const std::function<int()>& work, Measure& m)
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	m.ok = m.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 	m.seconds = std::min(m.seconds, seconds);
+	const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+	m.cpuSeconds = std::min(m.cpuSeconds, cpu);
 	m.peakKb = std::max(m.peakKb, usage.ru_maxrss);
 }
 
@@ -64,8 +67,9 @@ std::string Load(const std::string& path)
 
 void Row(const char* what, const Measure& ours, const Measure& reference)
 {
-	std::printf("%-20s %9.3f s %9.3f s %8.3f %10.1f MB %10.1f MB %8.3f\n", what, ours.seconds, reference.seconds,
-	            ours.seconds / reference.seconds, ours.peakKb / 1024.0, reference.peakKb / 1024.0,
+	std::printf("%-12s %9.3f s %9.3f s %7.3f | %7.3f s %7.3f s %7.3f | %7.1f MB %7.1f MB %7.3f\n", what, ours.seconds,
+	            reference.seconds, ours.seconds / reference.seconds, ours.cpuSeconds, reference.cpuSeconds,
+	            ours.cpuSeconds / reference.cpuSeconds, ours.peakKb / 1024.0, reference.peakKb / 1024.0,
 	            static_cast<double>(ours.peakKb) / static_cast<double>(reference.peakKb));
 }
 
@@ -110,8 +114,8 @@ int main(int argc, char** argv)
 	const bool rebuilt = applyOurs.ok && applyRef.ok && Load(ourNew) == expected && Load(refNew) == expected;
 	std::printf("patch %lld bytes; patches identical: %s; both rebuild the new file: %s\n",
 	            static_cast<long long>(Load(ourPatch).size()), samePatch ? "yes" : "NO", rebuilt ? "yes" : "NO");
-	std::printf("%-20s %11s %11s %8s %13s %13s %8s\n", "", "ours", "reference", "ratio", "ours peak", "ref peak",
-	            "ratio");
+	std::printf("%-12s %11s %11s %7s | %9s %9s %7s | %10s %10s %7s\n", "", "wall ours", "reference", "ratio",
+	            "cpu ours", "reference", "ratio", "peak ours", "reference", "ratio");
 	Row("make patch", makeOurs, makeRef);
 	Row("apply patch", applyOurs, applyRef);
 

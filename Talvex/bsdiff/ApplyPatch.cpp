@@ -148,8 +148,10 @@ bool ReadInto(BlockReader& block, NewData& nw, int position, int length)
 // lie inside the old file; positions outside it leave the diff byte as it is.
 void AddOld(unsigned char* out, int length, long long oldPosition, const unsigned char* old, int oldSize)
 {
-	const long long from = std::clamp<long long>(-oldPosition, 0, length);
-	const long long to = std::clamp<long long>(oldSize - oldPosition, from, length);
+	if(oldPosition >= oldSize || oldPosition + length <= 0)
+		return;
+	const long long from = oldPosition < 0 ? -oldPosition : 0;
+	const long long to = std::min<long long>(length, oldSize - oldPosition);
 	for(long long k = from; k < to; k++)
 		out[k] = static_cast<unsigned char>(out[k] + old[oldPosition + k]);
 }
@@ -204,7 +206,8 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 			return false;
 		AddOld(nw.data() + newPosition, a, oldPosition, old.data, oldSize);
 		newPosition += a;
-		oldPosition += a;
+		if(__builtin_add_overflow(oldPosition, a, &oldPosition))
+			return SetPatchError(PatchMessage(kCorrupt));
 
 		if(b < 0 || b > newSize - newPosition)
 			return SetPatchError(PatchMessage(kCorrupt));
