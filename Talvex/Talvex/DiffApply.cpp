@@ -1,0 +1,140 @@
+// Carrying out a difference list on a folder or on a snapshot.
+#include <Talvex/Talvex/FolderDiff.h>
+#include <Talvex/Talvex/FileOps.h>
+
+#include <framework/core/FileSystem.h>
+#include <framework/core/Format.h>
+#include <framework/core/Path.h>
+#include <framework/core/Translate.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+
+using namespace fw;
+
+namespace talvex {
+
+namespace {
+
+// A difference list may come from a file: an entry whose path would leave the target
+// folder (a ".." component, a name that is empty, "." or holds "/") is refused.
+bool StaysInside(const DiffEntry& e)
+{
+    if(e.name.empty() || e.name == "." || e.name == ".." || e.name.find('/') != String::npos)
+        return false;
+    size_t start = 0;
+    for(;;) {
+        size_t end = e.relFolder.find('/', start);
+        String part = e.relFolder.substr(start, end == String::npos ? String::npos : end - start);
+        if(part == "..")
+            return false;
+        if(end == String::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+String Win32ErrorMessage()
+{
+    char buf[256];
+    // The GNU strerror_r may return a static text instead of filling buf.
+    return strerror_r(errno, buf, sizeof buf);
+}
+
+bool FolderDiff::ApplyToFolder(String to, String from, int flags)
+{
+    for(int i = 0; i < GetCount(); i++) {
+        const DiffEntry& e = entries[i];
+        String target = AppendFileName(to, AppendFileName(e.relFolder, e.name));
+        const bool write = e.action == 'n' || e.action == 'u', remove = e.action == 'd';
+        if(!write && !remove)
+            continue;
+        if(!StaysInside(e)) {
+            errno = EINVAL;
+            SetError(write ? t_("Not possible to create ") + target + ". " + Win32ErrorMessage()
+                           : t_("Not possible to delete") + String(" ") + target + ". " + Win32ErrorMessage());
+            return false;
+        }
+        if(e.action == 'u' || remove) {
+            bool exists = e.isFolder ? DirectoryExists(target) : FileExists(target);
+            if(exists && !MarkReadOnly(target.c_str(), false)) {
+                SetError(t_("Not possible to modify ") + target);
+                return false;
+            }
+        }
+        bool ok = true;
+        if(write) {
+            if(e.isFolder)
+                ok = DirectoryExists(target) || DirectoryCreate(target);
+            else
+                ok = (!FileExists(target) || MarkReadOnly(target.c_str(), false)) &&
+                     FileCopy(AppendFileName(from, FormatInt(i)), target);
+            if(!ok) {
+                SetError(t_("Not possible to create ") + target + ". " + Win32ErrorMessage());
+                return false;
+            }
+        }
+        else {
+            // Folders go outright, never to the recycle bin.
+            if(e.isFolder)
+                ok = !DirectoryExists(target) || DeleteFolderDeep(target);
+            else
+                ok = !FileExists(target) || DeleteFileWithFlags(target.c_str(), flags);
+            if(!ok) {
+                SetError(t_("Not possible to delete") + String(" ") + target + ". " + Win32ErrorMessage());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool FolderSnapshot::ApplyDiff(const FolderSnapshot& source, const FolderDiff& diff)
+{
+    basePath = source.basePath;
+    fileCount = source.fileCount;
+    folderCount = source.folderCount;
+    totalSize = source.totalSize;
+    useId = source.useId;
+    // As many entries as the source counts; source may be this snapshot itself.
+    const size_t n = size_t(std::max(0, source.GetCount()));
+    std::vector<SnapshotEntry> copy(source.entries.begin(),
+                                    source.entries.begin() + std::min(n, source.entries.size()));
+    copy.resize(n);
+    entries = std::move(copy);
+
+    for(const DiffEntry& e : diff.entries) {
+        if(e.action == 'n') {
+            entries.emplace_back(e.isFolder, e.name, e.relFolder, int64(e.lengthMaster), e.timeMaster,
+                                 int64(e.idMaster));
+            (e.isFolder ? folderCount : fileCount)++;
+            continue;
+        }
+        int k = Find(e.relFolder, e.name, e.isFolder);
+        if(k < 0)
+            return false;
+        switch(e.action) {
+        case 'd':
+            entries.erase(entries.begin() + k);
+            (e.isFolder ? folderCount : fileCount)--;
+            break;
+        case 'u':
+            entries[k].id = int64(e.idMaster);
+            entries[k].length = int64(e.lengthMaster);
+            entries[k].time = e.timeMaster;
+            break;
+        case 'p':
+            SetError(t_("Problem found"));
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace talvex

@@ -1,0 +1,16 @@
+#pragma once
+// Copies the content of one folder tree into another, existing, folder.
+#include <framework/core/String.h>
+
+namespace talvex {
+
+// Copies every file and sub-folder of `source` into `destination` (which must exist),
+// replacing files of the same names and keeping everything else there. False, at once,
+// when a file cannot be copied or a folder cannot be created; also when the
+// destination lies inside the source, which would copy the copy without end.
+bool CopyFolder(const char* source, const char* destination);
+
+// One level of it: the folders `relative` below both roots.
+bool CopyFolderLevel(const char* source, const char* destination, const fw::String& relative);
+
+} // namespace talvex

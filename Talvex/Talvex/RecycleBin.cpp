@@ -1,0 +1,27 @@
+#include <Talvex/Talvex/RecycleBin.h>
+
+#include <framework/core/FileSystem.h>
+#include <platform/Trash.h>
+
+using namespace fw;
+
+namespace talvex {
+
+bool MoveToRecycleBin(const char* path)
+{
+	if(!FileExists(path) && !DirectoryExists(path))
+		return false;
+	return platform::MoveToTrash(path);
+}
+
+int64 RecycleBinItemCount()
+{
+	return platform::TrashItemCount();
+}
+
+bool ClearRecycleBin()
+{
+	return platform::EmptyTrash();
+}
+
+} // namespace talvex

@@ -1,0 +1,149 @@
+// Sorting of snapshot entries and the lookups by folder, name and kind.
+#include <Talvex/Talvex/Snapshot.h>
+#include <Talvex/Talvex/SnapshotDetail.h>
+
+#include <framework/core/Text.h>
+
+#include <algorithm>
+#include <climits>
+
+using namespace fw;
+
+namespace talvex {
+
+namespace {
+
+bool StartsWithDigit(const String& s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
+
+// The number formed by the leading digits, stopping at INT_MAX like atoi/strtol.
+int LeadingNumber(const String& s)
+{
+    long long n = 0;
+    for(char c : s) {
+        if(c < '0' || c > '9')
+            break;
+        n = n * 10 + (c - '0');
+        if(n > INT_MAX)
+            return INT_MAX;
+    }
+    return int(n);
+}
+
+bool Before(const SnapshotEntry& a, const SnapshotEntry& b)
+{
+    switch(detail::sortBy) {
+    case 'd':
+        return a.time < b.time;
+    case 'n': {
+        // Only reached with neither name starting with a digit.
+        return ToLower(a.name) < ToLower(b.name);
+    }
+    default:
+        return a.length < b.length;
+    }
+}
+
+} // namespace
+
+namespace detail {
+char sortBy = 0;
+bool sortAscending = false;
+} // namespace detail
+
+bool operator<(const SnapshotEntry& a, const SnapshotEntry& b)
+{
+    if(a.isFolder != b.isFolder)
+        return a.isFolder;
+    if(detail::sortBy == 'n') {
+        // Names that start with a number come first, by value, in either direction.
+        bool da = StartsWithDigit(a.name), db = StartsWithDigit(b.name);
+        if(da && db)
+            return LeadingNumber(a.name) < LeadingNumber(b.name);
+        if(da || db)
+            return da;
+    }
+    return detail::sortAscending ? Before(a, b) : Before(b, a);
+}
+
+void FolderSnapshot::SortByName(bool ascending)
+{
+    detail::sortBy = 'n';
+    detail::sortAscending = ascending;
+    std::sort(entries.begin(), entries.end());
+}
+
+void FolderSnapshot::SortByDate(bool ascending)
+{
+    detail::sortBy = 'd';
+    detail::sortAscending = ascending;
+    std::sort(entries.begin(), entries.end());
+}
+
+void FolderSnapshot::SortBySize(bool ascending)
+{
+    detail::sortBy = 's';
+    detail::sortAscending = ascending;
+    std::sort(entries.begin(), entries.end());
+}
+
+// ToLower(text) == lower, without building the lower-case text when text is plain ASCII,
+// the common case: the comparison of two large snapshots makes many such tests.
+bool LowerEquals(const String& text, const String& lower)
+{
+    size_t n = text.size();
+    for(size_t i = 0; i < n; i++) {
+        unsigned char c = text[i];
+        if(c >= 0x80)
+            return ToLower(text) == lower;
+        // The lower-case form of an ASCII prefix is that prefix lowered byte by byte,
+        // whatever follows it.
+        if(i >= lower.size() || (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != (unsigned char)lower[i])
+            return false;
+    }
+    return n == lower.size();
+}
+
+bool EntryMatches(const SnapshotEntry& entry, const String& lowerFolder, const String& lowerName,
+                  bool isFolder)
+{
+    return entry.isFolder == isFolder && LowerEquals(entry.name, lowerName) &&
+           LowerEquals(entry.relFolder, lowerFolder);
+}
+
+int FolderSnapshot::Find(const String& folder, const String& name, bool isFolder) const
+{
+    String lowerFolder = ToLower(folder), lowerName = ToLower(name);
+    for(int i = 0; i < int(entries.size()); i++)
+        if(EntryMatches(entries[i], lowerFolder, lowerName, isFolder))
+            return i;
+    return -1;
+}
+
+int FolderSnapshot::FindNear(const FolderSnapshot& other, int index) const
+{
+    const SnapshotEntry& s = other.entries[index];
+    String lowerFolder = ToLower(s.relFolder), lowerName = ToLower(s.name);
+    int n = int(entries.size());
+    if(n == 0)
+        return -1;
+    if(n == 1)
+        return EntryMatches(entries[0], lowerFolder, lowerName, s.isFolder) ? 0 : -1;
+    // Probe index, index + 1, index - 1, index + 2, ... (index clipped to n - 2).
+    int down = index < n - 1 ? index : n - 2;
+    int up = down + 1;
+    while(down >= 0 || up < n) {
+        if(down >= 0) {
+            if(EntryMatches(entries[down], lowerFolder, lowerName, s.isFolder))
+                return down;
+            down--;
+        }
+        if(up < n) {
+            if(EntryMatches(entries[up], lowerFolder, lowerName, s.isFolder))
+                return up;
+            up++;
+        }
+    }
+    return -1;
+}
+
+} // namespace talvex

@@ -1,0 +1,256 @@
+#include <Talvex/Talvex/Shell.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p)
+{
+	std::ifstream in(p, std::ios::binary);
+	std::ostringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& data)
+{
+	std::ofstream(p, std::ios::binary) << data;
+}
+
+std::set<std::string> List(const fs::path& folder)
+{
+	std::set<std::string> names;
+	for(const auto& e : fs::directory_iterator(folder))
+		names.insert(e.path().filename().string());
+	return names;
+}
+
+// A private desktop: HOME, the XDG folders and the session bus all point into one temporary
+// folder, so GIO sees only the fixture's MIME database, its one application and its
+// mimeapps.list, and nothing of the real user or system is read, written or launched.
+// GLib reads these variables once per process, so they are set for the whole suite.
+class Shell : public testing::Test {
+protected:
+	static inline fs::path root, home, opener;
+	static inline std::map<std::string, std::optional<std::string>> savedEnv;
+
+	static void SetEnv(const char* name, const std::string& value)
+	{
+		if(!savedEnv.count(name)) {
+			const char* old = std::getenv(name);
+			savedEnv[name] = old ? std::optional<std::string>(old) : std::nullopt;
+		}
+		setenv(name, value.c_str(), 1);
+	}
+
+	static void SetUpTestSuite()
+	{
+		char pattern[] = "/tmp/talvex-shell-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		root = pattern;
+		home = root / "home";
+		fs::path data = root / "data", config = root / "config";
+		for(const fs::path& p : {home, data / "applications", data / "mime", config,
+		                         root / "sysdata", root / "sysconfig", root / "cache"})
+			fs::create_directories(p);
+
+		// The program that the fixture associates with ".txt": it waits until the test
+		// creates "go", then writes each of its arguments followed by a NUL byte.
+		opener = root / "opener";
+		WriteFile(opener,
+			"#!/bin/sh\n"
+			"dir='" + root.string() + "'\n"
+			"i=0\n"
+			"while [ ! -e \"$dir/go\" ] && [ \"$i\" -lt 400 ]; do sleep 0.05; i=$((i + 1)); done\n"
+			"printf '%s\\0' \"$@\" > \"$dir/args.part\" && mv \"$dir/args.part\" \"$dir/args\"\n");
+		fs::permissions(opener, fs::perms::owner_all);
+
+		WriteFile(data / "mime" / "globs2", "50:text/plain:*.txt\n");
+		WriteFile(data / "applications" / "talvex-test-opener.desktop",
+			"[Desktop Entry]\n"
+			"Type=Application\n"
+			"Name=Talvex test opener\n"
+			"Exec=" + opener.string() + " %f\n"
+			"MimeType=text/plain;\n"
+			"NoDisplay=true\n");
+		WriteFile(config / "mimeapps.list",
+			"[Default Applications]\n"
+			"text/plain=talvex-test-opener.desktop\n");
+
+		SetEnv("HOME", home.string());
+		SetEnv("XDG_DATA_HOME", data.string());
+		SetEnv("XDG_CONFIG_HOME", config.string());
+		SetEnv("XDG_DATA_DIRS", (root / "sysdata").string());
+		SetEnv("XDG_CONFIG_DIRS", (root / "sysconfig").string());
+		SetEnv("XDG_CACHE_HOME", (root / "cache").string());
+		SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string());
+		SetEnv("GIO_USE_VFS", "local");
+	}
+
+	static void TearDownTestSuite()
+	{
+		for(const auto& [name, value] : savedEnv)
+			if(value)
+				setenv(name.c_str(), value->c_str(), 1);
+			else
+				unsetenv(name.c_str());
+		savedEnv.clear();
+		if(!root.empty()) {
+			WriteFile(root / "go", ""); // lets any opener still waiting finish at once
+			std::error_code ignored;
+			fs::remove_all(root, ignored);
+		}
+	}
+
+	void SetUp() override
+	{
+		ASSERT_FALSE(root.empty());
+		fs::remove(root / "go");
+		fs::remove(root / "args");
+		for(const auto& e : fs::directory_iterator(home))
+			fs::remove_all(e.path());
+	}
+
+	// Lets the opener go on and returns the arguments it was started with.
+	static std::optional<std::vector<std::string>> OpenerArguments()
+	{
+		WriteFile(root / "go", "");
+		auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+		while(!fs::exists(root / "args")) {
+			if(std::chrono::steady_clock::now() > until)
+				return std::nullopt;
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+		std::vector<std::string> args;
+		std::string all = ReadFile(root / "args");
+		for(size_t start = 0, end; (end = all.find('\0', start)) != std::string::npos; start = end + 1)
+			args.push_back(all.substr(start, end - start));
+		return args;
+	}
+};
+
+TEST_F(Shell, ProgramForExtension)
+{
+	fs::create_directories(home / "dummy.sub");
+	const struct {
+		const char* extension;
+		bool found; // the fixture's opener, else ""
+	} rows[] = {
+		{"txt", true},
+		{".txt", true},
+		{"tvxnothing", false}, // no type, no application
+		{"", false},
+		// Would put the probe at root/escape.txt, outside the home folder.
+		{"sub/../../escape.txt", false},
+	};
+	std::set<std::string> homeBefore = List(home), rootBefore = List(root);
+	for(const auto& row : rows) {
+		SCOPED_TRACE(row.extension);
+		EXPECT_EQ(talvex::ProgramForExtension(row.extension), row.found ? opener.string() : "");
+		EXPECT_EQ(List(home), homeBefore) << "a probe was left behind";
+		EXPECT_EQ(List(root), rootBefore);
+	}
+}
+
+TEST_F(Shell, ProgramForExtensionLeavesFilesOfTheProbesNameAlone)
+{
+	WriteFile(home / "dummy.txt", "mine");
+	WriteFile(home / "dummy1.txt", "mine too");
+	auto stamp = fs::last_write_time(home / "dummy.txt");
+
+	EXPECT_EQ(talvex::ProgramForExtension("txt"), opener.string());
+	EXPECT_EQ(ReadFile(home / "dummy.txt"), "mine");
+	EXPECT_EQ(ReadFile(home / "dummy1.txt"), "mine too");
+	EXPECT_EQ(fs::last_write_time(home / "dummy.txt"), stamp);
+	EXPECT_EQ(List(home), (std::set<std::string>{"dummy.txt", "dummy1.txt"}));
+}
+
+TEST_F(Shell, ProgramForExtensionIsEmptyWhenTheHomeFolderCannotBeWritten)
+{
+	std::string saved = std::getenv("HOME");
+	setenv("HOME", (root / "missing").c_str(), 1);
+	EXPECT_EQ(talvex::ProgramForExtension("txt"), "");
+	setenv("HOME", saved.c_str(), 1);
+	EXPECT_FALSE(fs::exists(root / "missing"));
+}
+
+TEST_F(Shell, RunAssociatedProgramPassesTheDocumentUnchangedAndDoesNotWait)
+{
+	// If any of this reached a shell, "pwned" would appear in the fixture folder.
+	std::string document = (root / "docs").string() + "/a b 'c' \"d\" $(touch " +
+	                       (root / "pwned").string() + ") `touch x`; |&.txt";
+	auto started = std::chrono::steady_clock::now();
+	ASSERT_TRUE(talvex::RunAssociatedProgram(document.c_str()));
+	EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+	// The opener is still waiting for "go", so the call did not wait for it to end.
+	EXPECT_FALSE(fs::exists(root / "args"));
+
+	auto args = OpenerArguments();
+	ASSERT_TRUE(args);
+	EXPECT_EQ(*args, std::vector<std::string>{document});
+	EXPECT_FALSE(fs::exists(root / "pwned"));
+}
+
+TEST_F(Shell, RunAssociatedProgramKeepsALeadingDashFromReadingAsAnOption)
+{
+	ASSERT_TRUE(talvex::RunAssociatedProgram("-v.txt"));
+	auto args = OpenerArguments();
+	ASSERT_TRUE(args);
+	EXPECT_EQ(*args, std::vector<std::string>{"./-v.txt"});
+}
+
+TEST_F(Shell, RunAssociatedProgramFailsWithoutAnAssociatedProgram)
+{
+	EXPECT_FALSE(talvex::RunAssociatedProgram((home / "a.tvxnothing").c_str()));
+	EXPECT_FALSE(talvex::RunAssociatedProgram((home / "no-extension").c_str()));
+	EXPECT_TRUE(List(home).empty());
+}
+
+TEST_F(Shell, ShellOpenLaunchesTheDefaultApplication)
+{
+	fs::path document = root / "notes with blanks.txt";
+	WriteFile(document, "hello\n");
+	ASSERT_TRUE(talvex::ShellOpen(document.c_str()));
+	auto args = OpenerArguments();
+	ASSERT_TRUE(args);
+	EXPECT_EQ(*args, std::vector<std::string>{document.string()});
+}
+
+TEST_F(Shell, ShellOpenFailsForMissingOrUnhandledFiles)
+{
+	EXPECT_FALSE(talvex::ShellOpen((root / "missing.txt").c_str()));
+	EXPECT_FALSE(talvex::ShellOpen(""));
+	EXPECT_FALSE(talvex::ShellOpen(nullptr));
+	fs::path binary = root / "data.tvxnothing";
+	WriteFile(binary, std::string("\0\1\2\3", 4));
+	EXPECT_FALSE(talvex::ShellOpen(binary.c_str()));
+	EXPECT_FALSE(talvex::OpenWithAssociatedProgram(binary.c_str()));
+}
+
+TEST_F(Shell, OpenWithAssociatedProgramHandsTheDocumentToItsProgram)
+{
+	fs::path document = root / "report.txt";
+	WriteFile(document, "text\n");
+	ASSERT_TRUE(talvex::OpenWithAssociatedProgram(document.c_str()));
+	auto args = OpenerArguments();
+	ASSERT_TRUE(args);
+	EXPECT_EQ(*args, std::vector<std::string>{document.string()});
+}
+
+} // namespace

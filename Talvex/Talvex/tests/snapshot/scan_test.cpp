@@ -1,0 +1,260 @@
+// Scanning a folder tree into a snapshot; checksums and folder sizes.
+#include "temp_folder_fixture.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace talvex;
+using namespace talvex::testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class ScanTest : public TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        WriteFile("data/a.txt", "alpha");
+        WriteFile("data/b.log", "bravo!");
+        WriteFile("data/sub/c.txt", "has a needle", kBaseTime + 60);
+        SetTime("data/sub", kBaseTime - 60);
+    }
+};
+
+TEST_F(ScanTest, PatternRecurseAndTextSelectFilesOnly)
+{
+    struct Row {
+        const char* pattern;
+        bool recurse;
+        const char* text;
+        std::vector<String> listing;
+    } rows[] = {
+        {"*.txt", true, "", {"|a.txt|f", "|sub|d", "/sub|c.txt|f"}},
+        {"*.txt", false, "", {"|a.txt|f", "|sub|d"}},
+        // The text selects files; the folder holding the match is listed anyway.
+        {"*.txt", true, "needle", {"|sub|d", "/sub|c.txt|f"}},
+        // Sub-folders are listed even when nothing in them matches.
+        {"*.none", true, "", {"|sub|d"}},
+        {"*", true, "", {"|a.txt|f", "|b.log|f", "|sub|d", "/sub|c.txt|f"}},
+    };
+    for(const Row& row : rows) {
+        SCOPED_TRACE(String(row.pattern) + " " + row.text + (row.recurse ? " recurse" : ""));
+        FolderSnapshot s(false, 0);
+        EXPECT_TRUE(s.Scan(Path("data"), row.pattern, row.recurse, row.text));
+        EXPECT_EQ(Listing(s), row.listing);
+        EXPECT_EQ(s.GetCount(), int(row.listing.size()));
+        EXPECT_EQ(s.basePath, Path("data"));
+    }
+}
+
+TEST_F(ScanTest, EntriesCarryLengthTimeAndCounts)
+{
+    FolderSnapshot s(false, 0);
+    ASSERT_TRUE(s.Scan(Path("data"), "*.*", true, ""));
+    ASSERT_EQ(s.GetCount(), 4);
+    EXPECT_EQ(s.fileCount, 3);
+    EXPECT_EQ(s.folderCount, 1);
+    EXPECT_EQ(s.GetTotalSize(), 5 + 6 + 12);
+
+    const SnapshotEntry& a = s.GetEntry(0);
+    EXPECT_EQ(a.length, 5);
+    EXPECT_EQ(a.time, Time(2009, 3, 7, 14, 5, 9));
+    EXPECT_EQ(a.id, 0);
+    const SnapshotEntry& sub = s.GetEntry(2);
+    EXPECT_TRUE(sub.isFolder);
+    EXPECT_EQ(sub.length, 0);
+    EXPECT_EQ(sub.time, Time(2009, 3, 7, 14, 4, 9));
+    const SnapshotEntry& c = s.GetEntry(3);
+    EXPECT_EQ(c.relFolder, "/sub");
+    EXPECT_EQ(c.time, Time(2009, 3, 7, 14, 6, 9));
+}
+
+TEST_F(ScanTest, DeepTreeKeepsEachFolderBeforeItsContent)
+{
+    WriteFile("data/sub/deeper/d.txt", "d");
+    WriteFile("data/sub2/e.txt", "e");
+    FolderSnapshot s(false, 0);
+    ASSERT_TRUE(s.Scan(Path("data"), "*.txt", true, ""));
+    EXPECT_THAT(Listing(s), ElementsAre("|a.txt|f", "|sub|d", "/sub|c.txt|f", "/sub|deeper|d",
+                                        "/sub/deeper|d.txt|f", "|sub2|d", "/sub2|e.txt|f"));
+}
+
+TEST_F(ScanTest, TextSearchRestartsAfterAFailedPartialMatch)
+{
+    struct Row {
+        String content, text;
+        bool listed;
+    } rows[] = {
+        {"aab", "ab", true},
+        {"aaab", "aab", true},
+        {"abab", "abb", false},
+        {"xx\x80\xff" "yy", "\x80\xff", true},
+        {"needle", "Needle", false}, // case-sensitive
+        {"ab", "abc", false},        // file shorter than the text
+        // A match that straddles the boundary of the read buffer.
+        {String(65534, 'x') + "needle" + String(10, 'y'), "needle", true},
+        {String(65536 * 3, 'n') + "needl", "needle", false},
+    };
+    for(const Row& row : rows) {
+        SCOPED_TRACE(row.text + " in " + row.content.substr(0, 20));
+        WriteFile("search/f", row.content);
+        FolderSnapshot s(false, 0);
+        EXPECT_TRUE(s.Scan(Path("search"), "*", false, row.text));
+        EXPECT_EQ(s.fileCount, row.listed ? 1 : 0);
+    }
+}
+
+TEST_F(ScanTest, FileThatCannotBeOpenedForTheSearchIsReportedAndLeftOut)
+{
+    // A dangling link is listed as a file and cannot be opened, also by root.
+    ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("data/broken.txt").c_str()), 0);
+    FolderSnapshot s(false, 0);
+    EXPECT_FALSE(s.Scan(Path("data"), "*.txt", true, "needle"));
+    EXPECT_THAT(s.errors, ElementsAre(Path("data/broken.txt") + ": Impossible to open file"));
+    EXPECT_THAT(Listing(s), ElementsAre("|sub|d", "/sub|c.txt|f"));
+
+    // Without a text nothing is opened, and the link is an ordinary file entry.
+    EXPECT_TRUE(s.Scan(Path("data"), "*.txt", false, ""));
+    EXPECT_THAT(s.errors, IsEmpty());
+    EXPECT_THAT(Listing(s), ElementsAre("|a.txt|f", "|broken.txt|f", "|sub|d"));
+}
+
+TEST_F(ScanTest, MissingFolderGivesAnEmptySnapshot)
+{
+    FolderSnapshot s(true, 0);
+    s.Scan(Path("data"), "*", true, ""); // something to clear
+    EXPECT_TRUE(s.Scan(Path("missing"), "*", true, "needle"));
+    EXPECT_THAT(s.entries, IsEmpty());
+    EXPECT_EQ(s.GetCount(), 0);
+    EXPECT_EQ(s.GetTotalSize(), 0);
+    EXPECT_EQ(FolderSize(Path("missing")), 0);
+}
+
+TEST_F(ScanTest, SymbolicLinkToAFolderIsNotEntered)
+{
+    // A link back up the tree would otherwise make the scan endless.
+    ASSERT_EQ(symlink(Path("data").c_str(), Path("data/sub/loop").c_str()), 0);
+    FolderSnapshot s(false, 0);
+    ASSERT_TRUE(s.Scan(Path("data"), "*", true, ""));
+    EXPECT_THAT(Listing(s), ElementsAre("|a.txt|f", "|b.log|f", "|sub|d", "/sub|c.txt|f", "/sub|loop|f"));
+}
+
+TEST_F(TempFolderTest, FileIdIsTheWrappedWeightedByteSum)
+{
+    struct Row {
+        const char* name;
+        String content;
+        int64 id; // as the scan records it with useId
+    } rows[] = {
+        {"empty", "", 0}, // not computed
+        {"one", "z", -1}, // the first byte has weight 0
+        {"abc", "abc", 295},
+        {"high", "\xff\xff", -1 + 255},
+    };
+    for(const Row& row : rows)
+        WriteFile(String("ids/") + row.name, row.content);
+    FolderSnapshot with(true, 0), without(false, 0);
+    ASSERT_TRUE(with.Scan(Path("ids"), "*", false, ""));
+    ASSERT_TRUE(without.Scan(Path("ids"), "*", false, ""));
+    for(const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int k = with.Find("", row.name, false);
+        ASSERT_GE(k, 0);
+        EXPECT_EQ(with.GetEntry(k).id, row.id);
+        EXPECT_EQ(without.GetEntry(without.Find("", row.name, false)).id, 0);
+    }
+    EXPECT_EQ(FolderSnapshot::GetFileId(Path("ids/missing")), -1);
+    EXPECT_EQ(FolderSnapshot::GetFileId(Path("ids/abc")), 295);
+}
+
+TEST_F(TempFolderTest, FileIdWrapsProductsBeyondThirtyTwoBits)
+{
+    // 255 * i leaves the signed 32-bit range after about 8.4 million bytes.
+    const int n = 9'000'000;
+    WriteFile("big", String(n, '\xff'));
+    int64 expected = -1;
+    for(std::int64_t i = 0; i < n; i++) {
+        std::int64_t p = (255 * i) % 4294967296LL;
+        expected += p >= 2147483648LL ? p - 4294967296LL : p;
+    }
+    EXPECT_EQ(FolderSnapshot::GetFileId(Path("big")), expected);
+}
+
+TEST_F(ScanTest, ShortcutToTheFolderIsFollowedOnlyWithTheFlag)
+{
+    ASSERT_EQ(symlink(Path("data").c_str(), Path("data.lnk").c_str()), 0);
+    FolderSnapshot follow(false, 2);
+    EXPECT_TRUE(follow.Scan(Path("data.lnk"), "*.txt", true, ""));
+    EXPECT_EQ(follow.basePath, Path("data"));
+    EXPECT_THAT(Listing(follow), ElementsAre("|a.txt|f", "|sub|d", "/sub|c.txt|f"));
+
+    FolderSnapshot plain(false, 0);
+    EXPECT_TRUE(plain.Scan(Path("data.lnk"), "*.txt", true, ""));
+    EXPECT_EQ(plain.basePath, Path("data.lnk"));
+    EXPECT_THAT(plain.entries, IsEmpty());
+}
+
+TEST_F(ScanTest, SizesOfFilesFoldersAndNothing)
+{
+    EXPECT_EQ(FileOrFolderSize(Path("data/b.log")), 6);
+    EXPECT_EQ(FileOrFolderSize(Path("data")), 5 + 6 + 12);
+    EXPECT_EQ(FileOrFolderSize(Path("data/sub")), 12);
+    EXPECT_EQ(FileOrFolderSize(Path("nothing")), 0);
+    WriteFile("data/README", "1234"); // "*.*" also matches a name without a dot
+    EXPECT_EQ(FolderSize(Path("data")), 5 + 6 + 12 + 4);
+}
+
+TEST(SnapshotRelativeFolder, IsTheRestAfterTheBasePath)
+{
+    struct Row {
+        const char* base;
+        const char* folder;
+        const char* relative;
+    } rows[] = {
+        {"/data", "/data", ""},
+        {"/data", "/data/sub", "/sub"},
+        {"/data/", "/data/sub", "sub"},
+        {"/data", "/other/sub", ""},
+        {"/data", "/Data/sub", ""}, // case-sensitive
+        {"/data/sub", "/data", ""},
+    };
+    for(const Row& row : rows) {
+        SCOPED_TRACE(String(row.base) + " " + row.folder);
+        FolderSnapshot s(false, 0);
+        s.basePath = row.base;
+        EXPECT_EQ(s.GetRelativeFolder(row.folder), row.relative);
+    }
+}
+
+TEST_F(ScanTest, ClearKeepsSettingsAndLastError)
+{
+    FolderSnapshot s(true, 2);
+    s.SetError("kept");
+    ASSERT_TRUE(s.Scan(Path("data"), "*", true, ""));
+    s.Clear();
+    EXPECT_THAT(s.entries, IsEmpty());
+    EXPECT_EQ(s.GetCount(), 0);
+    EXPECT_EQ(s.GetTotalSize(), 0);
+    EXPECT_EQ(s.basePath, "");
+    EXPECT_TRUE(s.useId);
+    EXPECT_EQ(s.flags, 2);
+    EXPECT_EQ(s.lastError, "kept");
+}
+
+TEST(SnapshotEntryDefaults, AreEmptyAndZero)
+{
+    SnapshotEntry e;
+    EXPECT_FALSE(e.isFolder);
+    EXPECT_EQ(e.length, 0);
+    EXPECT_EQ(e.id, 0);
+    EXPECT_EQ(e.time, Time());
+    DiffEntry d;
+    EXPECT_EQ(d.action, 0);
+    EXPECT_FALSE(d.isFolder);
+    EXPECT_EQ(d.idMaster | d.idSecondary | d.lengthMaster | d.lengthSecondary, 0u);
+    EXPECT_EQ(d.timeMaster, Time());
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "temp_folder_fixture.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace talvex::testing {
+
+void TempFolderTest::SetUp()
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    String tmpl = (std::filesystem::temp_directory_path() / "snapshot-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    root = tmpl;
+}
+
+void TempFolderTest::TearDown()
+{
+    if(root.empty())
+        return;
+    // Give write permission back so that protected files can be removed.
+    std::error_code ec;
+    for(auto& e : std::filesystem::recursive_directory_iterator(root, ec))
+        if(!e.is_symlink())
+            chmod(e.path().c_str(), 0755);
+    std::filesystem::remove_all(root, ec);
+}
+
+String TempFolderTest::Path(const String& rel) const { return rel.empty() ? root : root + "/" + rel; }
+
+void TempFolderTest::SetTime(const String& rel, long mtime)
+{
+    utimbuf t{mtime, mtime};
+    ASSERT_EQ(utime(Path(rel).c_str(), &t), 0) << rel;
+}
+
+void TempFolderTest::WriteFile(const String& rel, const String& data, long mtime)
+{
+    std::filesystem::create_directories(std::filesystem::path(Path(rel)).parent_path());
+    std::ofstream(Path(rel), std::ios::binary) << data;
+    SetTime(rel, mtime);
+}
+
+void TempFolderTest::MakeFolder(const String& rel, long mtime)
+{
+    std::filesystem::create_directories(Path(rel));
+    SetTime(rel, mtime);
+}
+
+String TempFolderTest::ReadFile(const String& rel) const
+{
+    std::ifstream in(Path(rel), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<String> Listing(const FolderSnapshot& s)
+{
+    std::vector<String> r;
+    for(const SnapshotEntry& e : s.entries)
+        r.push_back(e.relFolder + "|" + e.name + "|" + (e.isFolder ? "d" : "f"));
+    return r;
+}
+
+std::vector<String> Listing(const FolderDiff& d)
+{
+    std::vector<String> r;
+    for(const DiffEntry& e : d.entries)
+        r.push_back(String(1, e.action) + " " + e.relFolder + "|" + e.name + (e.isFolder ? "/" : ""));
+    return r;
+}
+
+} // namespace talvex::testing

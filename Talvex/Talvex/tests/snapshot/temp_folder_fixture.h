@@ -1,0 +1,34 @@
+#pragma once
+// A temporary folder per test, with helpers that write files and folders with fixed
+// write times, so that results do not depend on the clock or the time zone.
+#include <Talvex/Talvex/FolderDiff.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace talvex::testing {
+
+// 7 March 2009, 14:05:09 UTC; tests run with TZ=UTC, so this is also the local time.
+constexpr long kBaseTime = 1236434709;
+
+class TempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Absolute path of a name below the temporary folder ("" gives the folder itself).
+    String Path(const String& rel = "") const;
+    // Writes a file (its folders created as needed) and sets its write time.
+    void WriteFile(const String& rel, const String& data, long mtime = kBaseTime);
+    void MakeFolder(const String& rel, long mtime = kBaseTime);
+    void SetTime(const String& rel, long mtime);
+    String ReadFile(const String& rel) const;
+
+    String root;
+};
+
+// Entries as "relFolder|name|f" ('f' file, 'd' folder) in list order, for compact checks.
+std::vector<String> Listing(const FolderSnapshot& s);
+std::vector<String> Listing(const FolderDiff& d); // "action relFolder|name"
+
+} // namespace talvex::testing

@@ -1,0 +1,51 @@
+#pragma once
+// File and folder primitives on UTF-8 paths. Failures are results (false, -1, "");
+// errno is left as the failing call set it.
+//
+// A symbolic link whose name ends in ".lnk" is a shortcut file: it counts as a file
+// and is never seen through. Any other symbolic link is seen through, as Linux
+// programs do; a dangling one is a file.
+#include <framework/core/String.h>
+
+namespace fw {
+
+bool FileExists(const String& path);      // an existing entry that is not a folder
+bool DirectoryExists(const String& path); // an existing folder
+
+// Copies `from` to `to`, replacing a file there, with the source's permission bits and
+// last write time. The target appears whole or not at all; a write-protected target
+// is not replaced.
+bool FileCopy(const String& from, const String& to);
+
+// Renames a file or folder; never replaces an existing `to` and never copies across
+// file systems.
+bool FileMove(const String& from, const String& to);
+
+// Deletes a file (not a folder). A write-protected file is refused, as a read-only
+// file is elsewhere; clear the protection first to delete it.
+bool FileDelete(const String& path);
+
+bool DirectoryCreate(const String& path); // one level; the parent must exist
+bool DirectoryDelete(const String& path); // an empty folder only
+
+// Creates every missing folder of GetFileDirectory(path), from the top down; true
+// when they all exist afterwards.
+bool RealizePath(const String& path);
+
+// Deletes a folder with everything in it, never following a symbolic link: a link is
+// removed, not what it points to. True when the path no longer exists.
+bool DeleteFolderDeep(const String& path);
+
+// The whole file; "" when it cannot be read.
+String LoadFile(const String& path);
+
+// Replaces the file with `data`. The new content appears whole or the old file stays.
+bool SaveFile(const String& path, const String& data);
+
+int64 GetFileLength(const String& path); // -1 when it is not a readable file
+
+// The target of a symbolic link, joined to the link's folder when it is relative;
+// "" for anything that is not a symbolic link.
+String GetSymLinkPath(const String& path);
+
+} // namespace fw

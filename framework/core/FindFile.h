@@ -1,0 +1,48 @@
+#pragma once
+// Lists the entries of one folder whose names match a wildcard pattern.
+#include <framework/core/String.h>
+#include <framework/core/Time.h>
+
+#include <vector>
+
+namespace fw {
+
+// FindFile("dir/*.txt") lists the entries of "dir" (the current directory when the
+// pattern has no "/") whose names PatternMatch accepts, "." and ".." excluded, in name
+// order without regard to ASCII case, ties in byte order, so results are reproducible.
+// A literal name therefore finds the entry in any letter case. Entries are described
+// as they are, without following symbolic links: a link is never a directory here,
+// so walks over the results stay inside the tree.
+class FindFile {
+public:
+	FindFile() = default;
+	explicit FindFile(const String& pattern) { Search(pattern); }
+
+	bool Search(const String& pattern); // true when something was found
+	bool Next();                        // moves to the next entry; false at the end
+	explicit operator bool() const { return current < entries.size(); }
+
+	String GetName() const;    // as stored on disk
+	String GetPath() const;    // the pattern's folder part joined with the name
+	int64 GetLength() const;   // bytes of the entry itself (of a link: its target text)
+	Time GetLastWriteTime() const; // st_mtime in local time, whole seconds
+	bool IsDirectory() const;
+	bool IsFolder() const { return IsDirectory(); } // "." and ".." are never listed
+	bool IsFile() const { return *this && !IsDirectory(); }
+	bool IsSymLink() const;
+	bool IsHidden() const;     // the name starts with "."
+
+private:
+	struct Entry {
+		String name;
+		int64 length = 0;
+		int64 mtime = 0;
+		bool directory = false;
+		bool link = false;
+	};
+	String folder;
+	std::vector<Entry> entries;
+	size_t current = 0;
+};
+
+} // namespace fw

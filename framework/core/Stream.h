@@ -1,0 +1,53 @@
+#pragma once
+// Unbuffered file streams with a sticky error flag, and copying between them.
+#include <framework/core/String.h>
+
+#include <cstddef>
+
+namespace fw {
+
+class FileStream {
+public:
+	enum Mode { READ, APPEND };
+
+	FileStream() = default;
+	~FileStream() { Close(); }
+	FileStream(const FileStream&) = delete;
+	FileStream& operator=(const FileStream&) = delete;
+
+	// READ opens an existing file (not a folder); APPEND creates the file when it is
+	// missing (mode 0666 as the umask allows) and writes at its end.
+	bool Open(const String& path, Mode mode);
+	bool IsOpen() const { return fd >= 0; }
+	// Set by a failed read, write or close; stays set until the next Open.
+	bool IsError() const { return error; }
+	void Close();
+
+	int64 GetSize() const;
+	int64 GetPos() const { return pos; }
+	int64 GetLeft() const { return GetSize() - pos; } // bytes from here to the end
+
+	size_t Get(void* data, size_t size); // fewer bytes at the end or on an error
+	void Put(const void* data, size_t size);
+	void Put(const String& s) { Put(s.data(), s.size()); }
+
+private:
+	int fd = -1;
+	bool error = false;
+	int64 pos = 0;
+};
+
+struct FileIn : FileStream {
+	FileIn() = default;
+	explicit FileIn(const String& path) { Open(path, READ); }
+};
+
+struct FileAppend : FileStream {
+	FileAppend() = default;
+	explicit FileAppend(const String& path) { Open(path, APPEND); }
+};
+
+// Copies up to `count` bytes from `src` to `dest`; returns the number copied.
+int64 CopyStream(FileStream& dest, FileStream& src, int64 count);
+
+} // namespace fw

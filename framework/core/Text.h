@@ -1,0 +1,29 @@
+#pragma once
+// Character classes, letter case and trimming of the framework's texts.
+#include <framework/core/String.h>
+
+namespace fw {
+
+using wchar = char16_t; // one UTF-16 code unit, as WString holds them
+
+// White space: the codes 9 to 13 and 32.
+bool IsSpace(int c);
+// ASCII letters and digits only ("0"-"9", "A"-"Z", "a"-"z").
+bool IsAlNum(int c);
+// Letter case of a character code (UTF-16 or Unicode), for ASCII and the Latin-1,
+// Latin Extended-A, Greek and Cyrillic letters; other codes have no case.
+bool IsUpper(int c);
+bool IsLower(int c);
+int ToLower(int c);
+int ToUpper(int c);
+
+// Letter case of a UTF-8 text in the default character set. Bytes that are not
+// well-formed UTF-8 are copied unchanged.
+String ToLower(const String& s);
+String ToUpper(const String& s);
+
+// The text without its leading (TrimLeft) or trailing (TrimRight) white space.
+String TrimLeft(const String& s);
+String TrimRight(const String& s);
+
+} // namespace fw

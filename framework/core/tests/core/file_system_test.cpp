@@ -1,0 +1,197 @@
+#include <framework/core/FileSystem.h>
+#include <framework/core/FindFile.h>
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace fw;
+using fw::testing::ReadBack;
+using fw::testing::RunningAsRoot;
+using fw::testing::TempFolder;
+
+namespace {
+
+mode_t ModeOf(const String& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+} // namespace
+
+TEST(FileSystem, ExistenceOfEachKindOfEntry)
+{
+	TempFolder tmp;
+	tmp.Write("file \"q\"");
+	tmp.Folder("dir");
+	symlink("dir", (tmp / "link-to-dir").c_str());
+	symlink("dir", (tmp / "short.lnk").c_str());
+	symlink("nowhere", (tmp / "dangling").c_str());
+	struct Row { String name; bool file, folder; };
+	const Row rows[] = {
+		{"file \"q\"", true, false},
+		{"dir", false, true},
+		{"dir/", false, true},
+		{"link-to-dir", false, true}, // an ordinary link is seen through
+		{"short.lnk", true, false},   // a shortcut is a file of its own
+		{"dangling", true, false},
+		{"missing", false, false},
+		{"file \"q\"/x", false, false},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.name);
+		EXPECT_EQ(FileExists(tmp / r.name), r.file);
+		EXPECT_EQ(DirectoryExists(tmp / r.name), r.folder);
+	}
+}
+
+TEST(FileSystem, FileCopyReplacesTheTargetWithContentModeAndTime)
+{
+	TempFolder tmp;
+	String data("a\0b\xff", 4);
+	String from = tmp.Write("from", data);
+	chmod(from.c_str(), 0640);
+	const timespec times[2] = {{0, UTIME_OMIT}, {1'200'000'000, 0}};
+	utimensat(AT_FDCWD, from.c_str(), times, 0);
+	String to = tmp.Write("to", "older and longer content");
+
+	ASSERT_TRUE(FileCopy(from, to));
+	EXPECT_EQ(ReadBack(to), data);
+	EXPECT_EQ(ModeOf(to), 0640u);
+	struct stat st;
+	stat(to.c_str(), &st);
+	EXPECT_EQ(st.st_mtime, 1'200'000'000);
+}
+
+TEST(FileSystem, FailedFileCopyLeavesTheTargetAlone)
+{
+	TempFolder tmp;
+	String to = tmp.Write("to", "keep");
+	tmp.Folder("dir");
+	EXPECT_FALSE(FileCopy(tmp / "missing", to));
+	EXPECT_FALSE(FileCopy(tmp / "dir", to)); // a folder is not a file
+	EXPECT_FALSE(FileCopy(to, tmp / "no/such/folder/x"));
+	EXPECT_EQ(ReadBack(to), "keep");
+	FindFile leftovers(tmp / "to.?*"); // no temporary file left behind
+	EXPECT_FALSE(leftovers) << leftovers.GetName();
+}
+
+TEST(FileSystem, WriteProtectedTargetIsNotReplaced)
+{
+	if(RunningAsRoot())
+		GTEST_SKIP() << "root may write to any file";
+	TempFolder tmp;
+	String from = tmp.Write("from", "new");
+	String to = tmp.Write("to", "old");
+	chmod(to.c_str(), 0444);
+	EXPECT_FALSE(FileCopy(from, to));
+	EXPECT_FALSE(SaveFile(to, "new"));
+	EXPECT_FALSE(FileDelete(to));
+	EXPECT_EQ(ReadBack(to), "old");
+}
+
+TEST(FileSystem, FileMoveNeverReplaces)
+{
+	TempFolder tmp;
+	String a = tmp.Write("a", "A");
+	String b = tmp.Write("b", "B");
+	EXPECT_FALSE(FileMove(a, b));
+	EXPECT_EQ(ReadBack(b), "B");
+	EXPECT_TRUE(FileMove(a, tmp / "-c d"));
+	EXPECT_FALSE(FileExists(a));
+	EXPECT_EQ(ReadBack(tmp / "-c d"), "A");
+	EXPECT_FALSE(FileMove(tmp / "missing", tmp / "e"));
+}
+
+TEST(FileSystem, DeleteAndCreateOneLevel)
+{
+	TempFolder tmp;
+	String f = tmp.Write("f");
+	tmp.Write("full/x");
+	EXPECT_FALSE(FileDelete(tmp / "full")); // not for folders
+	EXPECT_TRUE(FileDelete(f));
+	EXPECT_FALSE(FileDelete(f));
+	EXPECT_FALSE(DirectoryDelete(tmp / "full")); // not empty
+	EXPECT_TRUE(DirectoryCreate(tmp / "new"));
+	EXPECT_FALSE(DirectoryCreate(tmp / "new"));
+	EXPECT_FALSE(DirectoryCreate(tmp / "a/b")); // the parent must exist
+	EXPECT_TRUE(DirectoryDelete(tmp / "new"));
+}
+
+TEST(FileSystem, RealizePathCreatesTheFoldersAboveTheLastComponent)
+{
+	TempFolder tmp;
+	EXPECT_TRUE(RealizePath(tmp / "x/y/z"));
+	EXPECT_TRUE(DirectoryExists(tmp / "x/y"));
+	EXPECT_FALSE(DirectoryExists(tmp / "x/y/z"));
+	EXPECT_TRUE(RealizePath(tmp / "x/y/z/"));
+	EXPECT_TRUE(DirectoryExists(tmp / "x/y/z"));
+	EXPECT_TRUE(RealizePath(tmp / "x//w/f"));
+	EXPECT_TRUE(DirectoryExists(tmp / "x/w"));
+	tmp.Write("file");
+	EXPECT_FALSE(RealizePath(tmp / "file/sub/f"));
+}
+
+TEST(FileSystem, DeleteFolderDeepRemovesLinksNotWhatTheyPointTo)
+{
+	TempFolder tmp;
+	String outside = tmp.Write("outside/keep.txt", "keep");
+	tmp.Write("tree/a/b/c.txt", "c");
+	tmp.Write("tree/.hidden");
+	symlink((tmp / "outside").c_str(), (tmp / "tree/a/link").c_str());
+	symlink((tmp / "outside").c_str(), (tmp / "top-link").c_str());
+
+	EXPECT_TRUE(DeleteFolderDeep(tmp / "tree"));
+	EXPECT_FALSE(DirectoryExists(tmp / "tree"));
+	EXPECT_TRUE(DeleteFolderDeep(tmp / "top-link"));
+	EXPECT_EQ(ReadBack(outside), "keep");
+	EXPECT_TRUE(DeleteFolderDeep(tmp / "missing"));
+	EXPECT_FALSE(DeleteFolderDeep(""));
+}
+
+TEST(FileSystem, SaveAndLoadKeepEveryByte)
+{
+	TempFolder tmp;
+	String data;
+	for(int i = 0; i < 70000; i++)
+		data += char(i * 7);
+	String p = tmp / "K\xC3\xB6ln 'q'.bin";
+	EXPECT_TRUE(SaveFile(p, data));
+	EXPECT_EQ(LoadFile(p), data);
+	EXPECT_EQ(GetFileLength(p), 70000);
+	EXPECT_TRUE(SaveFile(p, "short"));
+	EXPECT_EQ(LoadFile(p), "short");
+	EXPECT_TRUE(SaveFile(p, ""));
+	EXPECT_EQ(GetFileLength(p), 0);
+
+	EXPECT_FALSE(SaveFile(tmp / "missing/x", "x"));
+	EXPECT_EQ(LoadFile(tmp / "missing"), "");
+	EXPECT_EQ(LoadFile(tmp.Path()), "");
+	EXPECT_EQ(GetFileLength(tmp / "missing"), -1);
+	EXPECT_EQ(GetFileLength(tmp.Path()), -1);
+}
+
+TEST(FileSystem, SaveFileKeepsTheModeOfAnExistingFile)
+{
+	TempFolder tmp;
+	String p = tmp.Write("script", "old");
+	chmod(p.c_str(), 0750);
+	EXPECT_TRUE(SaveFile(p, "new"));
+	EXPECT_EQ(ModeOf(p), 0750u);
+}
+
+TEST(FileSystem, SymLinkPath)
+{
+	TempFolder tmp;
+	tmp.Folder("dir");
+	symlink("dir", (tmp / "rel.lnk").c_str());
+	symlink("/usr", (tmp / "abs.lnk").c_str());
+	tmp.Write("plain.lnk");
+	EXPECT_EQ(GetSymLinkPath(tmp / "rel.lnk"), tmp / "dir");
+	EXPECT_EQ(GetSymLinkPath(tmp / "abs.lnk"), "/usr");
+	EXPECT_EQ(GetSymLinkPath(tmp / "plain.lnk"), "");
+	EXPECT_EQ(GetSymLinkPath(tmp / "missing"), "");
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The shared-object loader: dlopen, dlsym and dlclose.
+#include <framework/core/String.h>
+
+namespace platform {
+
+using LibraryHandle = void*;
+
+// Loads the library `name` with all its symbols bound at once; null when it cannot be loaded.
+// An empty name names no library (dlopen would hand out the program itself).
+LibraryHandle LoadDynamicLibrary(const fw::String& name);
+
+// The address of the exported symbol `name`, or null when the library has none.
+void* DynamicLibraryFunction(LibraryHandle library, const fw::String& name);
+
+// Releases a library that LoadDynamicLibrary gave; false when the loader refuses.
+bool FreeDynamicLibrary(LibraryHandle library);
+
+} // namespace platform
