@@ -1,5 +1,9 @@
 #include <Talvex/bsdiff/PatchIo.h>
 
+#include <framework/core/FileSystem.h>
+#include <framework/core/Format.h>
+#include <framework/core/Translate.h>
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -14,21 +18,6 @@ using fw::String;
 
 namespace {
 
-// until framework/core has t_
-const char* Translate(const char* text) { return text; }
-
-// until framework/core has Format: the format is always one of our own literals.
-template <typename... Args>
-String FormatText(const char* format, Args... args)
-{
-	const int length = std::snprintf(nullptr, 0, format, args...);
-	if(length <= 0)
-		return String();
-	String out(static_cast<size_t>(length), '\0');
-	std::snprintf(out.data(), out.size() + 1, format, args...);
-	return out;
-}
-
 String FolderOf(const String& path)
 {
 	const size_t slash = path.rfind('/');
@@ -39,23 +28,18 @@ String FolderOf(const String& path)
 
 } // namespace
 
-String PatchMessage(const char* text) { return Translate(text); }
+String PatchMessage(const char* text) { return fw::t_(text); }
 
-String PatchMessage(const char* text, const String& arg) { return FormatText(Translate(text), arg.c_str()); }
+String PatchMessage(const char* text, const String& arg) { return fw::Format(fw::t_(text), arg); }
 
-String PatchMessage(const char* text, int arg) { return FormatText(Translate(text), arg); }
+String PatchMessage(const char* text, int arg) { return fw::Format(fw::t_(text), arg); }
 
 String PatchMessage(const char* text, const String& arg, long long offset)
 {
-	return FormatText(Translate(text), arg.c_str(), offset);
+	return fw::Format(fw::t_(text), arg, static_cast<fw::int64>(offset));
 }
 
-// until framework/core has FileExists
-bool PatchInputExists(const String& path)
-{
-	struct stat st;
-	return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+bool PatchInputExists(const String& path) { return fw::FileExists(path); }
 
 bool MallocBuffer::Allocate(size_t size)
 {
