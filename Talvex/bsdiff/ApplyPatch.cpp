@@ -1,0 +1,247 @@
+#include <Talvex/bsdiff/Patch.h>
+#include <Talvex/bsdiff/PatchIo.h>
+
+#include <algorithm>
+#include <bzlib.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace talvex {
+
+using fw::String;
+using namespace detail;
+
+namespace {
+
+const char kCorrupt[] = "Corrupt patch";
+
+// One block of the patch: a stream of its own on the patch file, positioned at
+// the block's start, with a bzip2 reader on it.
+struct BlockReader {
+	FILE* file = nullptr;
+	BZFILE* bz = nullptr;
+
+	BlockReader() = default;
+	BlockReader(const BlockReader&) = delete;
+	BlockReader& operator=(const BlockReader&) = delete;
+	~BlockReader() { Close(); }
+
+	bool Open(const String& patchPath, long long offset)
+	{
+		file = std::fopen(patchPath.c_str(), "rb");
+		if(!file)
+			return SetPatchError(PatchMessage("fopen(%s)", patchPath));
+		if(fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
+			return SetPatchError(PatchMessage("fseeko(%s, %lld)", patchPath, offset));
+		int error = BZ_OK;
+		bz = BZ2_bzReadOpen(&error, file, 0, 0, nullptr, 0);
+		return bz ? true : SetPatchError(PatchMessage("BZ2_bzReadOpen, bz2err = %d", error));
+	}
+
+	// Exactly `length` bytes, or false.
+	bool Read(unsigned char* out, int length)
+	{
+		int error = BZ_OK;
+		const int got = BZ2_bzRead(&error, bz, out, length);
+		return got == length && (error == BZ_OK || error == BZ_STREAM_END);
+	}
+
+	void CloseReader()
+	{
+		if(bz) {
+			int error;
+			BZ2_bzReadClose(&error, bz);
+			bz = nullptr;
+		}
+	}
+
+	// False when the stream does not close cleanly.
+	bool Close()
+	{
+		CloseReader();
+		if(!file)
+			return true;
+		const int result = std::fclose(file);
+		file = nullptr;
+		return result == 0;
+	}
+};
+
+bool ReadHeader(const String& patchPath, int& controlLength, int& diffLength, int& newSize)
+{
+	FILE* file = std::fopen(patchPath.c_str(), "rb");
+	if(!file)
+		return SetPatchError(PatchMessage("fopen(%s)", patchPath));
+	unsigned char header[32];
+	if(std::fread(header, 1, 32, file) < 32) {
+		const bool atEnd = std::feof(file);
+		std::fclose(file);
+		return SetPatchError(atEnd ? PatchMessage(kCorrupt) : PatchMessage("fread(%s)", patchPath));
+	}
+	controlLength = DecodeOffset(header + 8);
+	diffLength = DecodeOffset(header + 16);
+	newSize = DecodeOffset(header + 24);
+	if(std::memcmp(header, "BSDIFF40", 8) != 0 || controlLength < 0 || diffLength < 0 || newSize < 0) {
+		std::fclose(file);
+		return SetPatchError(PatchMessage(kCorrupt));
+	}
+	if(std::fclose(file) != 0)
+		return SetPatchError(PatchMessage("fclose(%s)", patchPath));
+	return true;
+}
+
+// The new file grows as its bytes arrive, up to the length that the header
+// promises: a small patch that claims gigabytes gets no gigabytes before its
+// streams deliver them. Files up to the first reservation get one allocation.
+constexpr size_t kFirstReservation = size_t(1) << 24;
+constexpr int kReadChunk = 1 << 20;
+
+class NewData {
+public:
+	explicit NewData(int newSize)
+		: limit(static_cast<size_t>(newSize) + 1)
+	{
+	}
+	NewData(const NewData&) = delete;
+	NewData& operator=(const NewData&) = delete;
+	~NewData() { std::free(bytes); }
+
+	unsigned char* data() { return bytes; }
+
+	bool Reserve(size_t needed)
+	{
+		if(needed <= capacity)
+			return true;
+		const size_t grown = std::min(limit, std::max(needed, capacity * 2));
+		auto* moved = static_cast<unsigned char*>(std::realloc(bytes, grown));
+		if(!moved)
+			return false;
+		bytes = moved;
+		capacity = grown;
+		return true;
+	}
+
+private:
+	unsigned char* bytes = nullptr;
+	size_t capacity = 0;
+	size_t limit;
+};
+
+// Reads `length` bytes of a block to the new position, in chunks so that the
+// buffer only grows by what the stream has given.
+bool ReadInto(BlockReader& block, NewData& nw, int position, int length)
+{
+	for(int done = 0; done < length;) {
+		const int chunk = std::min(length - done, kReadChunk);
+		if(!nw.Reserve(static_cast<size_t>(position) + done + chunk))
+			return SetPatchError(PatchMessage("Not enough memory"));
+		if(!block.Read(nw.data() + position + done, chunk))
+			return SetPatchError(PatchMessage(kCorrupt));
+		done += chunk;
+	}
+	return true;
+}
+
+// Adds the old bytes under old positions [oldPosition, oldPosition + length) that
+// lie inside the old file; positions outside it leave the diff byte as it is.
+void AddOld(unsigned char* out, int length, long long oldPosition, const unsigned char* old, int oldSize)
+{
+	if(oldPosition >= oldSize || oldPosition + length <= 0)
+		return;
+	const long long from = oldPosition < 0 ? -oldPosition : 0;
+	const long long to = std::min<long long>(length, oldSize - oldPosition);
+	for(long long k = from; k < to; k++)
+		out[k] = static_cast<unsigned char>(out[k] + old[oldPosition + k]);
+}
+
+} // namespace
+
+bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
+{
+	if(!PatchInputExists(oldPath))
+		return SetPatchError(PatchMessage("File %s does not exist", oldPath));
+	if(!PatchInputExists(patchPath))
+		return SetPatchError(PatchMessage("File %s does not exist", patchPath));
+	if(newPath.empty())
+		return SetPatchError(PatchMessage("New file is empty"));
+
+	int controlLength = 0, diffLength = 0, newSize = 0;
+	if(!ReadHeader(patchPath, controlLength, diffLength, newSize))
+		return false;
+
+	// Offsets are sums of two or three 31-bit values: 64-bit, so they cannot wrap.
+	BlockReader control, diff, extra;
+	if(!control.Open(patchPath, 32) || !diff.Open(patchPath, 32LL + controlLength) ||
+	   !extra.Open(patchPath, 32LL + controlLength + diffLength))
+		return false;
+
+	MallocBuffer old;
+	int oldSize = 0;
+	if(!ReadWholeFile(oldPath, old, oldSize))
+		return SetPatchError(PatchMessage("Error opening %s", oldPath));
+
+	NewData nw(newSize);
+	if(!nw.Reserve(std::min<size_t>(static_cast<size_t>(newSize) + 1, kFirstReservation)))
+		return SetPatchError(PatchMessage("Not enough memory"));
+
+	// The old position is 64-bit: old steps of a hostile patch may pile up far
+	// beyond the 32-bit range, and only its overflow is refused.
+	int newPosition = 0;
+	long long oldPosition = 0;
+	while(newPosition < newSize) {
+		unsigned char buffer[8];
+		int triple[3];
+		for(int& value : triple) {
+			if(!control.Read(buffer, 8))
+				return SetPatchError(PatchMessage(kCorrupt));
+			value = DecodeOffset(buffer);
+		}
+		const int a = triple[0], b = triple[1], c = triple[2];
+
+		if(a < 0 || a > newSize - newPosition)
+			return SetPatchError(PatchMessage(kCorrupt));
+		if(!ReadInto(diff, nw, newPosition, a))
+			return false;
+		AddOld(nw.data() + newPosition, a, oldPosition, old.data, oldSize);
+		newPosition += a;
+		if(__builtin_add_overflow(oldPosition, a, &oldPosition))
+			return SetPatchError(PatchMessage(kCorrupt));
+
+		if(b < 0 || b > newSize - newPosition)
+			return SetPatchError(PatchMessage(kCorrupt));
+		if(!ReadInto(extra, nw, newPosition, b))
+			return false;
+		newPosition += b;
+		if(__builtin_add_overflow(oldPosition, c, &oldPosition))
+			return SetPatchError(PatchMessage(kCorrupt));
+	}
+
+	control.CloseReader();
+	diff.CloseReader();
+	extra.CloseReader();
+	for(BlockReader* block : {&control, &diff, &extra})
+		if(!block->Close())
+			return SetPatchError(PatchMessage("fclose(%s)", patchPath));
+
+	OutputFile output(newPath);
+	const int fd = output.Open();
+	if(fd < 0)
+		return SetPatchError(PatchMessage("Impossible to open %s", newPath));
+	// A single write may come back short on large files: keep going until all
+	// bytes are out or the system refuses.
+	size_t written = 0;
+	while(written < static_cast<size_t>(newSize)) {
+		const ssize_t n = write(fd, nw.data() + written, static_cast<size_t>(newSize) - written);
+		if(n <= 0)
+			break;
+		written += static_cast<size_t>(n);
+	}
+	const bool closed = close(fd) == 0;
+	if(written != static_cast<size_t>(newSize) || !closed || !output.Commit())
+		return SetPatchError(PatchMessage("Impossible to open %s", newPath));
+	return true;
+}
+
+} // namespace talvex

@@ -1,0 +1,31 @@
+#pragma once
+// Binary diff and patch in the bsdiff 4 format ("BSDIFF40").
+//
+// Patch file: the magic "BSDIFF40", then three patch integers X, Y and N (the
+// lengths of the compressed control and diff blocks and of the new file), then
+// three independent bzip2 streams: control triples, byte differences, extra bytes.
+#include <framework/core/String.h>
+
+namespace talvex {
+
+// The 8-byte patch integer: magnitude little-endian, sign in bit 7 of byte 7.
+// Only bytes 0 to 3 and the sign bit are read back, so values are 32-bit.
+void EncodeOffset(int value, unsigned char* out);
+int DecodeOffset(const unsigned char* in);
+
+// The message of the most recent failure of MakeBinaryPatch or ApplyBinaryPatch,
+// empty until the first one; a success leaves it unchanged. One for the process.
+bool SetPatchError(fw::String message); // stores the message, returns false
+fw::String GetPatchError();
+
+// Writes a patch from which ApplyBinaryPatch rebuilds newPath out of oldPath.
+// The patch path gets its content only when the whole patch has been written; on
+// failure any file already there is left as it was.
+bool MakeBinaryPatch(fw::String oldPath, fw::String newPath, fw::String patchPath);
+
+// Rebuilds a new file from an old file and a patch. The whole patch is checked
+// before the new file is written, and the new file replaces any file at newPath
+// only once it is complete, so newPath may name the old file or the patch.
+bool ApplyBinaryPatch(fw::String oldPath, fw::String newPath, fw::String patchPath);
+
+} // namespace talvex

@@ -1,0 +1,74 @@
+#pragma once
+// Helpers for the patch tests: temporary folders, whole-file I/O, bzip2 blocks,
+// hand-made patches and the reference command-line tools.
+#include <framework/core/String.h>
+
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace patchtest {
+
+using fw::String;
+
+// A fresh folder, deleted with its content when the object goes.
+class TempDir {
+public:
+	TempDir();
+	~TempDir();
+	TempDir(const TempDir&) = delete;
+	TempDir& operator=(const TempDir&) = delete;
+	String Path(const String& name) const { return path + "/" + name; }
+	const String& Root() const { return path; }
+	// Names of the entries in the folder, sorted.
+	std::vector<String> List() const;
+
+private:
+	String path;
+};
+
+void WriteFile(const String& path, const String& data);
+std::optional<String> ReadFile(const String& path);
+
+// One bzip2 stream; block size 9 as the writer uses, or smaller (any is valid).
+String Compress(const String& data, int blockSize = 9);
+std::optional<String> Decompress(const String& stream);
+
+struct Triple {
+	int diff, extra, step;
+	bool operator==(const Triple&) const = default;
+};
+
+// The parts of a patch file, as found in it.
+struct PatchParts {
+	int controlLength = 0, diffLength = 0, newSize = 0;
+	std::vector<Triple> triples;
+	String diff, extra;
+};
+std::optional<PatchParts> ParsePatch(const String& patch);
+
+// A patch built from its parts; the lengths in the header are those of the streams.
+String BuildPatch(int newSize, const std::vector<Triple>& triples, const String& diff, const String& extra,
+                  int blockSize = 9);
+String Header(int controlLength, int diffLength, int newSize);
+
+String RandomBytes(std::mt19937& rng, size_t length, int alphabet = 256);
+
+// While alive, files of this process cannot grow past `bytes`: a write beyond
+// fails with EFBIG, as on a full disk.
+class FileSizeLimit {
+public:
+	explicit FileSizeLimit(long bytes);
+	~FileSizeLimit();
+
+private:
+	long previousSoft, previousHard;
+	void (*previousHandler)(int);
+};
+
+// Runs a program with arguments (no shell); its exit code, or -1.
+int Run(const std::vector<String>& argv);
+inline const char* kReferenceDiff = "/usr/bin/bsdiff";
+inline const char* kReferencePatch = "/usr/bin/bspatch";
+
+} // namespace patchtest

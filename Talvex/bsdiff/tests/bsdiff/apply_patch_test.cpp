@@ -1,0 +1,346 @@
+#include "PatchFixture.h"
+
+#include <Talvex/bsdiff/Patch.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace talvex;
+using namespace patchtest;
+
+namespace {
+
+const String kOld = "abcdefghij";
+
+// Writes old and patch into the folder, applies, and gives the new file or nothing.
+std::optional<String> Apply(TempDir& dir, const String& oldData, const String& patch)
+{
+	WriteFile(dir.Path("old"), oldData);
+	WriteFile(dir.Path("patch"), patch);
+	if(!ApplyBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("patch")))
+		return std::nullopt;
+	return ReadFile(dir.Path("new"));
+}
+
+String Pair(const String& a, const String& b) { return a + b; }
+
+TEST(ApplyBinaryPatch, RebuildsWhatMakeBinaryPatchDescribes)
+{
+	std::mt19937 rng(5);
+	const String base = RandomBytes(rng, 70000);
+	const String text = [] {
+		String t;
+		for(int i = 0; i < 2000; i++)
+			t += "line " + std::to_string(i) + " of a text that changes a little\n";
+		return t;
+	}();
+	String edited = text;
+	edited.replace(1000, 5, "EDITED");
+	edited.erase(30000, 700);
+	edited.insert(50000, "a new paragraph\n");
+	const struct {
+		const char* name;
+		String oldData, newData;
+	} rows[] = {
+	    {"both empty", "", ""},
+	    {"empty old", "", "hello world"},
+	    {"empty new", "hello world", ""},
+	    {"identical", base, base},
+	    {"text edits", text, edited},
+	    {"shifted copy", base, Pair("prefix inserted at the front", base.substr(0, 69000))},
+	    {"insertions, deletions, changed runs",
+	     base, Pair(base.substr(0, 1000), Pair(RandomBytes(rng, 333), base.substr(5000, 40000))) + base.substr(50000)},
+	    {"unrelated", RandomBytes(rng, 4096), RandomBytes(rng, 8191)},
+	    {"one byte each side of a power of two", String(4095, 'a'), String(4097, 'a')},
+	    {"bytes around 0x80", String(300, '\x7F') + String(300, '\x80'), String(300, '\x80') + String(300, '\x7F')},
+	};
+	for(const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		TempDir dir;
+		WriteFile(dir.Path("old"), row.oldData);
+		WriteFile(dir.Path("new"), row.newData);
+		ASSERT_TRUE(MakeBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("patch"))) << GetPatchError();
+		ASSERT_TRUE(ApplyBinaryPatch(dir.Path("old"), dir.Path("rebuilt"), dir.Path("patch"))) << GetPatchError();
+		EXPECT_EQ(ReadFile(dir.Path("rebuilt")), row.newData);
+	}
+}
+
+TEST(ApplyBinaryPatch, FollowsTheControlTriples)
+{
+	const String ones(4, '\1');
+	const struct {
+		const char* name;
+		String patch, expected;
+	} rows[] = {
+	    {"diff bytes are added to the old bytes", BuildPatch(10, {{10, 0, -10}}, String(10, '\1'), ""), "bcdefghijk"},
+	    {"extra bytes are copied", BuildPatch(5, {{0, 5, 0}}, "", "hello"), "hello"},
+	    {"old position past the end: diff bytes copied unchanged",
+	     BuildPatch(6, {{2, 0, 1000000}, {4, 0, 0}}, String("\1\1", 2) + "wxyz", ""), "bcwxyz"},
+	    {"old position below the start", BuildPatch(4, {{0, 0, -2000000000}, {4, 0, 0}}, "wxyz", ""), "wxyz"},
+	    {"diff straddles the end of the old file", BuildPatch(4, {{0, 0, 8}, {4, 0, 0}}, ones, ""), "jk\1\1"},
+	    {"diff straddles the start of the old file", BuildPatch(4, {{0, 0, -2}, {4, 0, 0}}, ones, ""), "\1\1bc"},
+	    {"old steps that would wrap 32 bits accumulate exactly",
+	     BuildPatch(2, {{0, 0, 2147483647}, {0, 0, 2147483647}, {0, 0, -2147483647}, {0, 0, -2147483647}, {2, 0, 0}},
+	                String("\1\1", 2), ""),
+	     "bc"},
+	    {"triples past N are not read", BuildPatch(3, {{3, 0, 0}, {-5, -5, 0}}, String(3, '\0'), ""), "abc"},
+	    {"N of 0 reads no triple", Header(5, 5, 0) + "not bzip2 at all", ""},
+	    {"N with only the sign bit set is 0",
+	     [] { String p = BuildPatch(0, {}, "", ""); p[31] = '\x80'; return p; }(), ""},
+	    {"bytes after each stream are skipped",
+	     [&] {
+		     const String d = Compress("\1\1\1"), e = Compress("xy");
+		     const String control = Compress(String("\3\0\0\0\0\0\0\0\2\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 24)) + "junk";
+		     return Header(static_cast<int>(control.size()), static_cast<int>(d.size() + 4), 5) + control + d + "junk" + e +
+		            "junk";
+	     }(),
+	     "bcdxy"},
+	};
+	for(const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		TempDir dir;
+		EXPECT_EQ(Apply(dir, kOld, row.patch), row.expected) << GetPatchError();
+	}
+}
+
+// Every row must fail with its message and write nothing.
+TEST(ApplyBinaryPatch, RefusesMalformedPatches)
+{
+	const String good = BuildPatch(10, {{4, 2, 1}, {4, 0, 0}}, String(8, '\1'), "XY");
+	const String control = Compress(String("\4\0\0\0\0\0\0\0\2\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0", 24));
+	auto withByte = [&](size_t at, char value) { String p = good; p[at] = value; return p; };
+	const struct {
+		const char* why;
+		String patch;
+	} rows[] = {
+	    {"empty file", ""},
+	    {"header cut short", good.substr(0, 31)},
+	    {"header only", good.substr(0, 32)},
+	    {"wrong magic", withByte(7, '1')},
+	    {"X negative through byte 3 of the low word", withByte(11, '\x80')},
+	    {"Y negative through the sign bit", withByte(23, '\x80')},
+	    {"N of -1", Header(14, 14, -1) + good.substr(32)},
+	    {"N of -2^31", [&] { String p = good; p[27] = '\x80'; return p; }()},
+	    {"diff length past N", BuildPatch(10, {{11, 0, 0}}, String(11, '\0'), "")},
+	    {"extra length past N", BuildPatch(10, {{0, 11, 0}}, "", String(11, 'x'))},
+	    {"diff and extra together past N", BuildPatch(10, {{6, 5, 0}}, String(6, '\0'), String(5, 'x'))},
+	    {"negative diff length", BuildPatch(10, {{-1, 0, 0}}, "", "")},
+	    {"negative extra length", BuildPatch(10, {{0, -1, 0}}, "", "")},
+	    {"largest diff length", BuildPatch(10, {{2147483647, 0, 0}}, "", "")},
+	    {"control block ends before N", BuildPatch(10, {{4, 2, 1}}, String(4, '\1'), "XY")},
+	    {"control block ends inside a triple", BuildPatch(10, {}, "", "") /* X covers an empty stream */},
+	    {"diff block shorter than the triples say", BuildPatch(10, {{4, 2, 1}, {4, 0, 0}}, String(7, '\1'), "XY")},
+	    {"extra block shorter than the triples say", BuildPatch(10, {{4, 2, 1}, {4, 0, 0}}, String(8, '\1'), "X")},
+	    {"file ends inside the extra stream", good.substr(0, good.size() - 20)},
+	    {"file ends inside the control stream", good.substr(0, 40)},
+	    {"control stream garbled", [&] { String p = good; for(int i = 40; i < 50; i++) p[i] ^= 0x5A; return p; }()},
+	    {"control stream not bzip2", Header(10, 0, 10) + "0123456789"},
+	    {"X points inside the control stream", [&] {
+		     String p = good;
+		     EncodeOffset(static_cast<int>(control.size()) - 5, reinterpret_cast<unsigned char*>(p.data()) + 8);
+		     return p;
+	     }()},
+	    {"N far beyond what the streams hold", Header(14, 14, 2147483647) + good.substr(32)},
+	    {"X and Y far past the end of the file", Header(2147483647, 2147483647, 10) + good.substr(32)},
+	};
+	for(const auto& row : rows) {
+		SCOPED_TRACE(row.why);
+		TempDir dir;
+		EXPECT_EQ(Apply(dir, kOld, row.patch), std::nullopt);
+		EXPECT_EQ(GetPatchError(), "Corrupt patch");
+		EXPECT_EQ(dir.List(), (std::vector<String>{"old", "patch"}));
+	}
+	TempDir dir;
+	ASSERT_EQ(Apply(dir, kOld, good), "bcdeXYghij") << "the patch the rows start from must be sound";
+}
+
+// The new file is built in a buffer that grows as the blocks deliver; past its
+// first reservation the bytes must still land in place.
+TEST(ApplyBinaryPatch, RebuildsFilesLargerThanTheFirstReservation)
+{
+	const int size = (1 << 24) + (1 << 22) + 3;
+	String expected(static_cast<size_t>(size), '\0');
+	expected.replace(0, 3, "abc");
+	expected[static_cast<size_t>(size) - 1] = 'z';
+	TempDir dir;
+	const auto rebuilt = Apply(dir, "abc", BuildPatch(size, {{size - 1, 1, 0}}, String(static_cast<size_t>(size) - 1, '\0'), "z"));
+	ASSERT_TRUE(rebuilt) << GetPatchError();
+	EXPECT_TRUE(*rebuilt == expected);
+}
+
+TEST(ApplyBinaryPatch, RefusesBadArguments)
+{
+	TempDir dir;
+	WriteFile(dir.Path("old"), kOld);
+	WriteFile(dir.Path("patch"), BuildPatch(3, {{0, 3, 0}}, "", "new"));
+	mkdir(dir.Path("folder").c_str(), 0755);
+	const String missing = dir.Path("missing");
+	const struct {
+		const char* why;
+		String oldPath, newPath, patchPath, message;
+	} rows[] = {
+	    {"old missing", missing, dir.Path("new"), dir.Path("patch"), "File " + missing + " does not exist"},
+	    {"patch missing", dir.Path("old"), dir.Path("new"), missing, "File " + missing + " does not exist"},
+	    {"patch is a folder", dir.Path("old"), dir.Path("new"), dir.Path("folder"),
+	     "File " + dir.Path("folder") + " does not exist"},
+	    {"no new path", dir.Path("old"), "", dir.Path("patch"), "New file is empty"},
+	    {"new file in a missing folder", dir.Path("old"), missing + "/new", dir.Path("patch"),
+	     "Impossible to open " + missing + "/new"},
+	    {"new path is a folder", dir.Path("old"), dir.Path("folder"), dir.Path("patch"),
+	     "Impossible to open " + dir.Path("folder")},
+	    {"device that refuses writes", dir.Path("old"), "/dev/full", dir.Path("patch"), "Impossible to open /dev/full"},
+	};
+	const auto before = dir.List();
+	for(const auto& row : rows) {
+		SCOPED_TRACE(row.why);
+		EXPECT_FALSE(ApplyBinaryPatch(row.oldPath, row.newPath, row.patchPath));
+		EXPECT_EQ(GetPatchError(), row.message);
+		EXPECT_EQ(dir.List(), before);
+	}
+}
+
+TEST(ApplyBinaryPatch, WriteFailureKeepsTheFileAtTheNewPath)
+{
+	TempDir dir;
+	WriteFile(dir.Path("old"), "");
+	WriteFile(dir.Path("patch"), BuildPatch(100000, {{0, 100000, 0}}, "", String(100000, 'n')));
+	WriteFile(dir.Path("new"), "kept");
+	bool applied;
+	{
+		FileSizeLimit limit(50000);
+		applied = ApplyBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("patch"));
+	}
+	EXPECT_FALSE(applied);
+	EXPECT_EQ(GetPatchError(), "Impossible to open " + dir.Path("new"));
+	EXPECT_EQ(ReadFile(dir.Path("new")), "kept");
+	EXPECT_EQ(dir.List(), (std::vector<String>{"new", "old", "patch"}));
+}
+
+TEST(ApplyBinaryPatch, NewPathMayNameTheOldFileOrThePatch)
+{
+	for(const char* target : {"old", "patch"}) {
+		SCOPED_TRACE(target);
+		TempDir dir;
+		WriteFile(dir.Path("old"), kOld);
+		WriteFile(dir.Path("patch"), BuildPatch(10, {{10, 0, 0}}, String(10, '\1'), ""));
+		chmod(dir.Path(target).c_str(), 0604);
+		ASSERT_TRUE(ApplyBinaryPatch(dir.Path("old"), dir.Path(target), dir.Path("patch"))) << GetPatchError();
+		EXPECT_EQ(ReadFile(dir.Path(target)), "bcdefghijk");
+		struct stat st;
+		ASSERT_EQ(stat(dir.Path(target).c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 0777, 0604u) << "the replaced file's permissions stay";
+		EXPECT_EQ(dir.List(), (std::vector<String>{"old", "patch"}));
+	}
+}
+
+TEST(ApplyBinaryPatch, WritesThroughALinkAtTheNewPath)
+{
+	TempDir dir;
+	WriteFile(dir.Path("target"), "before");
+	ASSERT_EQ(symlink("target", dir.Path("link").c_str()), 0);
+	WriteFile(dir.Path("old"), kOld);
+	WriteFile(dir.Path("patch"), BuildPatch(3, {{0, 3, 0}}, "", "new"));
+	ASSERT_TRUE(ApplyBinaryPatch(dir.Path("old"), dir.Path("link"), dir.Path("patch"))) << GetPatchError();
+	EXPECT_EQ(ReadFile(dir.Path("target")), "new");
+	struct stat st;
+	ASSERT_EQ(lstat(dir.Path("link").c_str(), &st), 0);
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A sample patch with all three blocks filled, for the damage tests. Its streams
+// are recompressed with the smallest bzip2 block size: as valid as the writer's,
+// and each reader then needs a ninth of the memory, which keeps thousands of
+// runs quick under the sanitizers.
+String SamplePatch(TempDir& dir, String& oldData, String& newData)
+{
+	std::mt19937 rng(9);
+	oldData = RandomBytes(rng, 3000, 16);
+	newData = oldData.substr(0, 1000) + RandomBytes(rng, 200) + oldData.substr(1100);
+	newData[2500] ^= 0x21;
+	WriteFile(dir.Path("old"), oldData);
+	WriteFile(dir.Path("new"), newData);
+	EXPECT_TRUE(MakeBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("sample")));
+	const auto parts = ParsePatch(ReadFile(dir.Path("sample")).value_or(""));
+	if(!parts) {
+		ADD_FAILURE() << "sample patch unreadable";
+		return String();
+	}
+	const String patch = BuildPatch(parts->newSize, parts->triples, parts->diff, parts->extra, 1);
+	WriteFile(dir.Path("sample"), patch);
+	EXPECT_TRUE(ApplyBinaryPatch(dir.Path("old"), dir.Path("rebuilt"), dir.Path("sample")));
+	EXPECT_EQ(ReadFile(dir.Path("rebuilt")), newData);
+	return patch;
+}
+
+TEST(ApplyBinaryPatch, EveryPrefixOfAPatchIsRefusedOrComplete)
+{
+	TempDir source;
+	String oldData, newData;
+	const String patch = SamplePatch(source, oldData, newData);
+	ASSERT_GT(patch.size(), 100u);
+	TempDir dir;
+	for(size_t length = 0; length < patch.size(); length++) {
+		SCOPED_TRACE(length);
+		const auto result = Apply(dir, oldData, patch.substr(0, length));
+		if(result) {
+			// Cut only after the last byte a reader needs (in the end-of-stream marker).
+			ASSERT_EQ(*result, newData);
+			ASSERT_GT(length, patch.size() - 12);
+			std::remove(dir.Path("new").c_str());
+		}
+		else {
+			ASSERT_EQ(GetPatchError(), "Corrupt patch");
+			ASSERT_EQ(dir.List(), (std::vector<String>{"old", "patch"}));
+		}
+	}
+}
+
+// Random damage to a sound patch: each call either rebuilds a file of the length
+// the header gives or fails with a message, writing nothing.
+TEST(ApplyBinaryPatch, SurvivesRandomDamage)
+{
+	TempDir source;
+	String oldData, newData;
+	const String patch = SamplePatch(source, oldData, newData);
+	std::mt19937 rng(20240601);
+	TempDir dir;
+	WriteFile(dir.Path("old"), oldData);
+	int applied = 0;
+	for(int round = 0; round < 3000; round++) {
+		String damaged = patch;
+		const int edits = 1 + static_cast<int>(rng() % 4);
+		for(int e = 0; e < edits; e++) {
+			// A third of the edits hit the header, where one byte changes the layout.
+			const size_t at = (rng() % 3 == 0 ? rng() % 32 : rng()) % damaged.size();
+			switch(rng() % 6) {
+			case 0: damaged[at] = static_cast<char>(damaged[at] ^ (1 << (rng() % 8))); break;
+			case 1: damaged[at] = static_cast<char>(rng()); break;
+			case 2: damaged[at] = "\x00\x7F\x80\xFF"[rng() % 4]; break;
+			case 3: damaged.resize(at); break;
+			case 4: damaged.insert(at, String(1 + rng() % 8, static_cast<char>(rng()))); break;
+			case 5: damaged.erase(at, 1 + rng() % 8); break;
+			}
+			if(damaged.empty())
+				break;
+		}
+		WriteFile(dir.Path("patch"), damaged);
+		SCOPED_TRACE(round);
+		if(ApplyBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("patch"))) {
+			applied++;
+			ASSERT_GE(damaged.size(), 32u);
+			const auto rebuilt = ReadFile(dir.Path("new"));
+			ASSERT_TRUE(rebuilt);
+			ASSERT_EQ(static_cast<int>(rebuilt->size()),
+			          DecodeOffset(reinterpret_cast<const unsigned char*>(damaged.data()) + 24));
+			std::remove(dir.Path("new").c_str());
+		}
+		else {
+			ASSERT_FALSE(GetPatchError().empty());
+			ASSERT_EQ(dir.List(), (std::vector<String>{"old", "patch"}));
+		}
+	}
+	EXPECT_LT(applied, 3000) << "the damage must reach the reader";
+}
+
+} // namespace
