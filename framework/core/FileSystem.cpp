@@ -71,21 +71,6 @@ bool ReplaceFile(const String& path, mode_t mode, Fill fill)
 	return false;
 }
 
-mode_t CurrentUmask()
-{
-	// Read without changing it (umask() would, and is process-wide).
-	FILE* f = std::fopen("/proc/self/status", "r");
-	mode_t mask = 022;
-	if(f) {
-		char line[256];
-		while(std::fgets(line, sizeof line, f))
-			if(std::sscanf(line, "Umask: %o", &mask) == 1)
-				break;
-		std::fclose(f);
-	}
-	return mask;
-}
-
 int OpenForReading(const String& path)
 {
 	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -260,6 +245,22 @@ String GetSymLinkPath(const String& path)
 		return target;
 	String folder = GetFileDirectory(path);
 	return folder + target;
+}
+
+mode_t CurrentUmask()
+{
+	FILE* f = std::fopen("/proc/self/status", "r");
+	mode_t mask = 022;
+	if(f) {
+		char line[256];
+		while(std::fgets(line, sizeof line, f))
+			if(unsigned value; std::sscanf(line, "Umask: %o", &value) == 1) {
+				mask = mode_t(value & 0777);
+				break;
+			}
+		std::fclose(f);
+	}
+	return mask;
 }
 
 } // namespace fw

@@ -7,6 +7,8 @@
 // programs do; a dangling one is a file.
 #include <framework/core/String.h>
 
+#include <sys/types.h>
+
 namespace fw {
 
 bool FileExists(const String& path);      // an existing entry that is not a folder
@@ -47,5 +49,9 @@ int64 GetFileLength(const String& path); // -1 when it is not a readable file
 // The target of a symbolic link, joined to the link's folder when it is relative;
 // "" for anything that is not a symbolic link.
 String GetSymLinkPath(const String& path);
+
+// The process's file-creation mask, read without changing it (umask() would, for the
+// whole process); 022 when it cannot be read.
+mode_t CurrentUmask();
 
 } // namespace fw

@@ -183,6 +183,17 @@ TEST(FileSystem, SaveFileKeepsTheModeOfAnExistingFile)
 	EXPECT_EQ(ModeOf(p), 0750u);
 }
 
+TEST(FileSystem, NewFilesFollowTheUmaskWhichIsReadUnchanged)
+{
+	TempFolder tmp;
+	mode_t saved = umask(027);
+	EXPECT_EQ(CurrentUmask(), 027u);
+	EXPECT_EQ(CurrentUmask(), 027u); // reading it does not change it
+	EXPECT_TRUE(SaveFile(tmp / "new", "x"));
+	umask(saved);
+	EXPECT_EQ(ModeOf(tmp / "new"), 0640u);
+}
+
 TEST(FileSystem, SymLinkPath)
 {
 	TempFolder tmp;
