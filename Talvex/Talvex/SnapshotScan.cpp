@@ -61,8 +61,11 @@ void FolderSnapshot::Clear()
 bool FolderSnapshot::Scan(String folder, String pattern, bool recurse, String text)
 {
     Clear();
-    if((flags & FOLLOW_SHORTCUTS) && IsShortcutFile(folder.c_str()))
+    if((flags & FOLLOW_SHORTCUTS) && IsShortcutFile(folder.c_str())) {
         folder = GetSymLinkPath(folder);
+        if(folder.empty()) // an unreadable shortcut names nothing, not the current folder
+            return true;
+    }
     basePath = folder;
     ScanFolder(folder, pattern, recurse, text);
     return errors.empty();

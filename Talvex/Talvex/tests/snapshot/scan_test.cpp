@@ -194,6 +194,13 @@ TEST_F(ScanTest, ShortcutToTheFolderIsFollowedOnlyWithTheFlag)
     EXPECT_TRUE(plain.Scan(Path("data.lnk"), "*.txt", true, ""));
     EXPECT_EQ(plain.basePath, Path("data.lnk"));
     EXPECT_THAT(plain.entries, IsEmpty());
+
+    // A ".lnk" that is no link has no target: the scan lists nothing (and in particular
+    // not the current folder, which an empty path would name).
+    WriteFile("plain.lnk", "not a link");
+    EXPECT_TRUE(follow.Scan(Path("plain.lnk"), "*", true, ""));
+    EXPECT_EQ(follow.basePath, "");
+    EXPECT_THAT(follow.entries, IsEmpty());
 }
 
 TEST_F(ScanTest, SizesOfFilesFoldersAndNothing)
