@@ -112,7 +112,7 @@ bool IsMarkedReadOnly(const char* path, bool& user, bool& group, bool& other)
 
 String ReadWholeFile(const String& path)
 {
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	int fd = OpenFileForReading(path);
 	if(fd < 0)
 		return String();
 	String data;

@@ -71,17 +71,6 @@ bool ReplaceFile(const String& path, mode_t mode, Fill fill)
 	return false;
 }
 
-int OpenForReading(const String& path)
-{
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	struct stat st;
-	if(fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-		close(fd);
-		errno = EISDIR;
-		return -1;
-	}
-	return fd;
-}
 
 bool DeleteTree(const String& path)
 {
@@ -117,7 +106,7 @@ bool DirectoryExists(const String& path)
 
 bool FileCopy(const String& from, const String& to)
 {
-	int in = OpenForReading(from);
+	int in = OpenFileForReading(from);
 	if(in < 0)
 		return false;
 	struct stat st;
@@ -198,7 +187,7 @@ bool DeleteFolderDeep(const String& path)
 
 String LoadFile(const String& path)
 {
-	int fd = OpenForReading(path);
+	int fd = OpenFileForReading(path);
 	if(fd < 0)
 		return String();
 	String data;
@@ -261,6 +250,30 @@ mode_t CurrentUmask()
 		std::fclose(f);
 	}
 	return mask;
+}
+
+int OpenFileForReading(const String& path)
+{
+	// O_NONBLOCK only for the open itself, so that a pipe cannot stall it.
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	if(fd < 0)
+		return -1;
+	struct stat st;
+	int refused = 0;
+	if(fstat(fd, &st) != 0)
+		refused = errno;
+	else if(S_ISDIR(st.st_mode))
+		refused = EISDIR;
+	else if(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+		refused = EINVAL;
+	else if(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+		refused = errno;
+	if(refused) {
+		close(fd);
+		errno = refused;
+		return -1;
+	}
+	return fd;
 }
 
 } // namespace fw

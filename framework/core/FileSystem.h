@@ -38,6 +38,11 @@ bool RealizePath(const String& path);
 // removed, not what it points to. True when the path no longer exists.
 bool DeleteFolderDeep(const String& path);
 
+// Opens a file's content for reading: a read-only, close-on-exec descriptor, or -1.
+// A folder is refused (EISDIR), and so are a named pipe and a socket (EINVAL), without
+// waiting: opening a pipe would otherwise block until some writer came along.
+int OpenFileForReading(const String& path);
+
 // The whole file; "" when it cannot be read.
 String LoadFile(const String& path);
 

@@ -163,8 +163,9 @@ TEST_F(ApplyToFolderTest, LinksInTheTargetFolderAreNeverWrittenThrough)
         symlink(Path("outside").c_str(), Path("to/sub").c_str());
         symlink(Path("outside/keep.txt").c_str(), Path("to/file-link").c_str());
         EXPECT_EQ(Apply({row.entry}, OVERRIDE_READONLY), row.result) << diff.lastError;
-        if(!row.result)
+        if(!row.result) {
             EXPECT_THAT(diff.lastError, ::testing::EndsWith(". Too many levels of symbolic links"));
+        }
         EXPECT_EQ(ReadFile("outside/keep.txt"), "keep");
         EXPECT_FALSE(Exists("outside/new.txt"));
         struct stat st;

@@ -1,11 +1,14 @@
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
+#include <framework/core/Stream.h>
 
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fw;
 using fw::testing::ReadBack;
@@ -172,6 +175,37 @@ TEST(FileSystem, SaveAndLoadKeepEveryByte)
 	EXPECT_EQ(LoadFile(tmp.Path()), "");
 	EXPECT_EQ(GetFileLength(tmp / "missing"), -1);
 	EXPECT_EQ(GetFileLength(tmp.Path()), -1);
+}
+
+TEST(FileSystem, OnlyFileContentIsOpenedForReading)
+{
+	TempFolder tmp;
+	String file = tmp.Write("file", "data");
+	String pipe = tmp / "pipe";
+	ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+	struct Row { String path; int error; };
+	const Row rows[] = {
+		{file, 0},
+		{tmp.Path(), EISDIR},
+		{pipe, EINVAL}, // refused at once instead of waiting for a writer
+		{tmp / "missing", ENOENT},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.path);
+		errno = 0;
+		int fd = OpenFileForReading(r.path);
+		EXPECT_EQ(fd >= 0, r.error == 0);
+		EXPECT_EQ(fd >= 0 ? 0 : errno, r.error);
+		if(fd >= 0) {
+			char c;
+			EXPECT_EQ(read(fd, &c, 1), 1); // a blocking descriptor again, reading the file
+			close(fd);
+		}
+	}
+	EXPECT_EQ(LoadFile(pipe), "");
+	EXPECT_FALSE(FileCopy(pipe, tmp / "copy"));
+	EXPECT_FALSE(FileExists(tmp / "copy"));
+	EXPECT_FALSE(FileIn(pipe).IsOpen());
 }
 
 TEST(FileSystem, SaveFileKeepsTheModeOfAnExistingFile)
