@@ -56,7 +56,8 @@ bool ReplaceFile(const String& path, mode_t mode, Fill fill)
 		target = real;
 	if(access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0)
 		return false;
-	String temp = target + ".XXXXXX";
+	// A short hidden name beside the target: target + suffix could pass the name limit.
+	String temp = GetFileDirectory(target) + ".talvex-XXXXXX";
 	int fd = mkstemp(temp.data());
 	if(fd < 0)
 		return false;

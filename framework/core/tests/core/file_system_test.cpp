@@ -208,6 +208,21 @@ TEST(FileSystem, OnlyFileContentIsOpenedForReading)
 	EXPECT_FALSE(FileIn(pipe).IsOpen());
 }
 
+TEST(FileSystem, NamesAtTheLengthLimitCanBeWrittenAndCopied)
+{
+	TempFolder tmp;
+	String longest = tmp / String(255, 'n'); // NAME_MAX on the usual file systems
+	EXPECT_TRUE(SaveFile(longest, "data"));
+	EXPECT_EQ(LoadFile(longest), "data");
+	String copy = tmp / String(254, 'c');
+	EXPECT_TRUE(FileCopy(longest, copy));
+	EXPECT_EQ(LoadFile(copy), "data");
+	int entries = 0;
+	for(FindFile ff(tmp / "*"); ff; ff.Next())
+		entries++;
+	EXPECT_EQ(entries, 2); // no temporary file left beside them
+}
+
 TEST(FileSystem, SaveFileKeepsTheModeOfAnExistingFile)
 {
 	TempFolder tmp;
