@@ -175,12 +175,15 @@ TEST(ApplyBinaryPatch, RefusesBadArguments)
 	WriteFile(dir / "old", kOld);
 	WriteFile(dir / "patch", BuildPatch(3, {{0, 3, 0}}, "", "new"));
 	mkdir((dir / "folder").c_str(), 0755);
+	ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0); // no writer: opening it must not wait
 	const String missing = dir / "missing";
 	const struct {
 		const char* why;
 		String oldPath, newPath, patchPath, message;
 	} rows[] = {
 	    {"old missing", missing, dir / "new", dir / "patch", "File " + missing + " does not exist"},
+	    {"old is a pipe", dir / "pipe", dir / "new", dir / "patch", "Error opening " + (dir / "pipe")},
+	    {"patch is a pipe", dir / "old", dir / "new", dir / "pipe", "Corrupt patch"},
 	    {"patch missing", dir / "old", dir / "new", missing, "File " + missing + " does not exist"},
 	    {"patch is a folder", dir / "old", dir / "new", dir / "folder",
 	     "File " + (dir / "folder") + " does not exist"},
@@ -189,6 +192,8 @@ TEST(ApplyBinaryPatch, RefusesBadArguments)
 	     "Impossible to open " + missing + "/new"},
 	    {"new path is a folder", dir / "old", dir / "folder", dir / "patch",
 	     "Impossible to open " + (dir / "folder")},
+	    {"new path is a pipe nobody reads", dir / "old", dir / "pipe", dir / "patch",
+	     "Impossible to open " + (dir / "pipe")},
 	    {"device that refuses writes", dir / "old", "/dev/full", dir / "patch", "Impossible to open /dev/full"},
 	};
 	const auto before = List(dir);

@@ -68,6 +68,7 @@ TEST(MakeBinaryPatch, RefusesBadArgumentsAndLeavesThePatchPathAlone)
 	WriteFile(dir / "new", "new data");
 	WriteFile(dir / "kept", "an earlier patch");
 	mkdir((dir / "folder").c_str(), 0755);
+	ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0); // no writer: opening it must not wait
 	const String missing = dir / "missing";
 	const struct {
 		const char* why;
@@ -79,9 +80,13 @@ TEST(MakeBinaryPatch, RefusesBadArgumentsAndLeavesThePatchPathAlone)
 	     "File " + (dir / "folder") + " does not exist"},
 	    {"both missing: the old path is named", missing, missing + "2", dir / "kept",
 	     "File " + missing + " does not exist"},
+	    {"old is a pipe", dir / "pipe", dir / "new", dir / "kept", "Error opening " + (dir / "pipe")},
+	    {"new is a pipe", dir / "old", dir / "pipe", dir / "kept", "Error opening " + (dir / "pipe")},
 	    {"no patch path", dir / "old", dir / "new", "", "Patch file is empty"},
 	    {"patch in a missing folder", dir / "old", dir / "new", missing + "/patch",
 	     "Error opening " + missing + "/patch"},
+	    {"patch path is a pipe nobody reads", dir / "old", dir / "new", dir / "pipe",
+	     "Error opening " + (dir / "pipe")},
 	    {"patch path is a folder", dir / "old", dir / "new", dir / "folder",
 	     "Error opening " + (dir / "folder")},
 	};
