@@ -44,7 +44,11 @@ void MakeTree(const String& root)
 
 // The first n file entries of the scan (with their folders), and a copy in which 1% of
 // the files differ: a third changed, a third missing, a third present only there.
-void MakePair(const FolderSnapshot& scan, int n, FolderSnapshot& master, FolderSnapshot& secondary)
+// Each missing file moves every later entry of the copy one place away from its index
+// in the master, where the lookup starts, so the lookups get longer down the list; with
+// `inPlace` the missing third is changed instead, which keeps every entry at its index.
+void MakePair(const FolderSnapshot& scan, int n, bool inPlace, FolderSnapshot& master,
+              FolderSnapshot& secondary)
 {
     master.Clear();
     secondary.Clear();
@@ -60,7 +64,11 @@ void MakePair(const FolderSnapshot& scan, int n, FolderSnapshot& master, FolderS
         if(!e.isFolder && k++ % 100 == 0) {
             switch((k / 100) % 3) {
             case 0: s.length += 1; break;
-            case 1: continue;
+            case 1:
+                if(!inPlace)
+                    continue;
+                s.length += 2;
+                break;
             default: s.name += ".extra"; break;
             }
         }
@@ -92,13 +100,17 @@ int main()
     std::printf("scan without ids %8.3f s  (%.2f x find)\n", scanTime, scanTime / findTime);
     std::printf("scan with ids    %8.3f s  (%.2f x find)\n", idTime, idTime / findTime);
 
-    for(int n : {10000, 50000, 100000}) {
-        FolderSnapshot master(false, 0), secondary(false, 0);
-        MakePair(scan, n, master, secondary);
-        FolderDiff diff;
-        double t = Seconds([&] { diff.Compare(master, secondary, root, {}, {}, 2); });
-        std::printf("compare %6d entries %8.3f s  (%d differences, %.2f us per entry)\n", master.GetCount(), t,
-                    diff.GetCount(), t * 1e6 / master.GetCount());
+    for(bool inPlace : {false, true}) {
+        std::printf(inPlace ? "compare, every entry at its master index:\n"
+                            : "compare, a third of the differing files missing:\n");
+        for(int n : {10000, 50000, 100000}) {
+            FolderSnapshot master(false, 0), secondary(false, 0);
+            MakePair(scan, n, inPlace, master, secondary);
+            FolderDiff diff;
+            double t = Seconds([&] { diff.Compare(master, secondary, root, {}, {}, 2); });
+            std::printf("  %6d entries %8.3f s  (%d differences, %.2f us per entry)\n", master.GetCount(), t,
+                        diff.GetCount(), t * 1e6 / master.GetCount());
+        }
     }
     fs::remove_all(root);
     return 0;

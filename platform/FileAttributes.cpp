@@ -1,27 +1,10 @@
 #include <platform/FileAttributes.h>
 
-#include <cstdio>
+#include <framework/core/FileSystem.h>
+
 #include <sys/stat.h>
 
 namespace platform {
-
-namespace {
-
-mode_t CurrentUmask()
-{
-	// Read from the kernel's status file: calling umask() would change it process-wide.
-	mode_t mask = 022;
-	if(FILE* f = std::fopen("/proc/self/status", "r")) {
-		char line[256];
-		while(std::fgets(line, sizeof line, f))
-			if(std::sscanf(line, "Umask: %o", &mask) == 1)
-				break;
-		std::fclose(f);
-	}
-	return mask;
-}
-
-} // namespace
 
 bool ReadReadOnly(const fw::String& path, bool& user, bool& group, bool& other)
 {
@@ -39,7 +22,7 @@ bool WriteReadOnly(const fw::String& path, bool user, bool group, bool other)
 	struct stat st;
 	if(stat(path.c_str(), &st) != 0)
 		return false;
-	mode_t allowed = ~CurrentUmask();
+	mode_t allowed = ~fw::CurrentUmask();
 	mode_t mode = st.st_mode & 07777;
 	const struct { bool readOnly; mode_t bit; } classes[] = {
 		{user, S_IWUSR}, {group, S_IWGRP}, {other, S_IWOTH},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 
 using namespace fw;
@@ -36,6 +37,32 @@ bool StaysInside(const DiffEntry& e)
     }
 }
 
+bool IsLink(const String& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Whether a folder between `to` and the entry is a symbolic link: what is written or
+// deleted through it would be outside the folder being changed.
+bool PassesThroughLink(const String& to, const DiffEntry& e)
+{
+    String path = to;
+    size_t start = 0;
+    while(start < e.relFolder.size()) {
+        size_t end = e.relFolder.find('/', start);
+        if(end == String::npos)
+            end = e.relFolder.size();
+        if(end > start) {
+            path = AppendFileName(path, e.relFolder.substr(start, end - start));
+            if(IsLink(path))
+                return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 String Win32ErrorMessage()
@@ -53,13 +80,18 @@ bool FolderDiff::ApplyToFolder(String to, String from, int flags)
         const bool write = e.action == 'n' || e.action == 'u', remove = e.action == 'd';
         if(!write && !remove)
             continue;
-        if(!StaysInside(e)) {
-            errno = EINVAL;
+        // A link as the target of a write would be written through; one as the target of
+        // a deletion is removed itself, and its read-only state (that of what it points
+        // to) is left alone.
+        const bool link = IsLink(target);
+        const int refused = !StaysInside(e) ? EINVAL : PassesThroughLink(to, e) || (write && link) ? ELOOP : 0;
+        if(refused) {
+            errno = refused;
             SetError(write ? t_("Not possible to create ") + target + ". " + Win32ErrorMessage()
                            : t_("Not possible to delete") + String(" ") + target + ". " + Win32ErrorMessage());
             return false;
         }
-        if(e.action == 'u' || remove) {
+        if((e.action == 'u' || remove) && !link) {
             bool exists = e.isFolder ? DirectoryExists(target) : FileExists(target);
             if(exists && !MarkReadOnly(target.c_str(), false)) {
                 SetError(t_("Not possible to modify ") + target);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fw;
@@ -75,7 +76,10 @@ bool DeleteFileWithFlags(const char* path, int flags)
 {
 	if(flags & TO_RECYCLE_BIN)
 		return MoveToRecycleBin(path);
-	if(flags & OVERRIDE_READONLY)
+	// A link has no read-only state of its own: clearing it would open up what the
+	// link points to, and the link is deleted without it.
+	struct stat st;
+	if((flags & OVERRIDE_READONLY) && !(lstat(path, &st) == 0 && S_ISLNK(st.st_mode)))
 		MarkReadOnly(path, false, false, false);
 	return FileDelete(path);
 }
@@ -108,7 +112,7 @@ bool IsMarkedReadOnly(const char* path, bool& user, bool& group, bool& other)
 
 String ReadWholeFile(const String& path)
 {
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	int fd = OpenFileForReading(path);
 	if(fd < 0)
 		return String();
 	String data;

@@ -1,5 +1,6 @@
 #include <Talvex/Talvex/FileSearch.h>
 
+#include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
 #include <framework/core/Path.h>
 #include <framework/core/PatternMatch.h>
@@ -35,25 +36,14 @@ ssize_t ReadBlock(int fd, char* buffer, size_t size)
 	return ssize_t(done);
 }
 
-int OpenFile(const char* path)
-{
-	int fd = open(path, O_RDONLY | O_CLOEXEC);
-	struct stat st;
-	if(fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-		close(fd);
-		return -1;
-	}
-	return fd;
-}
-
 } // namespace
 
 int CompareFiles(const char* first, const char* second)
 {
-	int a = OpenFile(first);
+	int a = OpenFileForReading(first);
 	if(a < 0)
 		return -1;
-	int b = OpenFile(second);
+	int b = OpenFileForReading(second);
 	if(b < 0) {
 		close(a);
 		return -1;
@@ -83,12 +73,11 @@ int CompareFiles(const char* first, const char* second)
 
 int FileContainsText(const char* path, const String& text)
 {
-	FILE* f = std::fopen(path, "rb");
-	if(!f)
-		return -1;
-	struct stat st;
-	if(fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) { // fopen accepts folders here
-		std::fclose(f);
+	int fd = OpenFileForReading(path);
+	FILE* f = fd < 0 ? nullptr : fdopen(fd, "rb");
+	if(!f) {
+		if(fd >= 0)
+			close(fd);
 		return -1;
 	}
 	int result = 0;

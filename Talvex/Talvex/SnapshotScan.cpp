@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -19,6 +20,16 @@ using namespace fw;
 namespace talvex {
 
 namespace {
+
+// A stream on a file's content; null for what cannot be read, a pipe included.
+FILE* OpenContent(const String& path, const char* mode)
+{
+    int fd = OpenFileForReading(path);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, mode);
+    if(!f && fd >= 0)
+        close(fd);
+    return f;
+}
 
 // Whether the text occurs in the file: the naive byte search that restarts one byte after
 // the start of a failed partial match finds exactly the occurrences of the text.
@@ -61,8 +72,11 @@ void FolderSnapshot::Clear()
 bool FolderSnapshot::Scan(String folder, String pattern, bool recurse, String text)
 {
     Clear();
-    if((flags & FOLLOW_SHORTCUTS) && IsShortcutFile(folder.c_str()))
+    if((flags & FOLLOW_SHORTCUTS) && IsShortcutFile(folder.c_str())) {
         folder = GetSymLinkPath(folder);
+        if(folder.empty()) // an unreadable shortcut names nothing, not the current folder
+            return true;
+    }
     basePath = folder;
     ScanFolder(folder, pattern, recurse, text);
     return errors.empty();
@@ -81,7 +95,7 @@ void FolderSnapshot::ScanFolder(String folder, String pattern, bool recurse, Str
         const String& name = ff.GetName();
         String path = AppendFileName(folder, name);
         if(!text.empty()) {
-            FILE* f = fopen(path.c_str(), "r");
+            FILE* f = OpenContent(path, "r");
             if(!f) {
                 errors.push_back(path + ": " + t_("Impossible to open file"));
                 continue;
@@ -111,7 +125,7 @@ void FolderSnapshot::ScanFolder(String folder, String pattern, bool recurse, Str
 int64 FolderSnapshot::GetFileId(String path)
 {
     int64 sum = -1;
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = OpenContent(path, "rb");
     if(!f)
         return sum;
     // Byte b at position i adds b * i, wrapped to a signed 32-bit value.

@@ -64,7 +64,7 @@ int MatchesAt(const String& text, int position, const String& sought, int length
 
 int FindBackwards(const String& text, const String& sought, int from)
 {
-	ASSERT(from >= 0 && from <= int(text.size()));
+	ASSERT_TEXT(from >= 0 && from <= int(text.size()), "from >= 0 && from <= s.GetLength()");
 	if(from < 0 || from > int(text.size()))
 		return -1;
 	int k = int(sought.size());

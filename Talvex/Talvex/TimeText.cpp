@@ -5,7 +5,7 @@
 #include <framework/core/Text.h>
 #include <framework/core/Translate.h>
 
-#include <charconv>
+#include <clocale>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -24,20 +24,13 @@ int ToInt(const String& s)
 	return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
 }
 
-// atof without the C locale: leading white space and a sign, then the longest number.
+// atof in the C locale: leading white space and a sign, then the longest number
+// (overflow gives infinity). The user's locale, which GTK switches to, may want a
+// decimal comma.
 double ToDouble(const String& s)
 {
-	size_t i = 0;
-	while(i < s.size() && IsSpace(static_cast<unsigned char>(s[i])))
-		i++;
-	bool negative = false;
-	if(i < s.size() && (s[i] == '+' || s[i] == '-'))
-		negative = s[i++] == '-';
-	double v = 0;
-	const char* first = s.data() + i;
-	if(i < s.size() && s[i] != '-' && s[i] != '+')
-		std::from_chars(first, s.data() + s.size(), v);
-	return negative ? -v : v;
+	static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+	return strtod_l(s.c_str(), nullptr, cLocale);
 }
 
 // Truncation toward zero that stays defined for any double.

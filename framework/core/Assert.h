@@ -15,9 +15,14 @@ namespace fw::detail {
 
 } // namespace fw::detail
 
+// ASSERT_TEXT reports `text` as the condition, for checks whose message is fixed
+// apart from how the condition is spelled in the code.
 #ifdef NDEBUG
 #define ASSERT(condition) ((void)0)
+#define ASSERT_TEXT(condition, text) ((void)0)
 #else
 #define ASSERT(condition) \
 	((condition) ? (void)0 : ::fw::detail::AssertFailed(#condition, __FILE__, __LINE__))
+#define ASSERT_TEXT(condition, text) \
+	((condition) ? (void)0 : ::fw::detail::AssertFailed(text, __FILE__, __LINE__))
 #endif

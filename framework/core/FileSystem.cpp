@@ -71,32 +71,6 @@ bool ReplaceFile(const String& path, mode_t mode, Fill fill)
 	return false;
 }
 
-mode_t CurrentUmask()
-{
-	// Read without changing it (umask() would, and is process-wide).
-	FILE* f = std::fopen("/proc/self/status", "r");
-	mode_t mask = 022;
-	if(f) {
-		char line[256];
-		while(std::fgets(line, sizeof line, f))
-			if(std::sscanf(line, "Umask: %o", &mask) == 1)
-				break;
-		std::fclose(f);
-	}
-	return mask;
-}
-
-int OpenForReading(const String& path)
-{
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	struct stat st;
-	if(fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-		close(fd);
-		errno = EISDIR;
-		return -1;
-	}
-	return fd;
-}
 
 bool DeleteTree(const String& path)
 {
@@ -132,7 +106,7 @@ bool DirectoryExists(const String& path)
 
 bool FileCopy(const String& from, const String& to)
 {
-	int in = OpenForReading(from);
+	int in = OpenFileForReading(from);
 	if(in < 0)
 		return false;
 	struct stat st;
@@ -213,7 +187,7 @@ bool DeleteFolderDeep(const String& path)
 
 String LoadFile(const String& path)
 {
-	int fd = OpenForReading(path);
+	int fd = OpenFileForReading(path);
 	if(fd < 0)
 		return String();
 	String data;
@@ -260,6 +234,46 @@ String GetSymLinkPath(const String& path)
 		return target;
 	String folder = GetFileDirectory(path);
 	return folder + target;
+}
+
+mode_t CurrentUmask()
+{
+	FILE* f = std::fopen("/proc/self/status", "r");
+	mode_t mask = 022;
+	if(f) {
+		char line[256];
+		while(std::fgets(line, sizeof line, f))
+			if(unsigned value; std::sscanf(line, "Umask: %o", &value) == 1) {
+				mask = mode_t(value & 0777);
+				break;
+			}
+		std::fclose(f);
+	}
+	return mask;
+}
+
+int OpenFileForReading(const String& path)
+{
+	// O_NONBLOCK only for the open itself, so that a pipe cannot stall it.
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	if(fd < 0)
+		return -1;
+	struct stat st;
+	int refused = 0;
+	if(fstat(fd, &st) != 0)
+		refused = errno;
+	else if(S_ISDIR(st.st_mode))
+		refused = EISDIR;
+	else if(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+		refused = EINVAL;
+	else if(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+		refused = errno;
+	if(refused) {
+		close(fd);
+		errno = refused;
+		return -1;
+	}
+	return fd;
 }
 
 } // namespace fw

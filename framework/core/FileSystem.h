@@ -7,6 +7,8 @@
 // programs do; a dangling one is a file.
 #include <framework/core/String.h>
 
+#include <sys/types.h>
+
 namespace fw {
 
 bool FileExists(const String& path);      // an existing entry that is not a folder
@@ -36,6 +38,11 @@ bool RealizePath(const String& path);
 // removed, not what it points to. True when the path no longer exists.
 bool DeleteFolderDeep(const String& path);
 
+// Opens a file's content for reading: a read-only, close-on-exec descriptor, or -1.
+// A folder is refused (EISDIR), and so are a named pipe and a socket (EINVAL), without
+// waiting: opening a pipe would otherwise block until some writer came along.
+int OpenFileForReading(const String& path);
+
 // The whole file; "" when it cannot be read.
 String LoadFile(const String& path);
 
@@ -47,5 +54,9 @@ int64 GetFileLength(const String& path); // -1 when it is not a readable file
 // The target of a symbolic link, joined to the link's folder when it is relative;
 // "" for anything that is not a symbolic link.
 String GetSymLinkPath(const String& path);
+
+// The process's file-creation mask, read without changing it (umask() would, for the
+// whole process); 022 when it cannot be read.
+mode_t CurrentUmask();
 
 } // namespace fw

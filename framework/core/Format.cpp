@@ -37,9 +37,12 @@ void FixNegativeZero(String& s)
 
 String ToChars(double v, std::chars_format f, int precision)
 {
-	char buf[400];
-	auto r = std::to_chars(buf, buf + sizeof(buf), v, f, precision);
-	return String(buf, r.ptr);
+	// room for the 309 integer digits of the largest double, sign, point, exponent
+	// and every requested decimal
+	String buf(size_t(precision < 0 ? 0 : precision) + 330, '\0');
+	auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, f, precision);
+	buf.resize(r.ec == std::errc() ? size_t(r.ptr - buf.data()) : 0);
+	return buf;
 }
 
 String Fixed(double v, int decimals)

@@ -1,5 +1,7 @@
 #include <framework/core/Stream.h>
 
+#include <framework/core/FileSystem.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -13,13 +15,16 @@ bool FileStream::Open(const String& path, Mode mode)
 	Close();
 	error = false;
 	pos = 0;
-	int flags = mode == READ ? O_RDONLY : O_WRONLY | O_CREAT | O_APPEND;
-	fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-	struct stat st;
-	if(fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-		close(fd);
-		fd = -1;
-		errno = EISDIR;
+	if(mode == READ)
+		fd = OpenFileForReading(path);
+	else {
+		fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+		struct stat st;
+		if(fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+			close(fd);
+			fd = -1;
+			errno = EISDIR;
+		}
 	}
 	if(fd >= 0 && mode == APPEND)
 		pos = GetSize();

@@ -23,6 +23,8 @@ int RunGuiApp(int argc, char** argv, void (*body)())
 	UsrLog("---------- About to delete this log...");
 	DeleteUsrLog();
 	Ctrl::ExitWindowSystem();
+	// Nothing in this framework asks whether the main body has ended, so there is no mark
+	// to set here before the exit code is handed back.
 	return GetExitCode();
 }
 

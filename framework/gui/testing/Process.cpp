@@ -43,6 +43,26 @@ int DecodeStatus(int status)
 	_exit(127);
 }
 
+// Ends every process left in group `group`: asked first, so that servers remove their
+// lock files and scripts run their clean-up, then killed when they have not ended after a
+// few seconds. `leader`, when not yet reaped, is reaped on the way.
+void EndGroup(pid_t group, pid_t leader)
+{
+	kill(-group, SIGTERM);
+	bool reaped = leader <= 0;
+	auto deadline = Clock::now() + std::chrono::seconds(3);
+	while(MillisecondsLeft(deadline) > 0) {
+		if(!reaped && waitpid(leader, nullptr, WNOHANG) == leader)
+			reaped = true;
+		if(reaped && kill(-group, 0) != 0)
+			return;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	kill(-group, SIGKILL);
+	if(!reaped)
+		waitpid(leader, nullptr, 0);
+}
+
 } // namespace
 
 CommandResult RunCommand(const std::vector<String>& args, int timeoutMs)
@@ -136,7 +156,7 @@ bool ChildProcess::Wait(int timeoutMs, int& exitCode)
 		int status = 0;
 		pid_t r = waitpid(pid, &status, WNOHANG);
 		if(r == pid) {
-			kill(-pid, SIGKILL); // what it left running in its group
+			EndGroup(pid, 0); // what it left running in its group
 			pid = 0;
 			exitCode = DecodeStatus(status);
 			return true;
@@ -151,20 +171,7 @@ void ChildProcess::Kill()
 {
 	if(pid <= 0)
 		return;
-	// Asked first, so that servers in the group remove their lock files.
-	kill(-pid, SIGTERM);
-	bool reaped = false;
-	auto deadline = Clock::now() + std::chrono::seconds(3);
-	while(MillisecondsLeft(deadline) > 0) {
-		if(!reaped && waitpid(pid, nullptr, WNOHANG) == pid)
-			reaped = true;
-		if(reaped && kill(-pid, 0) != 0)
-			break;
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	kill(-pid, SIGKILL);
-	if(!reaped)
-		waitpid(pid, nullptr, 0);
+	EndGroup(pid, pid);
 	pid = 0;
 }
 

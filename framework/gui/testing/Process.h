@@ -34,7 +34,8 @@ public:
 	           const std::vector<String>& env = {}, const String& stderrPath = {},
 	           const String& stdoutPath = {});
 	// Waits up to `timeoutMs` for the child to end; true when it has, with its exit
-	// code (128 + the signal number when a signal ended it).
+	// code (128 + the signal number when a signal ended it). What the child left running
+	// in its group is then ended as Kill ends it.
 	bool Wait(int timeoutMs, int& exitCode);
 	// Ends the child and every process in its group: asked to terminate first, killed
 	// when they have not ended after a few seconds.

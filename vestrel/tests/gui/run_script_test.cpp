@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,13 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// True when a process of process group `group` runs the program `exe`.
-bool GroupRuns(pid_t group, const fs::path& exe)
+// The process of process group `group` that runs the program `exe`; 0 when none does.
+pid_t ProgramInGroup(pid_t group, const fs::path& exe)
 {
 	DIR* proc = opendir("/proc");
 	if(!proc)
-		return false;
-	bool found = false;
+		return 0;
+	pid_t found = 0;
 	while(dirent* e = readdir(proc)) {
 		pid_t pid = atoi(e->d_name);
 		if(pid <= 0 || getpgid(pid) != group)
@@ -32,10 +33,35 @@ bool GroupRuns(pid_t group, const fs::path& exe)
 		std::error_code ec;
 		fs::path target = fs::read_symlink(fs::path("/proc") / e->d_name / "exe", ec);
 		if(!ec && fs::equivalent(target, exe, ec))
-			found = true;
+			found = pid;
 	}
 	closedir(proc);
 	return found;
+}
+
+// The variable `name` of the environment of process `pid`; "" when it has none.
+String EnvironmentOf(pid_t pid, const String& name)
+{
+	String all = LoadFile("/proc/" + std::to_string(pid) + "/environ");
+	for(size_t at = 0; at < all.size();) {
+		size_t end = all.find('\0', at);
+		if(end == String::npos)
+			end = all.size();
+		if(all.compare(at, name.size() + 1, name + "=") == 0)
+			return all.substr(at + name.size() + 1, end - at - name.size() - 1);
+		at = end + 1;
+	}
+	return "";
+}
+
+// The lock file of X display `display` (":N") and the server process it names (0: none).
+String LockFile(const String& display)
+{
+	return display.size() > 1 && display[0] == ':' ? "/tmp/.X" + display.substr(1) + "-lock" : "";
+}
+int LockHolder(const String& lockFile)
+{
+	return lockFile.empty() ? 0 : atoi(LoadFile(lockFile).c_str());
 }
 
 } // namespace
@@ -55,20 +81,45 @@ TEST(RunScript, WithoutADisplayStartsTheProgramUnderXvfbAndSaysSo)
 	ASSERT_TRUE(run.Start({TALVEX_SOURCE_DIR "/run"}, pattern, {"DISPLAY="}, out, out));
 
 	const fs::path program = build / "vestrel" / "vestrel";
-	bool started = false;
+	pid_t started = 0;
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
 	while(!started && std::chrono::steady_clock::now() < deadline) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(200));
-		started = GroupRuns(run.Pid(), program);
+		started = ProgramInGroup(run.Pid(), program);
 	}
 	// A program that could not open a display would end at once.
 	std::this_thread::sleep_for(std::chrono::seconds(1));
-	bool stillRunning = GroupRuns(run.Pid(), program);
+	bool stillRunning = started && ProgramInGroup(run.Pid(), program) == started;
+	// What xvfb-run made for the program: a folder with the authority file and the server.
+	String authority, lockFile;
+	int server = 0;
+	if(stillRunning) {
+		authority = EnvironmentOf(started, "XAUTHORITY");
+		lockFile = LockFile(EnvironmentOf(started, "DISPLAY"));
+		server = LockHolder(lockFile);
+	}
+	// Only the program is stopped, so that xvfb-run removes its server and its folder.
+	int code = -1;
+	bool ended = false;
+	if(started) {
+		kill(started, SIGTERM);
+		ended = run.Wait(60000, code);
+	}
 	run.Kill();
 	String text = LoadFile(out);
 	fs::remove_all(pattern, ec);
 
 	EXPECT_TRUE(started) << text;
 	EXPECT_TRUE(stillRunning) << text;
+	EXPECT_TRUE(ended) << "./run did not end after the program was stopped";
 	EXPECT_NE(text.find("run: no display; starting vestrel under Xvfb"), String::npos) << text;
+	// Nothing of it is left behind (the display may since serve another server).
+	EXPECT_FALSE(authority.empty());
+	EXPECT_NE(server, 0);
+	if(!authority.empty()) {
+		EXPECT_FALSE(fs::exists(fs::path(authority).parent_path())) << "left behind: " << authority;
+	}
+	if(server != 0) {
+		EXPECT_NE(LockHolder(lockFile), server) << "left behind: " << lockFile;
+	}
 }

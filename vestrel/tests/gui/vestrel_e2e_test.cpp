@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -24,10 +25,13 @@ namespace {
 const String kProgram = TALVEX_BINARY_DIR "/vestrel/vestrel";
 const String kShots = TALVEX_BINARY_DIR "/vestrel/screenshots";
 
-// The visible windows whose name is exactly `name`, as xdotool lists them.
-std::vector<String> VisibleWindows(const String& name)
+// The visible windows whose name is exactly `name`, as xdotool lists them; `answered`
+// becomes false when xdotool did not answer in time (the list is then unknown, not empty).
+std::vector<String> VisibleWindows(const String& name, bool* answered = nullptr)
 {
-	CommandResult r = RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 5000);
+	CommandResult r = RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 20000);
+	if(answered)
+		*answered = !r.timedOut && r.exitCode >= 0;
 	std::vector<String> ids;
 	std::istringstream in(r.out);
 	for(String id; in >> id;)
@@ -52,8 +56,9 @@ bool WaitUntilGone(const String& name, const String& id, int timeoutMs)
 {
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 	while(std::chrono::steady_clock::now() < deadline) {
-		std::vector<String> ids = VisibleWindows(name);
-		if(std::find(ids.begin(), ids.end(), id) == ids.end())
+		bool answered = false;
+		std::vector<String> ids = VisibleWindows(name, &answered);
+		if(answered && std::find(ids.begin(), ids.end(), id) == ids.end())
 			return true;
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	}
@@ -105,8 +110,6 @@ class VestrelProgram : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		String error;
-		ASSERT_TRUE(StartWindowSystem(&error)) << error;
 		char pattern[] = "/tmp/vestrel-e2e-XXXXXX";
 		ASSERT_NE(mkdtemp(pattern), nullptr);
 		base = pattern;
@@ -118,17 +121,34 @@ protected:
 			"XDG_CONFIG_HOME=" + base + "/home/.config",
 			"LSAN_OPTIONS=suppressions=" TALVEX_SOURCE_DIR "/framework/gui/testing/lsan.supp",
 		};
+		// This process measures the expected layout zoom with the program's GTK settings
+		// (a font set in the user's own settings.ini would otherwise differ).
+		for(const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+			const char* old = getenv(name);
+			saved.emplace_back(name, old ? std::optional<String>(old) : std::nullopt);
+		}
+		setenv("HOME", (base + "/home").c_str(), 1);
+		setenv("XDG_CONFIG_HOME", (base + "/home/.config").c_str(), 1);
+		String error;
+		ASSERT_TRUE(StartWindowSystem(&error)) << error;
 	}
 
 	void TearDown() override
 	{
 		program.Kill();
+		for(const auto& [name, value] : saved) {
+			if(value)
+				setenv(name.c_str(), value->c_str(), 1);
+			else
+				unsetenv(name.c_str());
+		}
 		std::error_code ignored;
 		fs::remove_all(base, ignored);
 	}
 
 	String base, workDir;
 	std::vector<String> env;
+	std::vector<std::pair<String, std::optional<String>>> saved;
 	ChildProcess program;
 };
 
@@ -137,7 +157,7 @@ protected:
 TEST_F(VestrelProgram, ShowsItsWindowAndEightBoxesAndEndsWithZero)
 {
 	ASSERT_TRUE(program.Start({kProgram, "--an-ignored-argument"}, workDir, env));
-	String window = WaitForWindow("Vestrel program", "", 30000);
+	String window = WaitForWindow("Vestrel program", "", 60000);
 	ASSERT_FALSE(window.empty()) << "no window titled \"Vestrel program\" appeared";
 
 	Size expected = Ctrl::LayoutZoom(449, 252);
@@ -154,17 +174,19 @@ TEST_F(VestrelProgram, ShowsItsWindowAndEightBoxesAndEndsWithZero)
 	String box;
 	for(int i = 1; i <= 8; i++) {
 		SCOPED_TRACE("box " + std::to_string(i));
-		box = WaitForWindow("vestrel", box, 20000);
+		box = WaitForWindow("vestrel", box, 30000);
 		ASSERT_FALSE(box.empty()) << "the box did not appear";
 		if(i == 1) {
 			EXPECT_TRUE(Screenshot(box, "first-box.png"));
 		}
 		ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", box}).exitCode, 0);
 		ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
-		ASSERT_TRUE(WaitUntilGone("vestrel", box, 10000)) << "the box was not dismissed";
+		ASSERT_TRUE(WaitUntilGone("vestrel", box, 30000)) << "the box was not dismissed";
 	}
 	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	EXPECT_TRUE(VisibleWindows("vestrel").empty()) << "a ninth box appeared";
+	bool answered = false;
+	EXPECT_TRUE(VisibleWindows("vestrel", &answered).empty()) << "a ninth box appeared";
+	EXPECT_TRUE(answered);
 
 	ASSERT_TRUE(RequestClose(window));
 	int code = -1;

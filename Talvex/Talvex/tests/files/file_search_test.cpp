@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace fw;
 using namespace talvex;
 using fw::testing::TempFolder;
@@ -59,6 +61,17 @@ TEST(FileContainsText, FindsAContiguousRunOfBytes)
 	}
 	EXPECT_EQ(FileContainsText((tmp / "missing").c_str(), "a"), -1);
 	EXPECT_EQ(FileContainsText(tmp.Path().c_str(), "a"), -1);
+}
+
+TEST(FileSearch, NamedPipeIsAnErrorNotAWaitForAWriter)
+{
+	TempFolder tmp;
+	String pipe = tmp / "pipe";
+	ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+	String file = tmp.Write("file", "data");
+	EXPECT_EQ(FileContainsText(pipe.c_str(), "a"), -1);
+	EXPECT_EQ(CompareFiles(pipe.c_str(), file.c_str()), -1);
+	EXPECT_EQ(CompareFiles(file.c_str(), pipe.c_str()), -1);
 }
 
 TEST(NameFilterPasses, EveryIncludeAndNoExclude)

@@ -139,8 +139,14 @@ TEST(DeleteMatching, NeverFollowsLinksOutOfTheTree)
 	tmp.Write("t/inside.txt");
 	symlink((tmp / "outside").c_str(), (tmp / "t/link").c_str());
 	symlink((tmp / "outside/keep.txt").c_str(), (tmp / "t/file-link").c_str());
-	EXPECT_TRUE(DeleteMatching((tmp / "t/*").c_str(), 0));
+	chmod(keep.c_str(), 0444);
+	// The override clears the read-only state of files in the tree, not of what a link
+	// points to.
+	EXPECT_TRUE(DeleteMatching((tmp / "t/*").c_str(), OVERRIDE_READONLY));
 	EXPECT_EQ(ReadBack(keep), "keep");
+	struct stat st;
+	ASSERT_EQ(stat(keep.c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0444u);
 	EXPECT_FALSE(DirectoryExists(tmp / "t"));
 }
 

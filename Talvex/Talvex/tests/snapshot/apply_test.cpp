@@ -1,6 +1,8 @@
 // Carrying a difference list out on a folder and on a snapshot.
 #include "temp_folder_fixture.h"
 
+#include <Talvex/Talvex/FileFlags.h>
+
 #include <sys/stat.h>
 
 using namespace talvex;
@@ -139,6 +141,38 @@ TEST_F(ApplyToFolderTest, EntriesThatWouldLeaveTheTargetFolderAreRefused)
         EXPECT_EQ(ReadFile("outside.txt"), "keep");
         EXPECT_TRUE(Exists("to"));
     }
+}
+
+TEST_F(ApplyToFolderTest, LinksInTheTargetFolderAreNeverWrittenThrough)
+{
+    WriteFile("outside/keep.txt", "keep");
+    chmod(Path("outside/keep.txt").c_str(), 0444);
+    WriteFile("from/0", "evil");
+    struct Row {
+        const char* what;
+        DiffEntry entry;
+        bool result;
+    } rows[] = {
+        {"new file below a linked folder", Entry('n', false, "/sub", "new.txt"), false},
+        {"update of a linked file", Entry('u', false, "", "file-link"), false},
+        {"deletion below a linked folder", Entry('d', false, "/sub", "keep.txt"), false},
+        {"deletion of the link itself", Entry('d', false, "", "file-link"), true},
+    };
+    for(const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        symlink(Path("outside").c_str(), Path("to/sub").c_str());
+        symlink(Path("outside/keep.txt").c_str(), Path("to/file-link").c_str());
+        EXPECT_EQ(Apply({row.entry}, OVERRIDE_READONLY), row.result) << diff.lastError;
+        if(!row.result) {
+            EXPECT_THAT(diff.lastError, ::testing::EndsWith(". Too many levels of symbolic links"));
+        }
+        EXPECT_EQ(ReadFile("outside/keep.txt"), "keep");
+        EXPECT_FALSE(Exists("outside/new.txt"));
+        struct stat st;
+        ASSERT_EQ(stat(Path("outside/keep.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0444u);
+    }
+    EXPECT_FALSE(Exists("to/file-link"));
 }
 
 FolderSnapshot Source()

@@ -2,6 +2,7 @@
 #include "temp_folder_fixture.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace talvex;
@@ -121,6 +122,21 @@ TEST_F(ScanTest, FileThatCannotBeOpenedForTheSearchIsReportedAndLeftOut)
     EXPECT_THAT(Listing(s), ElementsAre("|a.txt|f", "|broken.txt|f", "|sub|d"));
 }
 
+TEST_F(ScanTest, NamedPipeIsListedButNeverOpened)
+{
+    // Opening a pipe for its checksum or the text search would wait for a writer.
+    ASSERT_EQ(mkfifo(Path("data/pipe.txt").c_str(), 0600), 0);
+    FolderSnapshot ids(true, 0);
+    EXPECT_TRUE(ids.Scan(Path("data"), "*.txt", false, ""));
+    EXPECT_THAT(Listing(ids), ElementsAre("|a.txt|f", "|pipe.txt|f", "|sub|d"));
+    EXPECT_EQ(ids.entries[1].id, 0);
+
+    FolderSnapshot search(false, 0);
+    EXPECT_FALSE(search.Scan(Path("data"), "*.txt", true, "needle"));
+    EXPECT_THAT(search.errors, ElementsAre(Path("data/pipe.txt") + ": Impossible to open file"));
+    EXPECT_THAT(Listing(search), ElementsAre("|sub|d", "/sub|c.txt|f"));
+}
+
 TEST_F(ScanTest, MissingFolderGivesAnEmptySnapshot)
 {
     FolderSnapshot s(true, 0);
@@ -194,6 +210,13 @@ TEST_F(ScanTest, ShortcutToTheFolderIsFollowedOnlyWithTheFlag)
     EXPECT_TRUE(plain.Scan(Path("data.lnk"), "*.txt", true, ""));
     EXPECT_EQ(plain.basePath, Path("data.lnk"));
     EXPECT_THAT(plain.entries, IsEmpty());
+
+    // A ".lnk" that is no link has no target: the scan lists nothing (and in particular
+    // not the current folder, which an empty path would name).
+    WriteFile("plain.lnk", "not a link");
+    EXPECT_TRUE(follow.Scan(Path("plain.lnk"), "*", true, ""));
+    EXPECT_EQ(follow.basePath, "");
+    EXPECT_THAT(follow.entries, IsEmpty());
 }
 
 TEST_F(ScanTest, SizesOfFilesFoldersAndNothing)

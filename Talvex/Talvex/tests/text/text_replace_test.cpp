@@ -94,7 +94,7 @@ TEST(TextReplace, FindBackwardsFromOutsideTheText)
 	EXPECT_EQ(FindBackwards("abc", "c", 4), -1);
 	EXPECT_EQ(FindBackwards("abc", "", 100), -1);
 #else
-	EXPECT_DEATH(FindBackwards("abc", "a", -1), "Assertion failed: from >= 0");
-	EXPECT_DEATH(FindBackwards("abc", "c", 4), "Assertion failed");
+	EXPECT_DEATH(FindBackwards("abc", "a", -1), "Assertion failed: from >= 0 && from <= s\\.GetLength\\(\\)");
+	EXPECT_DEATH(FindBackwards("abc", "c", 4), "Assertion failed: from >= 0 && from <= s\\.GetLength\\(\\)");
 #endif
 }

@@ -38,6 +38,8 @@ TEST(TimeText, ParseHms)
 		{" -1:30", 0, -1, 30, -30},
 		{"2:3:4.25 rest", 2, 3, 4.25, 7384.25},
 		{"1:2:3e1", 1, 2, 30, 3750},
+		{"1e999", 0, 0, HUGE_VAL, HUGE_VAL}, // too large: infinity, as atof gives it
+		{"0:.5", 0, 0, 0.5, 0.5},
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.text);

@@ -1,11 +1,14 @@
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
+#include <framework/core/Stream.h>
 
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fw;
 using fw::testing::ReadBack;
@@ -174,6 +177,37 @@ TEST(FileSystem, SaveAndLoadKeepEveryByte)
 	EXPECT_EQ(GetFileLength(tmp.Path()), -1);
 }
 
+TEST(FileSystem, OnlyFileContentIsOpenedForReading)
+{
+	TempFolder tmp;
+	String file = tmp.Write("file", "data");
+	String pipe = tmp / "pipe";
+	ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+	struct Row { String path; int error; };
+	const Row rows[] = {
+		{file, 0},
+		{tmp.Path(), EISDIR},
+		{pipe, EINVAL}, // refused at once instead of waiting for a writer
+		{tmp / "missing", ENOENT},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.path);
+		errno = 0;
+		int fd = OpenFileForReading(r.path);
+		EXPECT_EQ(fd >= 0, r.error == 0);
+		EXPECT_EQ(fd >= 0 ? 0 : errno, r.error);
+		if(fd >= 0) {
+			char c;
+			EXPECT_EQ(read(fd, &c, 1), 1); // a blocking descriptor again, reading the file
+			close(fd);
+		}
+	}
+	EXPECT_EQ(LoadFile(pipe), "");
+	EXPECT_FALSE(FileCopy(pipe, tmp / "copy"));
+	EXPECT_FALSE(FileExists(tmp / "copy"));
+	EXPECT_FALSE(FileIn(pipe).IsOpen());
+}
+
 TEST(FileSystem, SaveFileKeepsTheModeOfAnExistingFile)
 {
 	TempFolder tmp;
@@ -181,6 +215,17 @@ TEST(FileSystem, SaveFileKeepsTheModeOfAnExistingFile)
 	chmod(p.c_str(), 0750);
 	EXPECT_TRUE(SaveFile(p, "new"));
 	EXPECT_EQ(ModeOf(p), 0750u);
+}
+
+TEST(FileSystem, NewFilesFollowTheUmaskWhichIsReadUnchanged)
+{
+	TempFolder tmp;
+	mode_t saved = umask(027);
+	EXPECT_EQ(CurrentUmask(), 027u);
+	EXPECT_EQ(CurrentUmask(), 027u); // reading it does not change it
+	EXPECT_TRUE(SaveFile(tmp / "new", "x"));
+	umask(saved);
+	EXPECT_EQ(ModeOf(tmp / "new"), 0640u);
 }
 
 TEST(FileSystem, SymLinkPath)

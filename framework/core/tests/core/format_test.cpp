@@ -26,6 +26,8 @@ TEST(Format, ConversionsAndPositionalArguments)
 		{"%5s|%-5s|%.2s", {"ab", "cd", "efgh"}, "   ab|cd   |ef"},
 		{"%+d %05d %x %X %o %c", {5, -42, 255, 255, 8, 65}, "+5 -0042 ff FF 10 A"},
 		{"%e %g %8.3f", {12345.678, 0.0001, -3.14159}, "1.234568e+04 0.0001   -3.142"},
+		{"%.400f", {0.5}, "0.5" + String(399, '0')},          // longer than any fixed buffer
+		{"%.300e", {-1.0}, "-1." + String(300, '0') + "e+00"},
 		{"%d", {2.9}, "2"},               // a real for an integer conversion is truncated
 		{"%.2f", {3}, "3.00"},           // an integer for a real conversion
 		{"%d|%s", {"text", 2.5}, "text|2.5"}, // a text is written as text whatever the conversion

@@ -5,6 +5,7 @@
 #include <framework/core/Path.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
@@ -25,8 +26,18 @@ public:
 	}
 	~TempFolder()
 	{
-		// Write-protected folders would stop the clean-up of their content.
-		std::system(("chmod -R u+w '" + path + "' 2>/dev/null").c_str());
+		// Write-protected folders would stop the clean-up of their content. Each folder
+		// is opened up as it is met, before the walk descends into it; links are left
+		// alone so that nothing outside the folder changes.
+		namespace fs = std::filesystem;
+		std::error_code ignored;
+		fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+		std::error_code ec;
+		for(fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
+		    !ec && it != end; it.increment(ec))
+			if(!it->is_symlink(ignored))
+				fs::permissions(it->path(), it->is_directory(ignored) ? fs::perms::owner_all : fs::perms::owner_write,
+				                fs::perm_options::add, ignored);
 		DeleteFolderDeep(path);
 	}
 	TempFolder(const TempFolder&) = delete;
