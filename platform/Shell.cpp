@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,6 +43,44 @@ void ReapInBackground(pid_t pid)
 	}
 }
 
+// "NAME=value", as env takes it before the program.
+bool IsAssignment(const char* word)
+{
+	const char* equals = std::strchr(word, '=');
+	return equals && equals != word && std::memchr(word, '/', static_cast<size_t>(equals - word)) == nullptr;
+}
+
+// The program of a desktop entry's command line that can be started with the document as
+// its one argument: the first word after an "env NAME=value ..." prefix, provided nothing
+// but options and field codes (%f, %U, ...) follows it. Otherwise the document alone would
+// not reach the application, and an interpreter ("sh -c '...' %f", "python3 app.py %f")
+// would take the document for its script and run it: "".
+fw::String ProgramOfCommandLine(const char* commandLine)
+{
+	int argc = 0;
+	char** argv = nullptr;
+	if(!commandLine || !g_shell_parse_argv(commandLine, &argc, &argv, nullptr))
+		return fw::String();
+	fw::String program;
+	int i = 0;
+	if(i < argc) {
+		GCharPtr name{g_path_get_basename(argv[i])};
+		if(std::strcmp(name.p, "env") == 0)
+			for(i++; i < argc && IsAssignment(argv[i]); i++) {
+			}
+	}
+	if(i < argc && argv[i][0] != '-') {
+		program = argv[i];
+		for(int k = i + 1; k < argc; k++)
+			if(argv[k][0] != '-' && argv[k][0] != '%') {
+				program.clear();
+				break;
+			}
+	}
+	g_strfreev(argv);
+	return program;
+}
+
 } // namespace
 
 bool LaunchDefaultApplication(const fw::String& path)
@@ -69,10 +108,10 @@ fw::String DefaultApplicationExecutable(const fw::String& path)
 	GObjectPtr<GAppInfo> app{g_app_info_get_default_for_type(type.p, FALSE)};
 	if(!app.p)
 		return fw::String();
-	const char* executable = g_app_info_get_executable(app.p);
-	if(!executable || !*executable)
+	const fw::String executable = ProgramOfCommandLine(g_app_info_get_commandline(app.p));
+	if(executable.empty())
 		return fw::String();
-	GCharPtr full{g_find_program_in_path(executable)};
+	GCharPtr full{g_find_program_in_path(executable.c_str())};
 	return full.p ? fw::String(full.p) : fw::String();
 }
 

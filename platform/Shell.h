@@ -9,8 +9,10 @@ namespace platform {
 bool LaunchDefaultApplication(const fw::String& path);
 
 // The full path of the executable of the default application for the content type that GIO
-// guesses from the name of `path`; "" when no application is the default or its executable
-// cannot be found.
+// guesses from the name of `path`; "" when no application is the default, its executable
+// cannot be found, or its command line is more than the program (after an "env NAME=value"
+// prefix) with options and the document: started with the document alone, such a command
+// (an interpreter and its script, "sh -c ...") would not open it and might run it.
 fw::String DefaultApplicationExecutable(const fw::String& path);
 
 // Starts `program` (a full path) with `argument` as its one argument. No shell is involved,

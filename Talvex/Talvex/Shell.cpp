@@ -69,9 +69,9 @@ String ProgramForExtension(String extension)
 	if(home.empty())
 		return String();
 	String probe = CreateProbe(home, extension);
-	if(probe.empty() || !FileExists(probe))
+	if(probe.empty())
 		return String();
-	String program = platform::DefaultApplicationExecutable(probe);
+	String program = FileExists(probe) ? platform::DefaultApplicationExecutable(probe) : String();
 	// Not FileDelete: under a strict umask the probe is write-protected, which it refuses.
 	std::remove(probe.c_str());
 	return program;

@@ -30,7 +30,7 @@ struct BlockReader {
 
 	bool Open(const String& patchPath, long long offset)
 	{
-		file = std::fopen(patchPath.c_str(), "rb");
+		file = OpenInputStream(patchPath);
 		if(!file)
 			return SetPatchError(PatchMessage("fopen(%s)", patchPath));
 		if(fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
@@ -71,7 +71,7 @@ struct BlockReader {
 
 bool ReadHeader(const String& patchPath, int& controlLength, int& diffLength, int& newSize)
 {
-	FILE* file = std::fopen(patchPath.c_str(), "rb");
+	FILE* file = OpenInputStream(patchPath);
 	if(!file)
 		return SetPatchError(PatchMessage("fopen(%s)", patchPath));
 	unsigned char header[32];

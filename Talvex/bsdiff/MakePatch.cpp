@@ -116,12 +116,13 @@ struct Scan {
 			if(length == oldScore && scan != newSize)
 				continue;
 
+			// Scores are 2 s - L: twice a count of up to 2^31 - 1 bytes needs 64 bits.
 			int forward = 0;
 			for(int i = 0, s = 0, best = 0; lastScan + i < scan && lastPosition + i < oldSize;) {
 				if(old[lastPosition + i] == nw[lastScan + i])
 					s++;
 				i++;
-				if(s * 2 - i > best * 2 - forward) {
+				if(2LL * s - i > 2LL * best - forward) {
 					best = s;
 					forward = i;
 				}
@@ -132,7 +133,7 @@ struct Scan {
 				for(int i = 1, s = 0, best = 0; scan >= lastScan + i && position >= i; i++) {
 					if(old[position - i] == nw[scan - i])
 						s++;
-					if(s * 2 - i > best * 2 - backward) {
+					if(2LL * s - i > 2LL * best - backward) {
 						best = s;
 						backward = i;
 					}

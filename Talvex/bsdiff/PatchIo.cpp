@@ -26,6 +26,16 @@ String FolderOf(const String& path)
 	return path.substr(0, slash + 1);
 }
 
+// A pipe with no reader would block the open for good: it fails instead. Once
+// open, writes wait as usual.
+int OpenInPlaceWithoutWaiting(const String& path, int flags)
+{
+	const int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
+	if(fd >= 0)
+		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+	return fd;
+}
+
 } // namespace
 
 String PatchMessage(const char* text) { return fw::t_(text); }
@@ -54,9 +64,23 @@ void MallocBuffer::Release()
 	data = nullptr;
 }
 
+int OpenInput(const String& path) { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
+std::FILE* OpenInputStream(const String& path)
+{
+	const int fd = OpenInput(path);
+	if(fd < 0)
+		return nullptr;
+	std::FILE* file = fdopen(fd, "rb");
+	if(!file)
+		close(fd);
+	return file;
+}
+
 bool ReadWholeFile(const String& path, MallocBuffer& buffer, int& size)
 {
-	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	// A pipe or other unseekable input fails at the size below.
+	const int fd = OpenInput(path);
 	if(fd < 0)
 		return false;
 	const off_t length = lseek(fd, 0, SEEK_END);
@@ -112,7 +136,7 @@ int OutputFile::Open()
 			return -1;
 		}
 		if(!S_ISREG(st.st_mode))
-			return open(target.c_str(), flags, 0666);
+			return OpenInPlaceWithoutWaiting(target, flags);
 		permissions = static_cast<int>(st.st_mode & 07777);
 	}
 	const String folder = FolderOf(target);

@@ -2,6 +2,7 @@
 // File and message helpers shared by MakeBinaryPatch and ApplyBinaryPatch; internal.
 #include <framework/core/String.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace talvex::detail {
@@ -26,6 +27,11 @@ struct MallocBuffer {
 	bool Allocate(size_t size); // false when it cannot be had
 	void Release();
 };
+
+// Opens an input without waiting: a named pipe with no writer would otherwise
+// block the open (and the call) for good. -1 or null when it cannot be opened.
+int OpenInput(const fw::String& path);
+std::FILE* OpenInputStream(const fw::String& path);
 
 // Reads the whole file into a buffer one byte longer than the file. False when
 // the file cannot be opened, sized or read whole, or is 2^31 bytes or longer.

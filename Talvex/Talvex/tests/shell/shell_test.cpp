@@ -81,17 +81,29 @@ protected:
 			"printf '%s\\0' \"$@\" > \"$dir/args.part\" && mv \"$dir/args.part\" \"$dir/args\"\n");
 		fs::permissions(opener, fs::perms::owner_all);
 
-		WriteFile(data / "mime" / "globs2", "50:text/plain:*.txt\n");
-		WriteFile(data / "applications" / "talvex-test-opener.desktop",
-			"[Desktop Entry]\n"
-			"Type=Application\n"
-			"Name=Talvex test opener\n"
-			"Exec=" + opener.string() + " %f\n"
-			"MimeType=text/plain;\n"
-			"NoDisplay=true\n");
+		// ".tvxenv" opens with the opener behind an env prefix; ".tvxsh" with a shell command,
+		// which takes more than the document.
+		WriteFile(data / "mime" / "globs2",
+			"50:text/plain:*.txt\n"
+			"50:application/x-tvx-env:*.tvxenv\n"
+			"50:application/x-tvx-sh:*.tvxsh\n");
+		auto desktopEntry = [&](const std::string& name, const std::string& exec, const std::string& type) {
+			WriteFile(data / "applications" / (name + ".desktop"),
+				"[Desktop Entry]\n"
+				"Type=Application\n"
+				"Name=" + name + "\n"
+				"Exec=" + exec + "\n"
+				"MimeType=" + type + ";\n"
+				"NoDisplay=true\n");
+		};
+		desktopEntry("talvex-test-opener", opener.string() + " %f", "text/plain");
+		desktopEntry("talvex-test-env", "env TALVEX_TEST=1 " + opener.string() + " %f", "application/x-tvx-env");
+		desktopEntry("talvex-test-sh", "sh -c \"exit 0\" sh %f", "application/x-tvx-sh");
 		WriteFile(config / "mimeapps.list",
 			"[Default Applications]\n"
-			"text/plain=talvex-test-opener.desktop\n");
+			"text/plain=talvex-test-opener.desktop\n"
+			"application/x-tvx-env=talvex-test-env.desktop\n"
+			"application/x-tvx-sh=talvex-test-sh.desktop\n");
 
 		SetEnv("HOME", home.string());
 		SetEnv("XDG_DATA_HOME", data.string());
@@ -155,6 +167,8 @@ TEST_F(Shell, ProgramForExtension)
 		{"txt", true},
 		{".txt", true},
 		{"tvxnothing", false}, // no type, no application
+		{"tvxenv", true},      // the program behind "env NAME=value"
+		{"tvxsh", false},      // "sh" alone would not run the command
 		{"", false},
 		// Would put the probe at root/escape.txt, outside the home folder.
 		{"sub/../../escape.txt", false},
@@ -213,6 +227,17 @@ TEST_F(Shell, RunAssociatedProgramKeepsALeadingDashFromReadingAsAnOption)
 	auto args = OpenerArguments();
 	ASSERT_TRUE(args);
 	EXPECT_EQ(*args, std::vector<std::string>{"./-v.txt"});
+}
+
+// The document's program is a shell command: started with the document alone, the shell
+// would run the document as its script.
+TEST_F(Shell, RunAssociatedProgramNeverRunsTheDocumentThroughAnInterpreter)
+{
+	fs::path document = root / "notes.tvxsh";
+	WriteFile(document, "touch '" + (root / "pwned").string() + "'\n");
+	EXPECT_FALSE(talvex::RunAssociatedProgram(document.c_str()));
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	EXPECT_FALSE(fs::exists(root / "pwned"));
 }
 
 TEST_F(Shell, RunAssociatedProgramFailsWithoutAnAssociatedProgram)

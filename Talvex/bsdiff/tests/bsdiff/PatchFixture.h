@@ -1,7 +1,8 @@
 #pragma once
-// Helpers for the patch tests: temporary folders, whole-file I/O, bzip2 blocks,
+// Helpers for the patch tests: folder listings, whole-file I/O, bzip2 blocks,
 // hand-made patches and the reference command-line tools.
 #include <framework/core/String.h>
+#include <framework/core/tests/core/temp_folder.h>
 
 #include <optional>
 #include <random>
@@ -11,21 +12,10 @@ namespace patchtest {
 
 using fw::String;
 
-// A fresh folder, deleted with its content when the object goes.
-class TempDir {
-public:
-	TempDir();
-	~TempDir();
-	TempDir(const TempDir&) = delete;
-	TempDir& operator=(const TempDir&) = delete;
-	String Path(const String& name) const { return path + "/" + name; }
-	const String& Root() const { return path; }
-	// Names of the entries in the folder, sorted.
-	std::vector<String> List() const;
+using fw::testing::TempFolder;
 
-private:
-	String path;
-};
+// Names of the entries in the folder, sorted.
+std::vector<String> List(const TempFolder& dir);
 
 void WriteFile(const String& path, const String& data);
 std::optional<String> ReadFile(const String& path);

@@ -14,13 +14,13 @@ namespace {
 const String kOld = "abcdefghij";
 
 // Writes old and patch into the folder, applies, and gives the new file or nothing.
-std::optional<String> Apply(TempDir& dir, const String& oldData, const String& patch)
+std::optional<String> Apply(TempFolder& dir, const String& oldData, const String& patch)
 {
-	WriteFile(dir.Path("old"), oldData);
-	WriteFile(dir.Path("patch"), patch);
-	if(!ApplyBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("patch")))
+	WriteFile(dir / "old", oldData);
+	WriteFile(dir / "patch", patch);
+	if(!ApplyBinaryPatch(dir / "old", dir / "new", dir / "patch"))
 		return std::nullopt;
-	return ReadFile(dir.Path("new"));
+	return ReadFile(dir / "new");
 }
 
 String Pair(const String& a, const String& b) { return a + b; }
@@ -57,12 +57,12 @@ TEST(ApplyBinaryPatch, RebuildsWhatMakeBinaryPatchDescribes)
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		TempDir dir;
-		WriteFile(dir.Path("old"), row.oldData);
-		WriteFile(dir.Path("new"), row.newData);
-		ASSERT_TRUE(MakeBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("patch"))) << GetPatchError();
-		ASSERT_TRUE(ApplyBinaryPatch(dir.Path("old"), dir.Path("rebuilt"), dir.Path("patch"))) << GetPatchError();
-		EXPECT_EQ(ReadFile(dir.Path("rebuilt")), row.newData);
+		TempFolder dir;
+		WriteFile(dir / "old", row.oldData);
+		WriteFile(dir / "new", row.newData);
+		ASSERT_TRUE(MakeBinaryPatch(dir / "old", dir / "new", dir / "patch")) << GetPatchError();
+		ASSERT_TRUE(ApplyBinaryPatch(dir / "old", dir / "rebuilt", dir / "patch")) << GetPatchError();
+		EXPECT_EQ(ReadFile(dir / "rebuilt"), row.newData);
 	}
 }
 
@@ -99,7 +99,7 @@ TEST(ApplyBinaryPatch, FollowsTheControlTriples)
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		TempDir dir;
+		TempFolder dir;
 		EXPECT_EQ(Apply(dir, kOld, row.patch), row.expected) << GetPatchError();
 	}
 }
@@ -146,12 +146,12 @@ TEST(ApplyBinaryPatch, RefusesMalformedPatches)
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.why);
-		TempDir dir;
+		TempFolder dir;
 		EXPECT_EQ(Apply(dir, kOld, row.patch), std::nullopt);
 		EXPECT_EQ(GetPatchError(), "Corrupt patch");
-		EXPECT_EQ(dir.List(), (std::vector<String>{"old", "patch"}));
+		EXPECT_EQ(List(dir), (std::vector<String>{"old", "patch"}));
 	}
-	TempDir dir;
+	TempFolder dir;
 	ASSERT_EQ(Apply(dir, kOld, good), "bcdeXYghij") << "the patch the rows start from must be sound";
 }
 
@@ -163,7 +163,7 @@ TEST(ApplyBinaryPatch, RebuildsFilesLargerThanTheFirstReservation)
 	String expected(static_cast<size_t>(size), '\0');
 	expected.replace(0, 3, "abc");
 	expected[static_cast<size_t>(size) - 1] = 'z';
-	TempDir dir;
+	TempFolder dir;
 	const auto rebuilt = Apply(dir, "abc", BuildPatch(size, {{size - 1, 1, 0}}, String(static_cast<size_t>(size) - 1, '\0'), "z"));
 	ASSERT_TRUE(rebuilt) << GetPatchError();
 	EXPECT_TRUE(*rebuilt == expected);
@@ -171,80 +171,85 @@ TEST(ApplyBinaryPatch, RebuildsFilesLargerThanTheFirstReservation)
 
 TEST(ApplyBinaryPatch, RefusesBadArguments)
 {
-	TempDir dir;
-	WriteFile(dir.Path("old"), kOld);
-	WriteFile(dir.Path("patch"), BuildPatch(3, {{0, 3, 0}}, "", "new"));
-	mkdir(dir.Path("folder").c_str(), 0755);
-	const String missing = dir.Path("missing");
+	TempFolder dir;
+	WriteFile(dir / "old", kOld);
+	WriteFile(dir / "patch", BuildPatch(3, {{0, 3, 0}}, "", "new"));
+	mkdir((dir / "folder").c_str(), 0755);
+	ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0); // no writer: opening it must not wait
+	const String missing = dir / "missing";
 	const struct {
 		const char* why;
 		String oldPath, newPath, patchPath, message;
 	} rows[] = {
-	    {"old missing", missing, dir.Path("new"), dir.Path("patch"), "File " + missing + " does not exist"},
-	    {"patch missing", dir.Path("old"), dir.Path("new"), missing, "File " + missing + " does not exist"},
-	    {"patch is a folder", dir.Path("old"), dir.Path("new"), dir.Path("folder"),
-	     "File " + dir.Path("folder") + " does not exist"},
-	    {"no new path", dir.Path("old"), "", dir.Path("patch"), "New file is empty"},
-	    {"new file in a missing folder", dir.Path("old"), missing + "/new", dir.Path("patch"),
+	    {"old missing", missing, dir / "new", dir / "patch", "File " + missing + " does not exist"},
+	    {"old is a pipe", dir / "pipe", dir / "new", dir / "patch", "Error opening " + (dir / "pipe")},
+	    {"patch is a pipe", dir / "old", dir / "new", dir / "pipe", "Corrupt patch"},
+	    {"patch missing", dir / "old", dir / "new", missing, "File " + missing + " does not exist"},
+	    {"patch is a folder", dir / "old", dir / "new", dir / "folder",
+	     "File " + (dir / "folder") + " does not exist"},
+	    {"no new path", dir / "old", "", dir / "patch", "New file is empty"},
+	    {"new file in a missing folder", dir / "old", missing + "/new", dir / "patch",
 	     "Impossible to open " + missing + "/new"},
-	    {"new path is a folder", dir.Path("old"), dir.Path("folder"), dir.Path("patch"),
-	     "Impossible to open " + dir.Path("folder")},
-	    {"device that refuses writes", dir.Path("old"), "/dev/full", dir.Path("patch"), "Impossible to open /dev/full"},
+	    {"new path is a folder", dir / "old", dir / "folder", dir / "patch",
+	     "Impossible to open " + (dir / "folder")},
+	    {"new path is a pipe nobody reads", dir / "old", dir / "pipe", dir / "patch",
+	     "Impossible to open " + (dir / "pipe")},
+	    {"device that refuses writes", dir / "old", "/dev/full", dir / "patch", "Impossible to open /dev/full"},
 	};
-	const auto before = dir.List();
+	const auto before = List(dir);
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.why);
 		EXPECT_FALSE(ApplyBinaryPatch(row.oldPath, row.newPath, row.patchPath));
 		EXPECT_EQ(GetPatchError(), row.message);
-		EXPECT_EQ(dir.List(), before);
+		EXPECT_EQ(List(dir), before);
 	}
 }
 
 TEST(ApplyBinaryPatch, WriteFailureKeepsTheFileAtTheNewPath)
 {
-	TempDir dir;
-	WriteFile(dir.Path("old"), "");
-	WriteFile(dir.Path("patch"), BuildPatch(100000, {{0, 100000, 0}}, "", String(100000, 'n')));
-	WriteFile(dir.Path("new"), "kept");
+	TempFolder dir;
+	WriteFile(dir / "old", "");
+	WriteFile(dir / "patch", BuildPatch(100000, {{0, 100000, 0}}, "", String(100000, 'n')));
+	WriteFile(dir / "new", "kept");
 	bool applied;
 	{
 		FileSizeLimit limit(50000);
-		applied = ApplyBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("patch"));
+		applied = ApplyBinaryPatch(dir / "old", dir / "new", dir / "patch");
 	}
 	EXPECT_FALSE(applied);
-	EXPECT_EQ(GetPatchError(), "Impossible to open " + dir.Path("new"));
-	EXPECT_EQ(ReadFile(dir.Path("new")), "kept");
-	EXPECT_EQ(dir.List(), (std::vector<String>{"new", "old", "patch"}));
+	EXPECT_EQ(GetPatchError(), "Impossible to open " + (dir / "new"));
+	EXPECT_EQ(ReadFile(dir / "new"), "kept");
+	EXPECT_EQ(List(dir), (std::vector<String>{"new", "old", "patch"}));
 }
 
 TEST(ApplyBinaryPatch, NewPathMayNameTheOldFileOrThePatch)
 {
 	for(const char* target : {"old", "patch"}) {
 		SCOPED_TRACE(target);
-		TempDir dir;
-		WriteFile(dir.Path("old"), kOld);
-		WriteFile(dir.Path("patch"), BuildPatch(10, {{10, 0, 0}}, String(10, '\1'), ""));
-		chmod(dir.Path(target).c_str(), 0604);
-		ASSERT_TRUE(ApplyBinaryPatch(dir.Path("old"), dir.Path(target), dir.Path("patch"))) << GetPatchError();
-		EXPECT_EQ(ReadFile(dir.Path(target)), "bcdefghijk");
+		TempFolder dir;
+		WriteFile(dir / "old", kOld);
+		WriteFile(dir / "patch", BuildPatch(10, {{10, 0, 0}}, String(10, '\1'), ""));
+		chmod((dir / target).c_str(), 0604);
+		ASSERT_TRUE(ApplyBinaryPatch(dir / "old", dir / target, dir / "patch")) << GetPatchError();
+		EXPECT_EQ(ReadFile(dir / target), "bcdefghijk");
 		struct stat st;
-		ASSERT_EQ(stat(dir.Path(target).c_str(), &st), 0);
+		ASSERT_EQ(stat((dir / target).c_str(), &st), 0);
 		EXPECT_EQ(st.st_mode & 0777, 0604u) << "the replaced file's permissions stay";
-		EXPECT_EQ(dir.List(), (std::vector<String>{"old", "patch"}));
+		EXPECT_EQ(List(dir), (std::vector<String>{"old", "patch"}));
 	}
 }
 
 TEST(ApplyBinaryPatch, WritesThroughALinkAtTheNewPath)
 {
-	TempDir dir;
-	WriteFile(dir.Path("target"), "before");
-	ASSERT_EQ(symlink("target", dir.Path("link").c_str()), 0);
-	WriteFile(dir.Path("old"), kOld);
-	WriteFile(dir.Path("patch"), BuildPatch(3, {{0, 3, 0}}, "", "new"));
-	ASSERT_TRUE(ApplyBinaryPatch(dir.Path("old"), dir.Path("link"), dir.Path("patch"))) << GetPatchError();
-	EXPECT_EQ(ReadFile(dir.Path("target")), "new");
+	TempFolder dir;
+	WriteFile(dir / "target", "before");
+	ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+	WriteFile(dir / "old", kOld);
+	WriteFile(dir / "patch", BuildPatch(3, {{0, 3, 0}}, "", "new"));
+	ASSERT_TRUE(ApplyBinaryPatch(dir / "old", dir / "link", dir / "patch")) << GetPatchError();
+	EXPECT_EQ(ReadFile(dir / "target"), "new");
 	struct stat st;
-	ASSERT_EQ(lstat(dir.Path("link").c_str(), &st), 0);
+	ASSERT_EQ(lstat((dir / "link").c_str(), &st), 0);
 	EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
@@ -252,34 +257,34 @@ TEST(ApplyBinaryPatch, WritesThroughALinkAtTheNewPath)
 // are recompressed with the smallest bzip2 block size: as valid as the writer's,
 // and each reader then needs a ninth of the memory, which keeps thousands of
 // runs quick under the sanitizers.
-String SamplePatch(TempDir& dir, String& oldData, String& newData)
+String SamplePatch(TempFolder& dir, String& oldData, String& newData)
 {
 	std::mt19937 rng(9);
 	oldData = RandomBytes(rng, 3000, 16);
 	newData = oldData.substr(0, 1000) + RandomBytes(rng, 200) + oldData.substr(1100);
 	newData[2500] ^= 0x21;
-	WriteFile(dir.Path("old"), oldData);
-	WriteFile(dir.Path("new"), newData);
-	EXPECT_TRUE(MakeBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("sample")));
-	const auto parts = ParsePatch(ReadFile(dir.Path("sample")).value_or(""));
+	WriteFile(dir / "old", oldData);
+	WriteFile(dir / "new", newData);
+	EXPECT_TRUE(MakeBinaryPatch(dir / "old", dir / "new", dir / "sample"));
+	const auto parts = ParsePatch(ReadFile(dir / "sample").value_or(""));
 	if(!parts) {
 		ADD_FAILURE() << "sample patch unreadable";
 		return String();
 	}
 	const String patch = BuildPatch(parts->newSize, parts->triples, parts->diff, parts->extra, 1);
-	WriteFile(dir.Path("sample"), patch);
-	EXPECT_TRUE(ApplyBinaryPatch(dir.Path("old"), dir.Path("rebuilt"), dir.Path("sample")));
-	EXPECT_EQ(ReadFile(dir.Path("rebuilt")), newData);
+	WriteFile(dir / "sample", patch);
+	EXPECT_TRUE(ApplyBinaryPatch(dir / "old", dir / "rebuilt", dir / "sample"));
+	EXPECT_EQ(ReadFile(dir / "rebuilt"), newData);
 	return patch;
 }
 
 TEST(ApplyBinaryPatch, EveryPrefixOfAPatchIsRefusedOrComplete)
 {
-	TempDir source;
+	TempFolder source;
 	String oldData, newData;
 	const String patch = SamplePatch(source, oldData, newData);
 	ASSERT_GT(patch.size(), 100u);
-	TempDir dir;
+	TempFolder dir;
 	for(size_t length = 0; length < patch.size(); length++) {
 		SCOPED_TRACE(length);
 		const auto result = Apply(dir, oldData, patch.substr(0, length));
@@ -287,11 +292,11 @@ TEST(ApplyBinaryPatch, EveryPrefixOfAPatchIsRefusedOrComplete)
 			// Cut only after the last byte a reader needs (in the end-of-stream marker).
 			ASSERT_EQ(*result, newData);
 			ASSERT_GT(length, patch.size() - 12);
-			std::remove(dir.Path("new").c_str());
+			std::remove((dir / "new").c_str());
 		}
 		else {
 			ASSERT_EQ(GetPatchError(), "Corrupt patch");
-			ASSERT_EQ(dir.List(), (std::vector<String>{"old", "patch"}));
+			ASSERT_EQ(List(dir), (std::vector<String>{"old", "patch"}));
 		}
 	}
 }
@@ -300,12 +305,12 @@ TEST(ApplyBinaryPatch, EveryPrefixOfAPatchIsRefusedOrComplete)
 // the header gives or fails with a message, writing nothing.
 TEST(ApplyBinaryPatch, SurvivesRandomDamage)
 {
-	TempDir source;
+	TempFolder source;
 	String oldData, newData;
 	const String patch = SamplePatch(source, oldData, newData);
 	std::mt19937 rng(20240601);
-	TempDir dir;
-	WriteFile(dir.Path("old"), oldData);
+	TempFolder dir;
+	WriteFile(dir / "old", oldData);
 	int applied = 0;
 	for(int round = 0; round < 3000; round++) {
 		String damaged = patch;
@@ -324,20 +329,20 @@ TEST(ApplyBinaryPatch, SurvivesRandomDamage)
 			if(damaged.empty())
 				break;
 		}
-		WriteFile(dir.Path("patch"), damaged);
+		WriteFile(dir / "patch", damaged);
 		SCOPED_TRACE(round);
-		if(ApplyBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("patch"))) {
+		if(ApplyBinaryPatch(dir / "old", dir / "new", dir / "patch")) {
 			applied++;
 			ASSERT_GE(damaged.size(), 32u);
-			const auto rebuilt = ReadFile(dir.Path("new"));
+			const auto rebuilt = ReadFile(dir / "new");
 			ASSERT_TRUE(rebuilt);
 			ASSERT_EQ(static_cast<int>(rebuilt->size()),
 			          DecodeOffset(reinterpret_cast<const unsigned char*>(damaged.data()) + 24));
-			std::remove(dir.Path("new").c_str());
+			std::remove((dir / "new").c_str());
 		}
 		else {
 			ASSERT_FALSE(GetPatchError().empty());
-			ASSERT_EQ(dir.List(), (std::vector<String>{"old", "patch"}));
+			ASSERT_EQ(List(dir), (std::vector<String>{"old", "patch"}));
 		}
 	}
 	EXPECT_LT(applied, 3000) << "the damage must reach the reader";

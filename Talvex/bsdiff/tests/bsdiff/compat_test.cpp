@@ -43,13 +43,13 @@ String ProgramSource(int functions, int variant)
 }
 
 // Builds both programs at once; false when the compiler is not there or fails.
-bool BuildPrograms(TempDir& dir, int functions)
+bool BuildPrograms(TempFolder& dir, int functions)
 {
 	std::vector<pid_t> children;
 	for(int variant = 0; variant < 2; variant++) {
 		const String name = variant ? "new" : "old";
-		WriteFile(dir.Path(name + ".c"), ProgramSource(functions, variant));
-		const String src = dir.Path(name + ".c"), out = dir.Path(name);
+		WriteFile(dir / (name + ".c"), ProgramSource(functions, variant));
+		const String src = dir / (name + ".c"), out = dir / name;
 		const char* argv[] = {"/usr/bin/cc", "-O0", "-w", "-o", out.c_str(), src.c_str(), nullptr};
 		pid_t pid;
 		if(posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
@@ -75,18 +75,18 @@ protected:
 	}
 
 	// Both tools on the pair in dir ("old", "new"), compared both ways.
-	void Compare(TempDir& dir, bool referenceMakes = true)
+	void Compare(TempFolder& dir, bool referenceMakes = true)
 	{
-		const String old = dir.Path("old"), nw = dir.Path("new");
-		ASSERT_TRUE(MakeBinaryPatch(old, nw, dir.Path("ours.patch"))) << GetPatchError();
-		ASSERT_EQ(patchtest::Run({kReferencePatch, old, dir.Path("by-reference"), dir.Path("ours.patch")}), 0);
-		EXPECT_EQ(ReadFile(dir.Path("by-reference")), ReadFile(nw)) << "the reference applies our patch";
+		const String old = dir / "old", nw = dir / "new";
+		ASSERT_TRUE(MakeBinaryPatch(old, nw, dir / "ours.patch")) << GetPatchError();
+		ASSERT_EQ(patchtest::Run({kReferencePatch, old, dir / "by-reference", dir / "ours.patch"}), 0);
+		EXPECT_EQ(ReadFile(dir / "by-reference"), ReadFile(nw)) << "the reference applies our patch";
 		if(!referenceMakes)
 			return;
-		ASSERT_EQ(patchtest::Run({kReferenceDiff, old, nw, dir.Path("reference.patch")}), 0);
-		EXPECT_TRUE(ReadFile(dir.Path("ours.patch")) == ReadFile(dir.Path("reference.patch"))) << "patches differ";
-		ASSERT_TRUE(ApplyBinaryPatch(old, dir.Path("by-us"), dir.Path("reference.patch"))) << GetPatchError();
-		EXPECT_EQ(ReadFile(dir.Path("by-us")), ReadFile(nw)) << "we apply the reference's patch";
+		ASSERT_EQ(patchtest::Run({kReferenceDiff, old, nw, dir / "reference.patch"}), 0);
+		EXPECT_TRUE(ReadFile(dir / "ours.patch") == ReadFile(dir / "reference.patch")) << "patches differ";
+		ASSERT_TRUE(ApplyBinaryPatch(old, dir / "by-us", dir / "reference.patch")) << GetPatchError();
+		EXPECT_EQ(ReadFile(dir / "by-us"), ReadFile(nw)) << "we apply the reference's patch";
 	}
 };
 
@@ -122,9 +122,9 @@ TEST_F(ReferenceTools, SamePatchesBothWays)
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		TempDir dir;
-		WriteFile(dir.Path("old"), row.oldData);
-		WriteFile(dir.Path("new"), row.newData);
+		TempFolder dir;
+		WriteFile(dir / "old", row.oldData);
+		WriteFile(dir / "new", row.newData);
 		Compare(dir);
 	}
 }
@@ -139,18 +139,18 @@ TEST_F(ReferenceTools, ReferenceAppliesOurPatchesForEmptyFiles)
 	} rows[] = {{"empty old", "", "hello world"}, {"empty new", "hello world", ""}, {"both empty", "", ""}};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		TempDir dir;
-		WriteFile(dir.Path("old"), row.oldData);
-		WriteFile(dir.Path("new"), row.newData);
+		TempFolder dir;
+		WriteFile(dir / "old", row.oldData);
+		WriteFile(dir / "new", row.newData);
 		Compare(dir, false);
 	}
 }
 
 TEST_F(ReferenceTools, SamePatchesForTwoReleasesOfAProgram)
 {
-	TempDir dir;
+	TempFolder dir;
 	ASSERT_TRUE(BuildPrograms(dir, 5000)) << "cannot compile the sample programs";
-	const auto old = ReadFile(dir.Path("old"));
+	const auto old = ReadFile(dir / "old");
 	ASSERT_TRUE(old);
 	EXPECT_GT(old->size(), 900000u);
 	Compare(dir);

@@ -11,15 +11,15 @@ using namespace patchtest;
 
 namespace {
 
-std::optional<PatchParts> MakeAndParse(TempDir& dir, const String& oldData, const String& newData, String* raw = nullptr)
+std::optional<PatchParts> MakeAndParse(TempFolder& dir, const String& oldData, const String& newData, String* raw = nullptr)
 {
-	WriteFile(dir.Path("old"), oldData);
-	WriteFile(dir.Path("new"), newData);
-	if(!MakeBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("patch"))) {
+	WriteFile(dir / "old", oldData);
+	WriteFile(dir / "new", newData);
+	if(!MakeBinaryPatch(dir / "old", dir / "new", dir / "patch")) {
 		ADD_FAILURE() << GetPatchError();
 		return std::nullopt;
 	}
-	auto patch = ReadFile(dir.Path("patch"));
+	auto patch = ReadFile(dir / "patch");
 	if(raw && patch)
 		*raw = *patch;
 	return patch ? ParsePatch(*patch) : std::nullopt;
@@ -39,7 +39,7 @@ TEST(MakeBinaryPatch, WritesTheExpectedBlocks)
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		TempDir dir;
+		TempFolder dir;
 		auto parts = MakeAndParse(dir, row.oldData, row.newData);
 		ASSERT_TRUE(parts);
 		EXPECT_EQ(parts->newSize, static_cast<int>(row.newData.size()));
@@ -51,7 +51,7 @@ TEST(MakeBinaryPatch, WritesTheExpectedBlocks)
 
 TEST(MakeBinaryPatch, EmptyNewFileIsHeaderAndThreeEmptyStreams)
 {
-	TempDir dir;
+	TempFolder dir;
 	String raw;
 	auto parts = MakeAndParse(dir, "hello world", "", &raw);
 	ASSERT_TRUE(parts);
@@ -63,73 +63,78 @@ TEST(MakeBinaryPatch, EmptyNewFileIsHeaderAndThreeEmptyStreams)
 
 TEST(MakeBinaryPatch, RefusesBadArgumentsAndLeavesThePatchPathAlone)
 {
-	TempDir dir;
-	WriteFile(dir.Path("old"), "old data");
-	WriteFile(dir.Path("new"), "new data");
-	WriteFile(dir.Path("kept"), "an earlier patch");
-	mkdir(dir.Path("folder").c_str(), 0755);
-	const String missing = dir.Path("missing");
+	TempFolder dir;
+	WriteFile(dir / "old", "old data");
+	WriteFile(dir / "new", "new data");
+	WriteFile(dir / "kept", "an earlier patch");
+	mkdir((dir / "folder").c_str(), 0755);
+	ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0); // no writer: opening it must not wait
+	const String missing = dir / "missing";
 	const struct {
 		const char* why;
 		String oldPath, newPath, patchPath, message;
 	} rows[] = {
-	    {"old missing", missing, dir.Path("new"), dir.Path("kept"), "File " + missing + " does not exist"},
-	    {"new missing", dir.Path("old"), missing, dir.Path("kept"), "File " + missing + " does not exist"},
-	    {"old is a folder", dir.Path("folder"), dir.Path("new"), dir.Path("kept"),
-	     "File " + dir.Path("folder") + " does not exist"},
-	    {"both missing: the old path is named", missing, missing + "2", dir.Path("kept"),
+	    {"old missing", missing, dir / "new", dir / "kept", "File " + missing + " does not exist"},
+	    {"new missing", dir / "old", missing, dir / "kept", "File " + missing + " does not exist"},
+	    {"old is a folder", dir / "folder", dir / "new", dir / "kept",
+	     "File " + (dir / "folder") + " does not exist"},
+	    {"both missing: the old path is named", missing, missing + "2", dir / "kept",
 	     "File " + missing + " does not exist"},
-	    {"no patch path", dir.Path("old"), dir.Path("new"), "", "Patch file is empty"},
-	    {"patch in a missing folder", dir.Path("old"), dir.Path("new"), missing + "/patch",
+	    {"old is a pipe", dir / "pipe", dir / "new", dir / "kept", "Error opening " + (dir / "pipe")},
+	    {"new is a pipe", dir / "old", dir / "pipe", dir / "kept", "Error opening " + (dir / "pipe")},
+	    {"no patch path", dir / "old", dir / "new", "", "Patch file is empty"},
+	    {"patch in a missing folder", dir / "old", dir / "new", missing + "/patch",
 	     "Error opening " + missing + "/patch"},
-	    {"patch path is a folder", dir.Path("old"), dir.Path("new"), dir.Path("folder"),
-	     "Error opening " + dir.Path("folder")},
+	    {"patch path is a pipe nobody reads", dir / "old", dir / "new", dir / "pipe",
+	     "Error opening " + (dir / "pipe")},
+	    {"patch path is a folder", dir / "old", dir / "new", dir / "folder",
+	     "Error opening " + (dir / "folder")},
 	};
-	const auto before = dir.List();
+	const auto before = List(dir);
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.why);
 		EXPECT_FALSE(MakeBinaryPatch(row.oldPath, row.newPath, row.patchPath));
 		EXPECT_EQ(GetPatchError(), row.message);
-		EXPECT_EQ(ReadFile(dir.Path("kept")), "an earlier patch");
-		EXPECT_EQ(dir.List(), before);
+		EXPECT_EQ(ReadFile(dir / "kept"), "an earlier patch");
+		EXPECT_EQ(List(dir), before);
 	}
 }
 
 TEST(MakeBinaryPatch, ReplacesAnExistingPatchKeepingItsPermissions)
 {
-	TempDir dir;
-	WriteFile(dir.Path("patch"), String(100000, 'x')); // longer than the new patch
-	chmod(dir.Path("patch").c_str(), 0640);
+	TempFolder dir;
+	WriteFile(dir / "patch", String(100000, 'x')); // longer than the new patch
+	chmod((dir / "patch").c_str(), 0640);
 	auto parts = MakeAndParse(dir, "hello world", "hello world");
 	ASSERT_TRUE(parts);
 	EXPECT_EQ(parts->triples.size(), 1u);
 	struct stat st;
-	ASSERT_EQ(stat(dir.Path("patch").c_str(), &st), 0);
+	ASSERT_EQ(stat((dir / "patch").c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0640u);
-	EXPECT_EQ(dir.List(), (std::vector<String>{"new", "old", "patch"}));
+	EXPECT_EQ(List(dir), (std::vector<String>{"new", "old", "patch"}));
 }
 
 TEST(MakeBinaryPatch, WriteFailureKeepsThePreviousFileAndLeavesNothingBehind)
 {
-	TempDir dir;
+	TempFolder dir;
 	std::mt19937 rng(3);
-	WriteFile(dir.Path("old"), RandomBytes(rng, 200000));
-	WriteFile(dir.Path("new"), RandomBytes(rng, 200000)); // unrelated: the patch is as large
-	WriteFile(dir.Path("patch"), "an earlier patch");
+	WriteFile(dir / "old", RandomBytes(rng, 200000));
+	WriteFile(dir / "new", RandomBytes(rng, 200000)); // unrelated: the patch is as large
+	WriteFile(dir / "patch", "an earlier patch");
 	bool made;
 	{
 		FileSizeLimit limit(50000);
-		made = MakeBinaryPatch(dir.Path("old"), dir.Path("new"), dir.Path("patch"));
+		made = MakeBinaryPatch(dir / "old", dir / "new", dir / "patch");
 	}
 	EXPECT_FALSE(made);
 	EXPECT_EQ(GetPatchError().rfind("BZ2_bzWrite", 0), 0u) << GetPatchError();
-	EXPECT_EQ(ReadFile(dir.Path("patch")), "an earlier patch");
-	EXPECT_EQ(dir.List(), (std::vector<String>{"new", "old", "patch"}));
+	EXPECT_EQ(ReadFile(dir / "patch"), "an earlier patch");
+	EXPECT_EQ(List(dir), (std::vector<String>{"new", "old", "patch"}));
 }
 
 TEST(MakeBinaryPatch, SuccessLeavesTheLastErrorAsItWas)
 {
-	TempDir dir;
+	TempFolder dir;
 	SetPatchError("earlier failure");
 	ASSERT_TRUE(MakeAndParse(dir, "abc", "abd"));
 	EXPECT_EQ(GetPatchError(), "earlier failure");

@@ -18,25 +18,10 @@ extern char** environ;
 
 namespace patchtest {
 
-TempDir::TempDir()
-{
-	const char* base = std::getenv("TMPDIR");
-	String pattern = String(base && *base ? base : "/tmp") + "/patchtest-XXXXXX";
-	if(!mkdtemp(pattern.data()))
-		throw std::runtime_error("mkdtemp failed");
-	path = pattern;
-}
-
-TempDir::~TempDir()
-{
-	std::error_code ignored;
-	std::filesystem::remove_all(path, ignored);
-}
-
-std::vector<String> TempDir::List() const
+std::vector<String> List(const TempFolder& dir)
 {
 	std::vector<String> names;
-	for(const auto& entry : std::filesystem::directory_iterator(path))
+	for(const auto& entry : std::filesystem::directory_iterator(dir.Path()))
 		names.push_back(entry.path().filename().string());
 	std::sort(names.begin(), names.end());
 	return names;

@@ -121,6 +121,18 @@ TEST(MatchLength, StopsAtFirstDifferenceOrShorterEnd)
 	EXPECT_EQ(MatchLength(u("abc"), 3, u("abcdef"), 6), 3);
 	EXPECT_EQ(MatchLength(u("abc"), 3, u(""), 0), 0);
 	EXPECT_EQ(MatchLength(u("abXdef"), 6, u("abcdef"), 6), 2);
+
+	// Long ranges are compared a word at a time: a difference at any byte of a
+	// word, and a shorter end inside one, must still count exactly.
+	const String a = "0123456789abcdefghijklmnopqrstuv";
+	for(int at = 0; at < 32; at++) {
+		SCOPED_TRACE(testing::Message() << "at " << at);
+		String b = a;
+		b[static_cast<size_t>(at)] = '#';
+		EXPECT_EQ(MatchLength(u(a.c_str()), 32, u(b.c_str()), 32), at);
+		EXPECT_EQ(MatchLength(u(a.c_str()), 32, u(b.c_str()), at + 1), at);
+		EXPECT_EQ(MatchLength(u(a.c_str()), 32, u(a.c_str()), at), at) << "identical, shorter end";
+	}
 }
 
 } // namespace
