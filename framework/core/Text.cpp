@@ -150,6 +150,24 @@ String ToUpper(const String& s)
 	return MapCase(s, true);
 }
 
+String ToAsciiLower(const String& s)
+{
+	String r = s;
+	for(char& c : r)
+		c = ToAsciiLower(c);
+	return r;
+}
+
+bool EqualsAsciiNoCase(const String& a, const String& b)
+{
+	if(a.size() != b.size())
+		return false;
+	for(size_t i = 0; i < a.size(); i++)
+		if(ToAsciiLower(a[i]) != ToAsciiLower(b[i]))
+			return false;
+	return true;
+}
+
 String TrimLeft(const String& s)
 {
 	size_t i = 0;

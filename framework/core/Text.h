@@ -17,6 +17,16 @@ bool IsLower(int c);
 int ToLower(int c);
 int ToUpper(int c);
 
+// ASCII-only case folding: "A"-"Z" become "a"-"z", every other byte is kept. The one
+// place for byte-wise case-insensitive comparison of names and keys.
+constexpr char ToAsciiLower(char c)
+{
+	return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+String ToAsciiLower(const String& s);
+// True when a and b are equal after ToAsciiLower.
+bool EqualsAsciiNoCase(const String& a, const String& b);
+
 // Letter case of a UTF-8 text in the default character set. Bytes that are not
 // well-formed UTF-8 are copied unchanged.
 String ToLower(const String& s);

@@ -74,3 +74,13 @@ TEST(Text, TrimRemovesOnlyWhiteSpace)
 		EXPECT_EQ(TrimRight(r.text), r.right);
 	}
 }
+
+TEST(Text, AsciiCaseFoldingLeavesOtherBytesAlone)
+{
+	// "Ä" in UTF-8 is C3 84: neither byte may change, or names with accents would fold
+	// onto other names.
+	EXPECT_EQ(ToAsciiLower(String("AbZ@[\xC3\x84")), String("abz@[\xC3\x84"));
+	EXPECT_TRUE(EqualsAsciiNoCase("Case.TXT", "case.txt"));
+	EXPECT_FALSE(EqualsAsciiNoCase("\xC3\x84", "\xC3\xA4"));
+	EXPECT_FALSE(EqualsAsciiNoCase("abc", "abcd"));
+}
