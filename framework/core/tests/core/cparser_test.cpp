@@ -57,7 +57,8 @@ TEST(CParser, ErrorIsAnExc)
 
 TEST(CParser, ReadDouble)
 {
-	struct Row { const char* text; double value; bool eofAfter; };
+	struct Row { String text; double value; bool eofAfter; };
+	const String zeros399(399, '0'), zeros500(500, '0');
 	const Row rows[] = {
 		{"3.25", 3.25, true},
 		{"- 5", -5, true},      // white space between the sign and the digits
@@ -70,11 +71,22 @@ TEST(CParser, ReadDouble)
 		{"2x", 2, false},
 		{"1e999", HUGE_VAL, true},
 		{"1e-999", 0, true},
+		{"-1e999", -HUGE_VAL, true},
+		{"1e-310", 1e-310, true},                      // subnormal, still representable
+		// out of range: the first significant digit decides, not the exponent's sign
+		{"1" + zeros399 + "e-50", HUGE_VAL, true},     // 1e349
+		{"-1" + zeros399 + ".5e-50", -HUGE_VAL, true},
+		{"0." + zeros500 + "1e100", 0, true},          // 1e-401
+		{"-0." + zeros500 + "1e100", -0.0, true},
+		{"1e99999999999999999999", HUGE_VAL, true},    // an exponent too long for any integer
+		{"1e-99999999999999999999", 0, true},
 	};
 	for(const Row& r : rows) {
-		SCOPED_TRACE(r.text);
+		SCOPED_TRACE(r.text.substr(0, 40));
 		CParser p(r.text);
-		EXPECT_EQ(p.ReadDouble(), r.value);
+		double value = p.ReadDouble();
+		EXPECT_EQ(value, r.value);
+		EXPECT_EQ(std::signbit(value), std::signbit(r.value));
 		EXPECT_EQ(p.IsEof(), r.eofAfter);
 	}
 }
