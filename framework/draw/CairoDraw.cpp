@@ -147,7 +147,7 @@ void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image, Colo
 	cairo_rectangle(cr, x, y, cx, cy);
 	cairo_clip(cr);
 	SetColor(cr, color);
-	cairo_pattern_t* p = ImagePattern(image, x, y, cx, cy);
+	cairo_pattern_t* p = ImagePattern(image, x, y, cx, cy, true);
 	cairo_mask(cr, p);
 	cairo_pattern_destroy(p);
 	cairo_restore(cr);

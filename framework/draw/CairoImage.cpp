@@ -34,7 +34,7 @@ cairo_surface_t* ImageSurface(const Image& image)
 	return s;
 }
 
-cairo_pattern_t* ImagePattern(const Image& image, int x, int y, int cx, int cy)
+cairo_pattern_t* ImagePattern(const Image& image, int x, int y, int cx, int cy, bool mask)
 {
 	cairo_surface_t* s = ImageSurface(image);
 	cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
@@ -43,10 +43,13 @@ cairo_pattern_t* ImagePattern(const Image& image, int x, int y, int cx, int cy)
 	cairo_matrix_init_scale(&m, double(image.GetWidth()) / cx, double(image.GetHeight()) / cy);
 	cairo_matrix_translate(&m, -x, -y);
 	cairo_pattern_set_matrix(p, &m);
-	cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-	// At its own size an image is copied pixel for pixel.
-	bool same = image.GetWidth() == cx && image.GetHeight() == cy;
-	cairo_pattern_set_filter(p, same ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+	// Padding keeps a scaled image's edges from fading into its surroundings; cairo's
+	// PDF output paints a padded mask with the mask's own colours, so masks go without.
+	cairo_pattern_set_extend(p, mask ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
+	// Enlarged images keep sharp pixels (an icon stays an icon); reduced ones are
+	// filtered, so that text painted large and shown small stays readable.
+	bool reduced = cx < image.GetWidth() || cy < image.GetHeight();
+	cairo_pattern_set_filter(p, reduced ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
 	return p;
 }
 

@@ -10,8 +10,9 @@ namespace fw::detail {
 // A new ARGB32 surface holding the image (premultiplied, as cairo keeps pixels),
 // tagged with the image's serial so that a PDF embeds it once; null for an empty one.
 _cairo_surface* ImageSurface(const Image& image);
-// A pattern that paints the image scaled to fill (x, y)-(x + cx, y + cy).
-_cairo_pattern* ImagePattern(const Image& image, int x, int y, int cx, int cy);
+// A pattern that paints the image scaled to fill (x, y)-(x + cx, y + cy); `mask`
+// when it is to be used as a mask.
+_cairo_pattern* ImagePattern(const Image& image, int x, int y, int cx, int cy, bool mask = false);
 // A colour channel weighted by alpha `a`, back to its straight value.
 inline byte Unpremultiply(int c, int a)
 {

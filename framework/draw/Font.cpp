@@ -1,6 +1,8 @@
 #include <framework/draw/Font.h>
 #include <framework/draw/FontFace.h>
 
+#include <framework/core/Utf.h>
+
 #include <fontconfig/fontconfig.h>
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
@@ -299,6 +301,17 @@ int FontInfo::GetWidth(int ch) const
 bool FontInfo::HasChar(int ch) const
 {
 	return IsFound() && face->resolved->GetGlyph(ch).index != 0;
+}
+
+Size GetTextSize(const WString& text, Font font)
+{
+	FontInfo fi = font.Info();
+	return Size(fi.GetTextWidth(text), fi.GetHeight());
+}
+
+Size GetTextSize(const String& text, Font font)
+{
+	return GetTextSize(ToUtf16(text), font);
 }
 
 int FontInfo::GetTextWidth(const WString& text) const

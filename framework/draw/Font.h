@@ -2,6 +2,7 @@
 // Fonts: a face by number, an em height in pixels (or dots, on a dots target) and a
 // style. Faces are resolved through fontconfig; the standard faces resolve to the
 // metric-compatible Liberation faces, so widths agree with the Windows faces' widths.
+#include <framework/core/Geometry.h>
 #include <framework/core/String.h>
 
 #include <memory>
@@ -107,5 +108,9 @@ private:
 	std::shared_ptr<const Face> face;
 	friend class Font;
 };
+
+// The width of the text's characters and the font's cell height.
+Size GetTextSize(const WString& text, Font font);
+Size GetTextSize(const String& text, Font font); // UTF-8
 
 } // namespace fw

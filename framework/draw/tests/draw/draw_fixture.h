@@ -35,3 +35,47 @@ inline void SaveForLook(const Image& img, const char* name)
 }
 
 } // namespace fw::draw_testing
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace fw::draw_testing {
+
+// A fresh folder under the temporary folder, removed with its content afterwards.
+class TempFolder {
+public:
+	TempFolder()
+	{
+		const char* tmp = std::getenv("TMPDIR");
+		String templ = String(tmp && *tmp ? tmp : "/tmp") + "/talvex-draw-XXXXXX";
+		if(mkdtemp(templ.data()))
+			path = templ;
+	}
+	~TempFolder()
+	{
+		if(!path.empty())
+			std::system(("rm -rf '" + path + "'").c_str());
+	}
+	String File(const char* name) const { return path + "/" + name; }
+	String path;
+};
+
+// Runs a shell command line made by the test and gives its standard output and error.
+inline String RunTool(const String& command, int* exitCode = nullptr)
+{
+	String out;
+	FILE* p = popen((command + " 2>&1").c_str(), "r");
+	if(!p)
+		return out;
+	char buffer[4096];
+	size_t n;
+	while((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+		out.append(buffer, n);
+	int status = pclose(p);
+	if(exitCode)
+		*exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return out;
+}
+
+} // namespace fw::draw_testing

@@ -59,6 +59,7 @@ TEST(Font, SerifMetricsAtTheFormulaHeight)
 	EXPECT_EQ(fi.GetWidth(' '), 100);
 	EXPECT_EQ(fi.GetWidth('i'), 111);
 	EXPECT_EQ(fi.GetTextWidth(u"xix"), 511);
+	EXPECT_EQ(GetTextSize("xix", Font(Font::SERIF, 400)), Size(511, 443));
 	for(int ch : {0x221A, 0x222B, 0x2211}) {
 		EXPECT_TRUE(fi.HasChar(ch)) << ch;
 		EXPECT_GT(fi.GetWidth(ch), 0) << ch;
