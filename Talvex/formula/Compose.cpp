@@ -29,16 +29,26 @@ void Place(DrawingDraw& d, const Drawing& part, int x, int y)
 	Place(d, part, x, y, part.GetSize());
 }
 
+// The main part with `below` and `above` at 2/3 size beside it, on its right (scripts)
+// or left-aligned on its left (limits); their middles lie on its bottom and top edges.
+// Placed main, above, below.
+Drawing Attach(const Drawing& main, const Drawing& below, const Drawing& above, bool onLeft)
+{
+	Size a = main.GetSize(), b = TwoThirds(below), t = TwoThirds(above);
+	int width = a.cx + std::max(b.cx, t.cx);
+	int x = onLeft ? 0 : a.cx;
+	DrawingDraw d(Size(width, t.cy / 2 + a.cy + b.cy / 2), true);
+	Place(d, main, onLeft ? width - a.cx : 0, t.cy / 2);
+	Place(d, above, x, 0, t);
+	Place(d, below, x, t.cy / 2 + a.cy - b.cy / 2, b);
+	return d;
+}
+
 } // namespace
 
 Drawing DrawWithScripts(const Drawing& base, const Drawing& subscript, const Drawing& superscript)
 {
-	Size a = base.GetSize(), s = TwoThirds(subscript), t = TwoThirds(superscript);
-	DrawingDraw d(Size(a.cx + std::max(s.cx, t.cx), t.cy / 2 + a.cy + s.cy / 2), true);
-	Place(d, base, 0, t.cy / 2);
-	Place(d, superscript, a.cx, 0, t);
-	Place(d, subscript, a.cx, t.cy / 2 + a.cy - s.cy / 2, s);
-	return d;
+	return Attach(base, subscript, superscript, false);
 }
 
 Drawing DrawWithScripts(String base, String subscript, String superscript)
@@ -54,13 +64,7 @@ Drawing DrawWithScripts(const Drawing& base, String subscript, String superscrip
 
 Drawing DrawWithLimits(const Drawing& body, const Drawing& lower, const Drawing& upper)
 {
-	Size a = body.GetSize(), l = TwoThirds(lower), u = TwoThirds(upper);
-	int width = a.cx + std::max(l.cx, u.cx);
-	DrawingDraw d(Size(width, u.cy / 2 + a.cy + l.cy / 2), true);
-	Place(d, body, width - a.cx, u.cy / 2);
-	Place(d, upper, 0, 0, u);
-	Place(d, lower, 0, u.cy / 2 + a.cy - l.cy / 2, l);
-	return d;
+	return Attach(body, lower, upper, true);
 }
 
 Drawing DrawWithLimits(String body, String lower, String upper)
