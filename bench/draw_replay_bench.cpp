@@ -54,9 +54,10 @@ int main()
 {
 	std::vector<Leaf> leaves;
 	for(int i = 0; i < 256; i++) {
-		ImageBuffer b(40, 44);
+		// A one-letter text element is about 70 x 133 units.
+		ImageBuffer b(70, 133);
 		b.Fill(RGBA{byte(i), 255, 255, 255});
-		leaves.push_back({Rect(Point((i % 16) * 40, (i / 16) * 44), Size(40, 44)), Image(std::move(b))});
+		leaves.push_back({Rect(Point((i % 16) * 70, (i / 16) * 133), Size(70, 133)), Image(std::move(b))});
 	}
 	Rect box;
 	Drawing tree = Build(leaves, 0, leaves.size(), box);
