@@ -128,19 +128,23 @@ void CairoDraw::DrawText(int x, int y, const WString& text, Font font, Color ink
 	int pos = x;
 	for(size_t i = 0; i < points.size(); i++) {
 		int ch = points[i];
-		if(ch) {
+		// A character the face lacks is left out, as its advance of 0 says.
+		unsigned glyph = ch ? face.GetGlyph(ch).index : 0;
+		if(glyph) {
 			size_t before = utf8.size();
 			AppendUtf8(utf8, ch);
-			glyphs.push_back({face.GetGlyph(ch).index, double(pos), double(baseline)});
+			glyphs.push_back({glyph, double(pos), double(baseline)});
 			clusters.push_back({int(utf8.size() - before), 1});
 		}
 		pos += dx ? dx[i] : (ch ? fi.GetWidth(ch) : 0);
 	}
 	SetColor(cr, ink);
-	cairo_set_font_face(cr, face.cairo);
-	cairo_set_font_size(cr, font.GetHeight());
-	cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
-	                       clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+	if(!glyphs.empty()) {
+		cairo_set_font_face(cr, face.cairo);
+		cairo_set_font_size(cr, font.GetHeight());
+		cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
+		                       clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+	}
 	if(font.IsUnderline())
 		DrawRect(x, baseline + fi.GetUnderlinePosition(), pos - x, fi.GetUnderlineThickness(), ink);
 	if(font.IsStrikeout())

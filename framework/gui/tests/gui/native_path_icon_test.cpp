@@ -3,6 +3,7 @@
 #include <framework/draw/Png.h>
 #include <framework/gui/CtrlImg.h>
 #include <framework/gui/NativePathIcon.h>
+#include <framework/gui/testing/Xvfb.h>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,15 @@ TEST(NativePathIcon, GivesTheThemesSixteenPixelIconOfTheContentType)
 	}
 	// The name alone decides; the path is never looked at.
 	EXPECT_TRUE(SamePicture(NativePathIcon("/tmp/x.txt", false), ThemeIcon("mimetypes/text-x-generic.png")));
+}
+
+TEST(NativePathIcon, WithTheWindowSystemUpComesFromTheDisplaysTheme)
+{
+	String error;
+	ASSERT_TRUE(gui_testing::StartWindowSystem(&error)) << error;
+	// A bare X server sets no theme, so GTK's default one answers.
+	EXPECT_TRUE(SamePicture(NativePathIcon("/tmp", true), ThemeIcon("mimetypes/inode-directory.png")));
+	EXPECT_TRUE(SamePicture(NativePathIcon("a.txt"), ThemeIcon("mimetypes/text-x-generic.png")));
 }
 
 TEST(CtrlImg, SmallRightIsARightArrowInsideItsBorder)
