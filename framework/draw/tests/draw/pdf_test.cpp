@@ -7,6 +7,8 @@
 
 #include "draw_fixture.h"
 
+#include <sstream>
+
 using namespace fw;
 using namespace fw::draw_testing;
 
@@ -145,14 +147,30 @@ TEST_F(PdfTest, EveryOperationLandsWhereItWasDrawn)
 	for(const Probe& p : probes)
 		EXPECT_TRUE(Near(page.Pixel(p.x, p.y), p.expected)) << p.what;
 
-	// The image drawn twice is embedded once.
+	// An image drawn on two pages is embedded once.
 	PdfDraw twice(5100, 6600);
 	Image img = Checker();
 	twice.DrawImage(0, 0, 800, 800, img);
-	twice.DrawImage(1000, 0, 400, 400, img);
+	twice.DrawImage(1000, 0, 400, 400, img); // a second use on one page: a copy
+	twice.EndPage();
+	twice.DrawImage(0, 0, 800, 800, img);
+	twice.DrawImage(2000, 0, 400, 400, Checker());
 	String list = RunTool("pdfimages -list '" + Save(twice.Finish(), "twice.pdf") + "'");
-	EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2 + 2) << list; // header, rule, 2 uses
-	EXPECT_EQ(list.find(" smask "), String::npos) << list;
+	// After a header of two lines, one line per use; the object number is column 11.
+	std::vector<String> objects;
+	std::istringstream lines(list);
+	String line;
+	for(int n = 0; std::getline(lines, line); n++)
+		if(n >= 2) {
+			std::istringstream words(line);
+			String word;
+			for(int i = 0; i < 11 && words >> word; i++) {}
+			objects.push_back(word);
+		}
+	ASSERT_EQ(objects.size(), 4u) << list;
+	EXPECT_EQ(objects[0], objects[2]) << list;
+	EXPECT_NE(objects[0], objects[1]) << list;
+	EXPECT_NE(objects[0], objects[3]) << list;
 }
 
 TEST_F(PdfTest, AnImagePaintedThroughCairoIsThePageRenderedAtThatSize)
