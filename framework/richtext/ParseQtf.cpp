@@ -109,6 +109,7 @@ private:
 	RichParaFormat cur;
 	std::vector<RichParaFormat> stack;
 	std::vector<bool> startedAtOpen; // `started` before each open bracket
+	std::vector<bool> inlineBracket; // opened after the paragraph's first content
 	size_t phantomBrackets = 0;      // open beyond kMaxBracketDepth
 	size_t codeListEnd = String::npos;
 
@@ -452,6 +453,7 @@ void QtfReader::OpenBracket()
 	if(stack.size() < kMaxBracketDepth) {
 		stack.push_back(std::move(cur));
 		startedAtOpen.push_back(started);
+		inlineBracket.push_back(hasContent);
 	}
 	else
 		phantomBrackets++;
@@ -464,7 +466,14 @@ void QtfReader::CloseBracket()
 {
 	p++;
 	FlushText();
-	candidate = cur;
+	// The paragraph takes its format from the last bracket closed in it. A bracket
+	// opened inside the text (for a bold word) lends it paragraph codes only: its
+	// character format stays the one the text began in.
+	bool inlineOnly = !phantomBrackets && !stack.empty() && inlineBracket.back() && candidateSet;
+	if(inlineOnly)
+		static_cast<ParaFormat&>(candidate) = cur;
+	else
+		candidate = cur;
 	candidateSet = true;
 	candidateIsCurrent = false;
 	if(phantomBrackets) {
@@ -474,6 +483,7 @@ void QtfReader::CloseBracket()
 		cur = std::move(stack.back());
 		stack.pop_back();
 		startedAtOpen.pop_back();
+		inlineBracket.pop_back();
 	}
 	// A "]" with nothing open is ignored.
 }

@@ -39,7 +39,7 @@ public:
 struct CellFormat {
 	Color color;          // background; Null: none
 	int minHeight = 0;    // H<n>
-	int lm = 0, rm = 0, tm = 0, bm = 0; // margins inside the cell (l/ r/ t/ b/)
+	int lm = 25, rm = 25, tm = 15, bm = 15; // margins inside the cell (l/ r/ t/ b/)
 	friend bool operator==(const CellFormat&, const CellFormat&) = default;
 };
 
@@ -47,8 +47,9 @@ struct TableFormat {
 	std::vector<int> column; // relative widths, as written
 	int lm = 0, rm = 0;      // space left and right of the table
 	int header = 0;          // header rows (h<n>)
-	Color frameColor;        // F<colour>; Null: none written
-	Color gridColor;         // G<colour>
+	Color frameColor = Color(0, 0, 0); // F<colour>: the outer border; Null: none
+	Color gridColor = Color(0, 0, 0);  // G<colour>: the lines between cells; Null: none
+	int frame = 4, grid = 4;           // line widths
 	friend bool operator==(const TableFormat&, const TableFormat&) = default;
 };
 
