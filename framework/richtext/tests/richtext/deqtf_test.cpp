@@ -1,28 +1,9 @@
 #include <framework/richtext/DeQtf.h>
-#include <framework/richtext/PangoMarkup.h>
+#include <framework/richtext/ParseQtf.h>
 
 #include <gtest/gtest.h>
-#include <pango/pango.h>
 
 using namespace fw;
-
-namespace {
-
-// The plain text Pango shows for `markup`; fails the test when the markup is refused.
-String ShownText(const String& markup)
-{
-	char* text = nullptr;
-	GError* error = nullptr;
-	bool ok = pango_parse_markup(markup.c_str(), -1, 0, nullptr, &text, nullptr, &error);
-	EXPECT_TRUE(ok) << markup << ": " << (error ? error->message : "");
-	if(error)
-		g_error_free(error);
-	String shown = text ? text : "";
-	g_free(text);
-	return shown;
-}
-
-} // namespace
 
 TEST(DeQtf, EscapesEveryCharacterThatMayBeACommand)
 {
@@ -46,8 +27,8 @@ TEST(DeQtf, EscapesEveryCharacterThatMayBeACommand)
 	EXPECT_EQ(DeQtf(static_cast<const char*>(nullptr)), "");
 }
 
-// What DeQtf escapes, the markup step shows exactly as it was: every printable
-// ASCII character, including the ones Pango itself must escape.
+// What DeQtf escapes, the reader gives back exactly as it was: every printable ASCII
+// character.
 TEST(DeQtf, EscapedTextIsShownLiterally)
 {
 	String all;
@@ -56,6 +37,6 @@ TEST(DeQtf, EscapedTextIsShownLiterally)
 	const String texts[] = {all, "/tmp/a&b/[x]", "`[* not bold]`", "<b>&amp;</b>", "caf\xc3\xa9 [1]"};
 	for(const String& text : texts) {
 		SCOPED_TRACE(text);
-		EXPECT_EQ(ShownText(QtfToPangoMarkup(DeQtf(text))), text);
+		EXPECT_EQ(ParseQTF(DeQtf(text)).GetPlainText(), text + "\n");
 	}
 }
