@@ -1,12 +1,17 @@
 // A handful of formulas painted into PNG files in the build folder
-// (formula-pictures/NAME.png), for a person to look at.
+// (formula-pictures/NAME.png), for a person to look at, and one on a PDF page.
 #include <Talvex/formula/FormulaRenderer.h>
 
 #include "drawing_reader.h"
 
 #include <framework/core/FileSystem.h>
 #include <framework/draw/ImageDraw.h>
+#include <framework/draw/PdfDraw.h>
 #include <framework/draw/Png.h>
+#include <framework/gui/testing/Process.h>
+
+#include <cstdlib>
+#include <sstream>
 
 using namespace talvex;
 using namespace formula_testing;
@@ -46,4 +51,29 @@ TEST(FormulaPicture, WritesPngFiles)
 				ink += back[y][x].r < 128;
 		EXPECT_GT(ink, 100);
 	}
+}
+
+TEST(FormulaPicture, ReplaysIntoAPdfPage)
+{
+	// each text element of the formula is one image on the page
+	Drawing d = RenderFormula("integral(x^2,0,1)");
+	Size sz = d.GetSize();
+	fw::PdfDraw pdf(5100, 6600);
+	pdf.DrawDrawing(600, 600, sz.cx * 4, sz.cy * 4, d);
+	String path = String(TALVEX_BINARY_DIR) + "/formula-pictures/integral.pdf";
+	fw::DirectoryCreate(String(TALVEX_BINARY_DIR) + "/formula-pictures");
+	ASSERT_TRUE(fw::SaveFile(path, pdf.Finish()));
+
+	fw::gui_testing::CommandResult info = fw::gui_testing::RunCommand({"pdfinfo", path}, 60000);
+	ASSERT_EQ(info.exitCode, 0) << info.out;
+	size_t pages = info.out.find("Pages:");
+	ASSERT_NE(pages, String::npos) << info.out;
+	EXPECT_EQ(std::atoi(info.out.c_str() + pages + 6), 1);
+	fw::gui_testing::CommandResult images = fw::gui_testing::RunCommand({"pdfimages", "-list", path}, 60000);
+	ASSERT_EQ(images.exitCode, 0) << images.out;
+	int listed = 0; // the rows below the two header lines, one per image drawn
+	std::istringstream rows(images.out);
+	for(std::string row; std::getline(rows, row);)
+		listed += std::atoi(row.c_str()) == 1;
+	EXPECT_EQ(listed, 6) << images.out; // the sign, x, the empty subscript, 2, 0 and 1
 }
