@@ -27,7 +27,8 @@ endfunction()
 # talvex_tests([DEPS ...])
 #   Every sub-folder tests/LABEL of the calling folder becomes one test program
 #   named <folder>_<LABEL>_tests, built from its *_test.cpp files; each GoogleTest
-#   case becomes a CTest test carrying the label LABEL (ctest -L LABEL).
+#   case becomes a CTest test carrying the label LABEL (ctest -L LABEL). Every test
+#   program links the test support of testing/ (talvex::testing).
 function(talvex_tests)
   if(NOT TALVEX_TESTS)
     return()
@@ -47,7 +48,7 @@ function(talvex_tests)
     endif()
     set(target ${prefix}_${label}_tests)
     add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} talvex::testing GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
       TALVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TALVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${target}

@@ -4,7 +4,7 @@
 #include <platform/ShellFolders.h>
 #include <platform/SystemRoot.h>
 #include <platform/WmiProvider.h>
-#include <platform/tests/SystemFixture.h>
+#include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>
 

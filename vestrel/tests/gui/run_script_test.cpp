@@ -1,6 +1,6 @@
 // ./run on a machine without a display.
 #include <framework/core/FileSystem.h>
-#include <framework/gui/testing/Process.h>
+#include <testing/Process.h>
 
 #include <gtest/gtest.h>
 

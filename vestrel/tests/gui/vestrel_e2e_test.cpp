@@ -1,7 +1,7 @@
 // The real program in a real window on a private X server, driven with xdotool.
 #include <framework/gui/Ctrl.h>
-#include <framework/gui/testing/Process.h>
-#include <framework/gui/testing/Xvfb.h>
+#include <testing/Process.h>
+#include <testing/Xvfb.h>
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ protected:
 		env = {
 			"HOME=" + base + "/home",
 			"XDG_CONFIG_HOME=" + base + "/home/.config",
-			"LSAN_OPTIONS=suppressions=" TALVEX_SOURCE_DIR "/framework/gui/testing/lsan.supp",
+			"LSAN_OPTIONS=suppressions=" TALVEX_SOURCE_DIR "/testing/lsan.supp",
 		};
 		// This process measures the expected layout zoom with the program's GTK settings
 		// (a font set in the user's own settings.ini would otherwise differ).

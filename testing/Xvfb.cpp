@@ -1,4 +1,4 @@
-#include <framework/gui/testing/Xvfb.h>
+#include <testing/Xvfb.h>
 
 #include <framework/gui/Ctrl.h>
 
@@ -20,7 +20,7 @@ extern "C" const char* __lsan_default_suppressions()
 	       "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libgio-2.0\nleak:libX11\n";
 }
 
-namespace fw::gui_testing {
+namespace fw::testing {
 
 namespace {
 
@@ -116,4 +116,4 @@ bool StartWindowSystem(String* error)
 	return true;
 }
 
-} // namespace fw::gui_testing
+} // namespace fw::testing
