@@ -1,6 +1,7 @@
 // The real program in a real window on a private X server, driven with xdotool.
 #include <framework/gui/Ctrl.h>
 #include <testing/Process.h>
+#include <testing/Wait.h>
 #include <testing/Xvfb.h>
 
 #include <gtest/gtest.h>
@@ -183,14 +184,19 @@ TEST_F(VestrelProgram, ShowsItsWindowAndEightBoxesAndEndsWithZero)
 		ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
 		ASSERT_TRUE(WaitUntilGone("vestrel", box, 30000)) << "the box was not dismissed";
 	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	bool answered = false;
-	EXPECT_TRUE(VisibleWindows("vestrel", &answered).empty()) << "a ninth box appeared";
-	EXPECT_TRUE(answered);
 
+	// The program ends only after the button's action has returned: a ninth box would
+	// keep it running, or be in the window list until it ends.
 	ASSERT_TRUE(RequestClose(window));
 	int code = -1;
-	ASSERT_TRUE(program.Wait(20000, code)) << "the program did not end after its window was closed";
+	bool ninthBox = false;
+	bool ended = WaitUntil([&] {
+		if(!VisibleWindows("vestrel").empty())
+			ninthBox = true;
+		return program.Wait(0, code);
+	});
+	ASSERT_TRUE(ended) << "the program did not end after its window was closed";
+	EXPECT_FALSE(ninthBox) << "a ninth box appeared";
 	EXPECT_EQ(code, 0);
 }
 
