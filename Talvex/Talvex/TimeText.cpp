@@ -16,14 +16,6 @@ namespace talvex {
 
 namespace {
 
-// atoi: leading white space and a sign, digits up to the first other character;
-// out-of-range values are clamped instead of being undefined.
-int ToInt(const String& s)
-{
-	long long v = std::strtoll(s.c_str(), nullptr, 10);
-	return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
-}
-
 // atof in the C locale: leading white space and a sign, then the longest number
 // (overflow gives infinity). The user's locale, which GTK switches to, may want a
 // decimal comma.
@@ -76,13 +68,13 @@ void ParseHms(String text, int& hours, int& minutes, double& seconds)
 	String second = scanner.ReadToken(":");
 	String third = scanner.ReadToken("");
 	if(!third.empty()) {
-		hours = ToInt(first);
-		minutes = ToInt(second);
+		hours = LeadingInt(first);
+		minutes = LeadingInt(second);
 		seconds = ToDouble(third);
 	}
 	else if(!second.empty()) {
 		hours = 0;
-		minutes = ToInt(first);
+		minutes = LeadingInt(first);
 		seconds = ToDouble(second);
 	}
 	else {

@@ -1,9 +1,11 @@
 #include <framework/core/Format.h>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace fw {
@@ -242,6 +244,12 @@ String Sprintf(const char* fmt, ...)
 	}
 	va_end(ap);
 	return out;
+}
+
+int LeadingInt(const String& s)
+{
+	long long v = std::strtoll(s.c_str(), nullptr, 10);
+	return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
 }
 
 String FormatInt(int64 value)

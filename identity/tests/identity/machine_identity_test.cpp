@@ -178,6 +178,7 @@ TEST_F(MachineIdentity, ProcessorCountFromTheEnvironment)
 		{"8", 8},
 		{" 12 cores", 12},
 		{"abc", 0},
+		{"", 0}, // set, but empty
 		{"-3", -3},
 		{"99999999999", 2147483647},
 		{std::nullopt, platform::OnlineProcessorCount()}, // unset: the processors online

@@ -55,6 +55,25 @@ TEST_F(ShellFolders, SpecialFoldersThatExist)
 	EXPECT_EQ(GetAppDataFolder(), home / ".config");
 }
 
+// A user folder that is switched off is written "$HOME/": it is the home folder itself.
+TEST_F(ShellFolders, UserFoldersHaveNoTrailingSeparator)
+{
+	struct Row {
+		const char* line;
+		std::string path;
+	} rows[] = {
+		{"XDG_DESKTOP_DIR=\"$HOME/\"", home.path},
+		{"XDG_DESKTOP_DIR=\"$HOME\"", home.path},
+		{"XDG_DESKTOP_DIR=\"$HOME/Bureau//\"", home / "Bureau"},
+		{"XDG_DESKTOP_DIR=\"/\"", "/"},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.line);
+		home.Write(".config/user-dirs.dirs", std::string(r.line) + "\n");
+		EXPECT_EQ(GetDesktopFolder(), r.path);
+	}
+}
+
 TEST_F(ShellFolders, SystemFoldersOfThisMachine)
 {
 	EXPECT_EQ(WindowsDirectory(), "/usr");
