@@ -1,9 +1,13 @@
-# talvex_library(NAME ALIAS [DEPS ...] [PKG ...])
-#   One library target from every .cpp file of the calling folder (tests/ excluded).
-#   PKG names pkg-config modules that the library links publicly.
+# talvex_library(NAME ALIAS [SOURCES ...] [DEPS ...] [PKG ...])
+#   One library target from every .cpp file of the calling folder (tests/ excluded), or
+#   from the SOURCES named. PKG names pkg-config modules that the library links publicly.
 function(talvex_library name alias)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PKG" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   # A folder whose code is all in headers so far is an interface library.
   if(sources)
     add_library(${name} STATIC ${sources})

@@ -1,5 +1,6 @@
 #include <platform/SystemRoot.h>
 #include <platform/Wmi.h>
+#include <platform/WmiProvider.h>
 
 #include <testing/SystemFixture.h>
 

@@ -1,4 +1,4 @@
-#include <platform/UserDirs.h>
+#include <platform/linux/UserDirs.h>
 
 #include <framework/core/Path.h>
 #include <platform/SystemRoot.h>
