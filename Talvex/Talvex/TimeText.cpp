@@ -5,7 +5,6 @@
 #include <framework/core/Text.h>
 #include <framework/core/Translate.h>
 
-#include <clocale>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -15,15 +14,6 @@ using namespace fw;
 namespace talvex {
 
 namespace {
-
-// atof in the C locale: leading white space and a sign, then the longest number
-// (overflow gives infinity). The user's locale, which GTK switches to, may want a
-// decimal comma.
-double ToDouble(const String& s)
-{
-	static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-	return strtod_l(s.c_str(), nullptr, cLocale);
-}
 
 // Truncation toward zero that stays defined for any double.
 int64 Truncate(double v)
@@ -70,17 +60,17 @@ void ParseHms(String text, int& hours, int& minutes, double& seconds)
 	if(!third.empty()) {
 		hours = LeadingInt(first);
 		minutes = LeadingInt(second);
-		seconds = ToDouble(third);
+		seconds = LeadingDouble(third);
 	}
 	else if(!second.empty()) {
 		hours = 0;
 		minutes = LeadingInt(first);
-		seconds = ToDouble(second);
+		seconds = LeadingDouble(second);
 	}
 	else {
 		hours = 0;
 		minutes = 0;
-		seconds = ToDouble(first);
+		seconds = LeadingDouble(first);
 	}
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -250,6 +251,12 @@ int LeadingInt(const String& s)
 {
 	long long v = std::strtoll(s.c_str(), nullptr, 10);
 	return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+}
+
+double LeadingDouble(const String& s)
+{
+	static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+	return strtod_l(s.c_str(), nullptr, cLocale);
 }
 
 String FormatInt(int64 value)
