@@ -98,7 +98,8 @@ ProgramResult Run(const std::vector<String>& args, const String& folder, const S
 	close(in[0]);
 	close(out[1]);
 	// A child that stops reading must not end the test with SIGPIPE.
-	struct sigaction ignore {}, previous {};
+	struct sigaction ignore = {};
+	struct sigaction previous = {};
 	ignore.sa_handler = SIG_IGN;
 	sigaction(SIGPIPE, &ignore, &previous);
 	fcntl(in[1], F_SETFL, O_NONBLOCK);

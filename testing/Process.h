@@ -9,9 +9,9 @@
 namespace fw::testing {
 
 struct CommandResult {
-	int exitCode = -1;     // -1 when it did not start, was killed or timed out
+	int exitCode = -1; // -1 when it did not start, was killed or timed out
 	bool timedOut = false;
-	String out;            // standard output
+	String out; // standard output
 };
 
 // Runs args[0] (looked up in PATH) with the other arguments and waits for it, at most
@@ -19,9 +19,9 @@ struct CommandResult {
 CommandResult RunCommand(const std::vector<String>& args, int timeoutMs = 10000);
 
 struct ProgramResult {
-	bool started = false;  // false when no process could be made (pipe or fork failed)
-	String output;         // standard output
-	int exitCode = -1;     // -1 when it did not start, was killed or timed out
+	bool started = false; // false when no process could be made (pipe or fork failed)
+	String output;        // standard output
+	int exitCode = -1;    // -1 when it did not start, was killed or timed out
 };
 
 // Runs `argv` (no shell, so paths need no quoting) in `folder` ("" for this one), feeding

@@ -12,8 +12,8 @@ namespace fw::testing {
 class TrashHome {
 public:
 	explicit TrashHome(const TempFolder& tmp, const String& mounts = "")
-	    : home(tmp.Folder("data home")), root(tmp.Folder("system root")),
-	      env("XDG_DATA_HOME", home), scopedRoot((tmp.Write("system root/proc/self/mounts", mounts), root))
+		: home(tmp.Folder("data home")), root(tmp.Folder("system root")),
+		  env("XDG_DATA_HOME", home), scopedRoot((tmp.Write("system root/proc/self/mounts", mounts), root))
 	{
 	}
 	String Trash() const { return AppendFileName(home, "Trash"); }

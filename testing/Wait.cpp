@@ -21,10 +21,11 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 
 bool WaitForFile(const String& path, int timeoutMs)
 {
-	return WaitUntil([&] {
+	auto exists = [&] {
 		struct stat st;
 		return lstat(path.c_str(), &st) == 0;
-	}, timeoutMs);
+	};
+	return WaitUntil(exists, timeoutMs);
 }
 
 } // namespace fw::testing

@@ -16,8 +16,10 @@
 // of this project's code.
 extern "C" const char* __lsan_default_suppressions()
 {
-	return "leak:libfontconfig\nleak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\n"
-	       "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libgio-2.0\nleak:libX11\n";
+	static const char suppressions[] =
+		"leak:libfontconfig\nleak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\n"
+		"leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libgio-2.0\nleak:libX11\n";
+	return suppressions;
 }
 
 namespace fw::testing {
@@ -68,8 +70,8 @@ bool Start()
 	String number;
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 	while(number.empty() || number.back() != '\n') {
-		int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-			deadline - std::chrono::steady_clock::now()).count());
+		auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+		int left = static_cast<int>(wait.count());
 		pollfd p{fds[0], POLLIN, 0};
 		char c;
 		if(left <= 0 || poll(&p, 1, left) <= 0 || read(fds[0], &c, 1) != 1) {
