@@ -1,7 +1,8 @@
 #pragma once
 // The COM-shaped WMI surface: COM initialisation and security, the administrative locator,
 // services, the row enumerator and the row object, with the result codes of Windows. Only
-// the namespace root\cimv2 exists; its classes come from the WMI provider (WmiProvider.h).
+// the namespace root\cimv2 exists; the Linux backend answers its classes from the WMI
+// provider (WmiProvider.h).
 #include <platform/ComTypes.h>
 #include <platform/Variant.h>
 

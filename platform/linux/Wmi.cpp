@@ -64,7 +64,6 @@ fw::WString QueriedClass(std::u16string_view q)
 	return fw::WString(q);
 }
 
-
 class Row : public IWbemClassObject {
 public:
 	explicit Row(WmiRow row) : row(std::move(row)) {}

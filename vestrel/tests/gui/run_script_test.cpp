@@ -2,6 +2,7 @@
 #include <framework/core/FileSystem.h>
 #include <testing/Process.h>
 #include <testing/Wait.h>
+#include <testing/Windows.h>
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,8 @@ TEST(RunScript, WithoutADisplayStartsTheProgramUnderXvfbAndSaysSo)
 		// not open it would have ended instead.
 		bool windowShown = false;
 		WaitUntil([&] {
-			CommandResult r = RunCommand({"env", "DISPLAY=" + display, "XAUTHORITY=" + authority, "xdotool",
-			                              "search", "--onlyvisible", "--name", "^Vestrel program$"}, 20000);
-			windowShown = r.exitCode == 0 && !r.out.empty();
+			windowShown = !VisibleWindows("Vestrel program", nullptr,
+			                              {"DISPLAY=" + display, "XAUTHORITY=" + authority}).empty();
 			return windowShown || ProgramInGroup(run.Pid(), program) != started;
 		});
 		stillRunning = windowShown && ProgramInGroup(run.Pid(), program) == started;

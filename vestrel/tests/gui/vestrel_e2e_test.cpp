@@ -2,6 +2,7 @@
 #include <framework/gui/Ctrl.h>
 #include <testing/Process.h>
 #include <testing/Wait.h>
+#include <testing/Windows.h>
 #include <testing/Xvfb.h>
 
 #include <gtest/gtest.h>
@@ -25,46 +26,6 @@ namespace {
 
 const String kProgram = TALVEX_BINARY_DIR "/vestrel/vestrel";
 const String kShots = TALVEX_BINARY_DIR "/vestrel/screenshots";
-
-// The visible windows whose name is exactly `name`, as xdotool lists them; `answered`
-// becomes false when xdotool did not answer in time (the list is then unknown, not empty).
-std::vector<String> VisibleWindows(const String& name, bool* answered = nullptr)
-{
-	CommandResult r = RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 20000);
-	if(answered)
-		*answered = !r.timedOut && r.exitCode >= 0;
-	std::vector<String> ids;
-	std::istringstream in(r.out);
-	for(String id; in >> id;)
-		ids.push_back(id);
-	return ids;
-}
-
-// Polls until exactly one visible window called `name` other than `previous` exists.
-String WaitForWindow(const String& name, const String& previous, int timeoutMs)
-{
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	while(std::chrono::steady_clock::now() < deadline) {
-		std::vector<String> ids = VisibleWindows(name);
-		if(ids.size() == 1 && ids[0] != previous)
-			return ids[0];
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	}
-	return "";
-}
-
-bool WaitUntilGone(const String& name, const String& id, int timeoutMs)
-{
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	while(std::chrono::steady_clock::now() < deadline) {
-		bool answered = false;
-		std::vector<String> ids = VisibleWindows(name, &answered);
-		if(answered && std::find(ids.begin(), ids.end(), id) == ids.end())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	}
-	return false;
-}
 
 Size WindowSize(const String& id)
 {
@@ -182,7 +143,7 @@ TEST_F(VestrelProgram, ShowsItsWindowAndEightBoxesAndEndsWithZero)
 		}
 		ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", box}).exitCode, 0);
 		ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
-		ASSERT_TRUE(WaitUntilGone("vestrel", box, 30000)) << "the box was not dismissed";
+		ASSERT_TRUE(WaitUntilWindowGone("vestrel", box, 30000)) << "the box was not dismissed";
 	}
 
 	// The program ends only after the button's action has returned: a ninth box would
