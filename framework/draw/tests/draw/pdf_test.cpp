@@ -59,7 +59,12 @@ TEST_F(PdfTest, ADocumentWithoutPagesHoldsOneEmptyLetterPage)
 	PdfDraw pdf(5100, 6600);
 	String file = pdf.Finish();
 	EXPECT_EQ(file.compare(0, 5, "%PDF-"), 0);
+	// After the end nothing more is drawn and the file stays as it was.
+	pdf.DrawRect(0, 0, 100, 100, Color(0, 0, 0));
+	pdf.DrawText(0, 0, "late", Font(Font::SERIF, 100), Color(0, 0, 0));
+	pdf.StartPage();
 	EXPECT_EQ(pdf.Finish(), file);
+	EXPECT_EQ(pdf.GetPageCount(), 1);
 	String info = RunTool("pdfinfo '" + Save(file) + "'");
 	EXPECT_NE(info.find("Pages:           1"), String::npos) << info;
 	EXPECT_NE(info.find("Page size:       612 x 792 pts (letter)"), String::npos) << info;
