@@ -1,4 +1,4 @@
-#include <framework/gui/testing/Process.h>
+#include <testing/Process.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,12 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <utility>
 
-namespace fw::gui_testing {
+namespace fw::testing {
 
 namespace {
 
@@ -63,48 +64,112 @@ void EndGroup(pid_t group, pid_t leader)
 		waitpid(leader, nullptr, 0);
 }
 
-} // namespace
-
-CommandResult RunCommand(const std::vector<String>& args, int timeoutMs)
+// Runs `args` in `folder` with `input` on its standard input and collects its standard
+// output; both pipes are served by one poll loop, so a child that writes much before
+// it reads (or the reverse) cannot block the test.
+ProgramResult Run(const std::vector<String>& args, const String& folder, const String& input,
+                  int timeoutMs, bool& timedOut)
 {
-	CommandResult result;
-	int fds[2];
-	if(args.empty() || pipe2(fds, O_CLOEXEC) != 0)
+	ProgramResult result;
+	timedOut = false;
+	int in[2], out[2];
+	if(args.empty() || pipe2(in, O_CLOEXEC) != 0)
 		return result;
+	if(pipe2(out, O_CLOEXEC) != 0) {
+		close(in[0]);
+		close(in[1]);
+		return result;
+	}
 	pid_t pid = fork();
 	if(pid < 0) {
-		close(fds[0]);
-		close(fds[1]);
+		for(int fd : {in[0], in[1], out[0], out[1]})
+			close(fd);
 		return result;
 	}
 	if(pid == 0) {
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
-		dup2(fds[1], 1);
+		dup2(in[0], 0);
+		dup2(out[1], 1);
+		if(!folder.empty() && chdir(folder.c_str()) != 0)
+			_exit(126);
 		Exec(args);
 	}
-	close(fds[1]);
+	result.started = true;
+	close(in[0]);
+	close(out[1]);
+	// A child that stops reading must not end the test with SIGPIPE.
+	struct sigaction ignore = {};
+	struct sigaction previous = {};
+	ignore.sa_handler = SIG_IGN;
+	sigaction(SIGPIPE, &ignore, &previous);
+	fcntl(in[1], F_SETFL, O_NONBLOCK);
+	size_t written = 0;
+	int writer = in[1];
+	if(input.empty()) {
+		close(writer);
+		writer = -1;
+	}
 	auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
 	for(;;) {
-		pollfd p{fds[0], POLLIN, 0};
+		pollfd p[2] = {{out[0], POLLIN, 0}, {writer, POLLOUT, 0}};
 		int left = MillisecondsLeft(deadline);
-		if(left == 0 || poll(&p, 1, left) <= 0) {
-			result.timedOut = true;
+		int ready = left == 0 ? 0 : poll(p, writer >= 0 ? 2 : 1, left);
+		if(ready < 0 && errno == EINTR)
+			continue;
+		if(ready <= 0) {
+			timedOut = true;
 			break;
 		}
-		char buf[4096];
-		ssize_t n = read(fds[0], buf, sizeof(buf));
-		if(n <= 0)
-			break;
-		result.out.append(buf, n);
+		if(writer >= 0 && p[1].revents) {
+			ssize_t n = write(writer, input.data() + written, input.size() - written);
+			if(n > 0)
+				written += size_t(n);
+			if((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+				close(writer);
+				writer = -1;
+			}
+		}
+		if(p[0].revents) {
+			char buf[4096];
+			ssize_t n = read(out[0], buf, sizeof(buf));
+			if(n < 0 && errno == EINTR)
+				continue;
+			if(n <= 0)
+				break;
+			result.output.append(buf, size_t(n));
+		}
 	}
-	close(fds[0]);
-	if(result.timedOut)
+	if(writer >= 0)
+		close(writer);
+	close(out[0]);
+	sigaction(SIGPIPE, &previous, nullptr);
+	if(timedOut)
 		kill(pid, SIGKILL);
 	int status = 0;
-	waitpid(pid, &status, 0);
-	if(!result.timedOut)
+	while(waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+	if(!timedOut)
 		result.exitCode = DecodeStatus(status);
 	return result;
+}
+
+} // namespace
+
+CommandResult RunCommand(const std::vector<String>& args, int timeoutMs)
+{
+	bool timedOut = false;
+	ProgramResult r = Run(args, "", "", timeoutMs, timedOut);
+	CommandResult result;
+	result.exitCode = r.exitCode;
+	result.timedOut = timedOut;
+	result.out = std::move(r.output);
+	return result;
+}
+
+ProgramResult RunProgram(const std::vector<String>& argv, const String& folder, const String& input,
+                         int timeoutMs)
+{
+	bool timedOut = false;
+	return Run(argv, folder, input, timeoutMs, timedOut);
 }
 
 ChildProcess::~ChildProcess()
@@ -175,4 +240,4 @@ void ChildProcess::Kill()
 	pid = 0;
 }
 
-} // namespace fw::gui_testing
+} // namespace fw::testing

@@ -1,6 +1,6 @@
 #include <platform/WmiProvider.h>
 
-#include <platform/Dmi.h>
+#include <platform/linux/Dmi.h>
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include <framework/gui/testing/Xvfb.h>
+#include <testing/Xvfb.h>
 
 #include <framework/gui/Ctrl.h>
 
@@ -16,11 +16,13 @@
 // of this project's code.
 extern "C" const char* __lsan_default_suppressions()
 {
-	return "leak:libfontconfig\nleak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\n"
-	       "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libgio-2.0\nleak:libX11\n";
+	static const char suppressions[] =
+		"leak:libfontconfig\nleak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\n"
+		"leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libgio-2.0\nleak:libX11\n";
+	return suppressions;
 }
 
-namespace fw::gui_testing {
+namespace fw::testing {
 
 namespace {
 
@@ -68,8 +70,8 @@ bool Start()
 	String number;
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 	while(number.empty() || number.back() != '\n') {
-		int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-			deadline - std::chrono::steady_clock::now()).count());
+		auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+		int left = static_cast<int>(wait.count());
 		pollfd p{fds[0], POLLIN, 0};
 		char c;
 		if(left <= 0 || poll(&p, 1, left) <= 0 || read(fds[0], &c, 1) != 1) {
@@ -116,4 +118,4 @@ bool StartWindowSystem(String* error)
 	return true;
 }
 
-} // namespace fw::gui_testing
+} // namespace fw::testing

@@ -1,15 +1,8 @@
 #include <platform/CurrentDirectory.h>
 
-#include <climits>
 #include <unistd.h>
 
 namespace platform {
-
-fw::String CurrentDirectory()
-{
-	char buffer[PATH_MAX];
-	return getcwd(buffer, sizeof(buffer)) ? fw::String(buffer) : fw::String();
-}
 
 bool ChangeDirectory(const fw::String& path)
 {

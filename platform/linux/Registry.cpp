@@ -1,7 +1,8 @@
 #include <platform/Registry.h>
 
-#include <platform/Dmi.h>
-#include <platform/UserDirs.h>
+#include <framework/core/Text.h>
+#include <platform/linux/Dmi.h>
+#include <platform/linux/UserDirs.h>
 
 #include <optional>
 #include <utility>
@@ -18,17 +19,10 @@ std::optional<std::vector<RegistryValue>>& TestTable()
 	return table;
 }
 
+// Key paths and value names compare without regard to ASCII case, as the registry's do.
 bool SameName(const fw::String& a, const fw::String& b)
 {
-	if(a.size() != b.size())
-		return false;
-	for(size_t i = 0; i < a.size(); i++) {
-		char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] - 'A' + 'a') : a[i];
-		char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] - 'A' + 'a') : b[i];
-		if(x != y)
-			return false;
-	}
-	return true;
+	return fw::EqualsAsciiNoCase(a, b);
 }
 
 struct NamePair {

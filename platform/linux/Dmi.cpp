@@ -1,4 +1,4 @@
-#include <platform/Dmi.h>
+#include <platform/linux/Dmi.h>
 
 #include <platform/SystemRoot.h>
 

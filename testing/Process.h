@@ -6,17 +6,29 @@
 
 #include <vector>
 
-namespace fw::gui_testing {
+namespace fw::testing {
 
 struct CommandResult {
-	int exitCode = -1;     // -1 when it did not start, was killed or timed out
+	int exitCode = -1; // -1 when it did not start, was killed or timed out
 	bool timedOut = false;
-	String out;            // standard output
+	String out; // standard output
 };
 
 // Runs args[0] (looked up in PATH) with the other arguments and waits for it, at most
-// `timeoutMs`: then it is killed.
+// `timeoutMs`: then it is killed. Its standard input is empty.
 CommandResult RunCommand(const std::vector<String>& args, int timeoutMs = 10000);
+
+struct ProgramResult {
+	bool started = false; // false when no process could be made (pipe or fork failed)
+	String output;        // standard output
+	int exitCode = -1;    // -1 when it did not start, was killed or timed out
+};
+
+// Runs `argv` (no shell, so paths need no quoting) in `folder` ("" for this one), feeding
+// it `input` while reading what it writes, so that neither side can block the other
+// however much each sends. The child is killed after `timeoutMs`.
+ProgramResult RunProgram(const std::vector<String>& argv, const String& folder = "",
+                         const String& input = "", int timeoutMs = 120000);
 
 // A child that runs while the test works with it, in a process group of its own; the
 // group is killed when the object goes.
@@ -46,4 +58,9 @@ private:
 	pid_t pid = 0;
 };
 
-} // namespace fw::gui_testing
+} // namespace fw::testing
+
+// The name the GUI tests know these helpers by.
+namespace fw::gui_testing {
+using namespace fw::testing;
+}

@@ -2,7 +2,7 @@
 
 #include <platform/Registry.h>
 #include <platform/SystemRoot.h>
-#include <platform/UserDirs.h>
+#include <platform/linux/UserDirs.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,9 +58,6 @@ fw::String SpecialFolderPath(int csidl)
 	return !path.empty() && path[0] == '/' && IsFolder(SystemFile(path)) ? path : fw::String();
 }
 
-fw::String GetDesktopFolder() { return SpecialFolderPath(CSIDL_DESKTOP); }
-fw::String GetProgramsFolder() { return SpecialFolderPath(CSIDL_PROGRAM_FILES); }
-fw::String GetAppDataFolder() { return SpecialFolderPath(CSIDL_APPDATA); }
 
 fw::String WindowsDirectory() { return SystemFile("/usr"); }
 fw::String SystemDirectory() { return SystemFile("/etc"); }

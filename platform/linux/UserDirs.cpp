@@ -1,24 +1,19 @@
-#include <platform/UserDirs.h>
+#include <platform/linux/UserDirs.h>
 
 #include <framework/core/Path.h>
 #include <platform/SystemRoot.h>
 
-#include <cstdlib>
+#include <framework/core/Env.h>
+
 #include <fstream>
 
 namespace platform {
 
 namespace {
 
-fw::String Env(const char* name)
-{
-	const char* v = std::getenv(name);
-	return v ? fw::String(v) : fw::String();
-}
-
 fw::String XdgBase(const char* variable, const char* belowHome)
 {
-	fw::String v = Env(variable);
+	fw::String v = fw::GetEnv(variable);
 	if(!v.empty() && v[0] == '/') // the XDG rule: relative values are ignored
 		return v;
 	fw::String home = HomeFolder();
@@ -63,6 +58,15 @@ bool FindAssignment(const fw::String& file, const fw::String& key, fw::String& v
 	return false;
 }
 
+// A folder without trailing separators ("$HOME/" is how a user folder that is switched
+// off is written); the root stays "/".
+fw::String WithoutTrailingSeparator(fw::String folder)
+{
+	while(folder.size() > 1 && folder.back() == '/')
+		folder.pop_back();
+	return folder;
+}
+
 } // namespace
 
 fw::String HomeFolder()
@@ -82,8 +86,8 @@ fw::String UserDirFromFile(const fw::String& name)
 	if(!config.empty() && FindAssignment(config + "/user-dirs.dirs", "XDG_" + name + "_DIR", value)) {
 		// The file holds "$HOME/..." or an absolute path; anything else is not valid there.
 		if(value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
-			return home.empty() ? fw::String() : home + value.substr(5);
-		return !value.empty() && value[0] == '/' ? value : fw::String();
+			return home.empty() ? fw::String() : WithoutTrailingSeparator(home + value.substr(5));
+		return !value.empty() && value[0] == '/' ? WithoutTrailingSeparator(value) : fw::String();
 	}
 	return name == "DESKTOP" && !home.empty() ? home + "/Desktop" : fw::String();
 }

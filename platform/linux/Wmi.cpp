@@ -1,6 +1,10 @@
+// WMI here: COM's initialisation and security counted as Windows counts them, and the
+// namespace root\cimv2 answered from the WMI provider (by default DMI).
 #include <platform/Wmi.h>
 
+#include <framework/core/Text.h>
 #include <framework/core/Utf.h>
+#include <platform/WmiProvider.h>
 
 #include <atomic>
 
@@ -14,20 +18,10 @@ namespace {
 thread_local int comInitCount = 0;
 std::atomic<bool> securitySet{false};
 
-char16_t FoldAscii(char16_t c)
-{
-	return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
-}
-
 // WMI names (namespaces, classes, properties) compare without regard to ASCII case.
 bool SameName(std::u16string_view a, std::u16string_view b)
 {
-	if(a.size() != b.size())
-		return false;
-	for(size_t i = 0; i < a.size(); i++)
-		if(FoldAscii(a[i]) != FoldAscii(b[i]))
-			return false;
-	return true;
+	return a.size() == b.size() && fw::EqualsAsciiNoCase(fw::ToUtf8(fw::WString(a)), fw::ToUtf8(fw::WString(b)));
 }
 
 std::u16string_view View(const char16_t* s)
@@ -65,10 +59,50 @@ fw::WString QueriedClass(std::u16string_view q)
 	if(!Keyword(q, u"select", true) || !Keyword(q, u"*", false) || !Keyword(q, u"from", true))
 		return {};
 	for(char16_t c : q)
-		if(!(c == u'_' || (c >= u'0' && c <= u'9') || (FoldAscii(c) >= u'a' && FoldAscii(c) <= u'z')))
+		if(!(c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
 			return {};
 	return fw::WString(q);
 }
+
+class Row : public IWbemClassObject {
+public:
+	explicit Row(WmiRow row) : row(std::move(row)) {}
+	HRESULT Get(LPCWSTR name, long flags, VARIANT* value, CIMTYPE* type, long* flavor) override;
+
+private:
+	WmiRow row;
+};
+
+class RowEnumerator : public IEnumWbemClassObject {
+public:
+	explicit RowEnumerator(std::vector<WmiRow> rows) : rows(std::move(rows)) {}
+	HRESULT Next(long timeout, ULONG count, IWbemClassObject** objects, ULONG* returned) override;
+
+private:
+	std::vector<WmiRow> rows;
+	size_t next = 0;
+};
+
+class Services : public IWbemServices {
+public:
+	explicit Services(WmiProvider provider) : provider(std::move(provider)) {}
+	HRESULT ExecQuery(BSTR language, BSTR query, long flags, IWbemContext* context,
+	                  IEnumWbemClassObject** enumerator) override;
+
+private:
+	WmiProvider provider;
+};
+
+class Locator : public IWbemLocator {
+public:
+	explicit Locator(WmiProvider provider) : provider(std::move(provider)) {}
+	HRESULT ConnectServer(BSTR networkResource, BSTR user, BSTR password, BSTR locale,
+	                      long securityFlags, BSTR authority, IWbemContext* context,
+	                      IWbemServices** services) override;
+
+private:
+	WmiProvider provider;
+};
 
 } // namespace
 
@@ -103,7 +137,7 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD, const IID& 
 		return E_INVALIDARG; // the locator cannot be aggregated
 	if(iid != IID_IWbemLocator)
 		return E_NOINTERFACE;
-	*object = new IWbemLocator(CurrentWmiProvider());
+	*object = static_cast<IWbemLocator*>(new Locator(CurrentWmiProvider()));
 	return S_OK;
 }
 
@@ -112,20 +146,19 @@ HRESULT CoSetProxyBlanket(IUnknown* proxy, DWORD, DWORD, OLECHAR*, DWORD, DWORD,
 	return proxy ? S_OK : E_INVALIDARG;
 }
 
-HRESULT IWbemLocator::ConnectServer(BSTR networkResource, BSTR, BSTR, BSTR, long, BSTR,
-                                    IWbemContext*, IWbemServices** services)
+HRESULT Locator::ConnectServer(BSTR networkResource, BSTR, BSTR, BSTR, long, BSTR, IWbemContext*,
+                               IWbemServices** services)
 {
 	if(!services || !networkResource)
 		return WBEM_E_INVALID_PARAMETER;
 	*services = nullptr;
 	if(!SameName(View(networkResource), u"root\\cimv2"))
 		return WBEM_E_INVALID_NAMESPACE;
-	*services = new IWbemServices(provider);
+	*services = new Services(provider);
 	return S_OK;
 }
 
-HRESULT IWbemServices::ExecQuery(BSTR language, BSTR query, long, IWbemContext*,
-                                 IEnumWbemClassObject** enumerator)
+HRESULT Services::ExecQuery(BSTR language, BSTR query, long, IWbemContext*, IEnumWbemClassObject** enumerator)
 {
 	if(!enumerator || !language || !query)
 		return WBEM_E_INVALID_PARAMETER;
@@ -137,24 +170,24 @@ HRESULT IWbemServices::ExecQuery(BSTR language, BSTR query, long, IWbemContext*,
 		return WBEM_E_INVALID_QUERY;
 	for(WmiClass& c : provider())
 		if(SameName(fw::ToUtf16(c.name), className)) {
-			*enumerator = new IEnumWbemClassObject(std::move(c.rows));
+			*enumerator = new RowEnumerator(std::move(c.rows));
 			return S_OK;
 		}
 	return WBEM_E_INVALID_CLASS;
 }
 
-HRESULT IEnumWbemClassObject::Next(long, ULONG count, IWbemClassObject** objects, ULONG* returned)
+HRESULT RowEnumerator::Next(long, ULONG count, IWbemClassObject** objects, ULONG* returned)
 {
 	if(!objects || !returned || count == 0)
 		return WBEM_E_INVALID_PARAMETER;
 	ULONG n = 0;
 	for(; n < count && next < rows.size(); n++)
-		objects[n] = new IWbemClassObject(rows[next++]);
+		objects[n] = new Row(rows[next++]);
 	*returned = n;
 	return n == count ? S_OK : WBEM_S_FALSE;
 }
 
-HRESULT IWbemClassObject::Get(LPCWSTR name, long, VARIANT* value, CIMTYPE* type, long* flavor)
+HRESULT Row::Get(LPCWSTR name, long, VARIANT* value, CIMTYPE* type, long* flavor)
 {
 	if(!name || !value)
 		return WBEM_E_INVALID_PARAMETER;

@@ -2,7 +2,7 @@
 // A private X server for a GUI test program.
 #include <framework/core/String.h>
 
-namespace fw::gui_testing {
+namespace fw::testing {
 
 // Starts Xvfb on a free display (once per process) and points DISPLAY at it; the
 // server ends with the process. False, with the reason in `error`, when it cannot start.
@@ -11,4 +11,8 @@ bool StartXvfb(String* error = nullptr);
 // Starts Xvfb and brings the window system of this process up on it.
 bool StartWindowSystem(String* error = nullptr);
 
-} // namespace fw::gui_testing
+} // namespace fw::testing
+
+namespace fw::gui_testing {
+using namespace fw::testing;
+}
