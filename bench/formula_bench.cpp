@@ -35,8 +35,7 @@ const std::vector<Formula> formulas = {
 	{"summation(a_i, i=0, n)", {{"a"}, {"i"}, {""}, {"i"}, {" = "}, {"0"}, {"n"}, {"\u2211", 1.0, -20}}},
 	{"sqrt(b^2-4*a*c)", {{"b"}, {""}, {"2"}, {"-"}, {"4"}, {" "}, {"a"}, {" "}, {"c"}, {"\u221A"}}},
 	{"(a+b)/(c-d)", {{"a"}, {"+"}, {"b"}, {"(", 1.3}, {")"}, {"c"}, {"-"}, {"d"}}},
-	{"cos(alpha+beta)=m*c^2", {{"\u03B1"}, {"+"}, {"\u03B2"}, {"cos"}, {"(", 1.3}, {")"},
-	                           {"m"}, {" "}, {"c"}, {""}, {"2"}, {" = "}}},
+	{"cos(alpha+beta)=m*c^2", {{"\u03B1"}, {"+"}, {"\u03B2"}, {"cos"}, {"(", 1.3}, {")"}, {"m"}, {" "}, {"c"}, {""}, {"2"}, {" = "}}},
 	{"x_1_2+y_i", {{"x"}, {"1,2"}, {""}, {"+"}, {"y"}, {"i"}, {""}}},
 	{"a+", {{"ERROR: (1,3): missing number\n"}}},
 };
@@ -45,7 +44,8 @@ int CountImages(const fw::Drawing& d)
 {
 	int n = 0;
 	for(const fw::DrawingOp& op : d.GetOps())
-		n += op.kind == fw::DrawingOp::IMAGE ? 1 : op.kind == fw::DrawingOp::DRAWING ? CountImages(op.drawing) : 0;
+		n += op.kind == fw::DrawingOp::IMAGE ? 1 : op.kind == fw::DrawingOp::DRAWING ? CountImages(op.drawing)
+		                                                                             : 0;
 	return n;
 }
 

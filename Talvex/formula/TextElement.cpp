@@ -15,8 +15,8 @@ using namespace fw;
 
 namespace {
 
-constexpr int TextSlack = 10;     // image pixels added to the measured width
-constexpr int ImagePerUnit = 3;   // image pixels per drawing unit
+constexpr int TextSlack = 10;   // image pixels added to the measured width
+constexpr int ImagePerUnit = 3; // image pixels per drawing unit
 
 thread_local int64 paintedPixels = 0;
 

@@ -37,9 +37,9 @@ double OutOfRangeValue(const String& number)
 	size_t point = std::min(mantissa.find('.'), mantissa.size());
 	size_t first = mantissa.find_first_not_of("0.");
 	// position of the first significant digit relative to the units digit
-	long long magnitude = first == String::npos ? 0
-	                    : first < point ? (long long)(point - first) - 1
-	                                    : -(long long)(first - point);
+	long long magnitude = 0;
+	if(first != String::npos)
+		magnitude = first < point ? (long long)(point - first) - 1 : -(long long)(first - point);
 	long long exponent = 0;
 	if(e != String::npos) {
 		size_t i = e + 1;

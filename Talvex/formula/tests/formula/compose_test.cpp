@@ -9,12 +9,13 @@ using namespace formula_testing;
 TEST(Compose, ScriptsSitOnTheBaseEdgesAtTwoThirdsSize)
 {
 	// 2/3 of 10 x 133 is 6 x 88, of 20 x 133 is 13 x 88, of 31 x 221 is 20 x 147
-	struct Row { Size base, sub, sup, size; std::vector<Rect> placed; };
+	struct Row {
+		Size base, sub, sup, size;
+		std::vector<Rect> placed;
+	};
 	const Row rows[] = {
-		{{30, 133}, {10, 133}, {20, 133}, {43, 221},
-		 {At(0, 44, 30, 133), At(30, 0, 13, 88), At(30, 133, 6, 88)}},
-		{{30, 133}, {31, 221}, {3, 133}, {50, 44 + 133 + 73},
-		 {At(0, 44, 30, 133), At(30, 0, 2, 88), At(30, 44 + 133 - 73, 20, 147)}},
+		{{30, 133}, {10, 133}, {20, 133}, {43, 221}, {At(0, 44, 30, 133), At(30, 0, 13, 88), At(30, 133, 6, 88)}},
+		{{30, 133}, {31, 221}, {3, 133}, {50, 44 + 133 + 73}, {At(0, 44, 30, 133), At(30, 0, 2, 88), At(30, 44 + 133 - 73, 20, 147)}},
 	};
 	for(const Row& r : rows) {
 		Drawing d = DrawWithScripts(Box(r.base.cx, r.base.cy), Box(r.sub.cx, r.sub.cy), Box(r.sup.cx, r.sup.cy));
@@ -97,7 +98,11 @@ TEST(Compose, IntegralAndSummationSigns)
 	Drawing body = Box(30, 133), lower = Box(12, 133), upper = Box(12, 133);
 	Drawing limited = DrawWithLimits(body, lower, upper);
 	Size w = limited.GetSize();
-	struct Row { const char* name; Drawing drawing, sign; int signWidth, offset, drawnWidth; };
+	struct Row {
+		const char* name;
+		Drawing drawing, sign;
+		int signWidth, offset, drawnWidth;
+	};
 	// Liberation Serif Italic: "∫" advances 561/2048 em (110 pixels), "∑" 1460 (285)
 	const Row rows[] = {
 		{"integral", DrawIntegral(body, lower, upper), TextElement("\u222B"), 40, 40 / 3 - 20, 60},

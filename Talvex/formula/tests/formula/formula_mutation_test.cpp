@@ -16,13 +16,11 @@ namespace {
 const char* const tokens[] = {
 	"integral(", "summation(", "sqrt(", "cos(", "(", ")", ",", "+", "-", "=", "*", "/", "^",
 	"x", "alpha", "BETA", "a_i_j", "_", "2", "-3.5", "1e999", "1e-999", ".", "e", " ", "\t",
-	"\n", "/*", "*/", "//", "\xCE\xB1", "\xFF", "0x1F",
-};
+	"\n", "/*", "*/", "//", "\xCE\xB1", "\xFF", "0x1F"};
 
 const char* const seeds[] = {
 	"integral(x^2,0,1)", "summation(a_i*x^i, i=0, n)", "sqrt(b^2-4*a*c)/(2*a)",
-	"cos(alpha+beta) = cos(alpha)*cos(beta)", "(a+b)/(c-d)^2", "x_1_2 + y_i /* note */",
-};
+	"cos(alpha+beta) = cos(alpha)*cos(beta)", "(a+b)/(c-d)^2", "x_1_2 + y_i /* note */"};
 
 // A drawing is well formed when every part has a size and lies in a drawing.
 void ExpectWellFormed(const Drawing& d, int depth = 0)

@@ -27,7 +27,10 @@ fw::Image Picture(Size size, const std::function<void(fw::Draw&)>& paint)
 
 TEST(FormulaObject, IsTheFormulaDrawingAtItsOwnSize)
 {
-	struct Row { const char* text; Size size; };
+	struct Row {
+		const char* text;
+		Size size;
+	};
 	const Row rows[] = {
 		{"", TextElement("ERROR: (1,1): missing number\n").GetSize()},
 		{"x", Size(TextElement("x").GetSize().cx, 133)},

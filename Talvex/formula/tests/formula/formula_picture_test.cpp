@@ -8,7 +8,7 @@
 #include <framework/draw/ImageDraw.h>
 #include <framework/draw/PdfDraw.h>
 #include <framework/draw/Png.h>
-#include <framework/gui/testing/Process.h>
+#include <testing/Process.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -18,7 +18,10 @@ using namespace formula_testing;
 
 TEST(FormulaPicture, WritesPngFiles)
 {
-	struct Row { const char* name; const char* formula; };
+	struct Row {
+		const char* name;
+		const char* formula;
+	};
 	const Row rows[] = {
 		{"fraction", "(a+b)/(c-d) = a/b/c"},
 		{"power", "x^2 + y^(n+1) = E*c^2"},
@@ -64,12 +67,12 @@ TEST(FormulaPicture, ReplaysIntoAPdfPage)
 	fw::DirectoryCreate(String(TALVEX_BINARY_DIR) + "/formula-pictures");
 	ASSERT_TRUE(fw::SaveFile(path, pdf.Finish()));
 
-	fw::gui_testing::CommandResult info = fw::gui_testing::RunCommand({"pdfinfo", path}, 60000);
+	fw::testing::CommandResult info = fw::testing::RunCommand({"pdfinfo", path}, 60000);
 	ASSERT_EQ(info.exitCode, 0) << info.out;
 	size_t pages = info.out.find("Pages:");
 	ASSERT_NE(pages, String::npos) << info.out;
 	EXPECT_EQ(std::atoi(info.out.c_str() + pages + 6), 1);
-	fw::gui_testing::CommandResult images = fw::gui_testing::RunCommand({"pdfimages", "-list", path}, 60000);
+	fw::testing::CommandResult images = fw::testing::RunCommand({"pdfimages", "-list", path}, 60000);
 	ASSERT_EQ(images.exitCode, 0) << images.out;
 	int listed = 0; // the rows below the two header lines, one per image drawn
 	std::istringstream rows(images.out);

@@ -43,7 +43,10 @@ Drawing Error(const String& message)
 
 TEST(FormulaRenderer, GrammarDrawsWithThePrimitives)
 {
-	struct Row { const char* text; std::function<Drawing()> expected; };
+	struct Row {
+		const char* text;
+		std::function<Drawing()> expected;
+	};
 	const Row rows[] = {
 		{"a+b", [] { return Plus(E("a"), E("b")); }},
 		{"a-b", [] { return Minus(E("a"), E("b")); }},
@@ -94,13 +97,16 @@ TEST(FormulaRenderer, GrammarDrawsWithThePrimitives)
 
 TEST(FormulaRenderer, ErrorsBecomeADrawingOfTheMessage)
 {
-	struct Row { const char* text; const char* message; };
+	struct Row {
+		const char* text;
+		const char* message;
+	};
 	const Row rows[] = {
 		{"", "(1,1): missing number"},
 		{"   ", "(1,4): missing number"},
 		{"sqrt x", "(1,6): missing '('"},
 		{"cos", "(1,4): missing '('"},
-		{"integral", "(1,9): missing '('"},         // a keyword cannot be a plain identifier
+		{"integral", "(1,9): missing '('"}, // a keyword cannot be a plain identifier
 		{"(sin(x))", "(1,5): missing ')'"},
 		{"integral(f,0)", "(1,13): missing ','"},
 		{"summation(f 0, 1)", "(1,13): missing ','"},
@@ -108,8 +114,8 @@ TEST(FormulaRenderer, ErrorsBecomeADrawingOfTheMessage)
 		{"-x", "(1,2): missing number"},
 		{"a+", "(1,3): missing number"},
 		{"a*/b", "(1,3): missing number"},
-		{"\xCE\xB1", "(1,1): missing number"},      // identifiers are ASCII
-		{"a+\n\tb+", "(2,7): missing number"},       // lines count, a tab goes to column 5
+		{"\xCE\xB1", "(1,1): missing number"}, // identifiers are ASCII
+		{"a+\n\tb+", "(2,7): missing number"}, // lines count, a tab goes to column 5
 		{"a+/* open", "(1,10): missing number"},
 	};
 	for(const Row& r : rows) {
@@ -120,19 +126,22 @@ TEST(FormulaRenderer, ErrorsBecomeADrawingOfTheMessage)
 
 TEST(FormulaRenderer, GreekNames)
 {
-	struct Row { const char* name; const char* expected; };
+	struct Row {
+		const char* name;
+		const char* expected;
+	};
 	const Row rows[] = {
 		{"alpha", "\u03B1"},
 		{"BETA", "\u0392"},
-		{"Gamma", "Gamma"},         // only all-lower and all-upper spellings
-		{"theta", "\u03B8"},        // "theta" is replaced before the "eta" inside it
+		{"Gamma", "Gamma"},  // only all-lower and all-upper spellings
+		{"theta", "\u03B8"}, // "theta" is replaced before the "eta" inside it
 		{"THETA", "\u0398"},
 		{"eta", "\u03B7"},
 		{"ETA", "\u0397"},
-		{"epsilon", "\u03B5"},      // before the "psi" inside it
+		{"epsilon", "\u03B5"}, // before the "psi" inside it
 		{"upsilon", "\u03C5"},
 		{"zeta", "\u03B6"},
-		{"pine", "\u03C0ne"},       // a name is replaced also inside a longer identifier
+		{"pine", "\u03C0ne"}, // a name is replaced also inside a longer identifier
 		{"alpha_1", "\u03B1_1"},
 		{"omegaOMEGA", "\u03C9\u03A9"},
 		{"xy", "xy"},
@@ -146,7 +155,7 @@ TEST(FormulaRenderer, GreekNames)
 	                             "epsilon", "rho", "zeta", "sigma", "theta", "eta", "tau", "upsilon",
 	                             "iota", "phi", "kappa", "chi", "lambda", "psi", "mu", "omega"};
 	const char16_t capitals[] = u"\u0391\u039D\u0392\u039E\u0393\u039F\u0394\u03A0\u0395\u03A1\u0396\u03A3"
-	                            u"\u0398\u0397\u03A4\u03A5\u0399\u03A6\u039A\u03A7\u039B\u03A8\u039C\u03A9";
+								u"\u0398\u0397\u03A4\u03A5\u0399\u03A6\u039A\u03A7\u039B\u03A8\u039C\u03A9";
 	for(int i = 0; i < 24; i++) {
 		SCOPED_TRACE(names[i]);
 		// every name gives its own letter, the small one 32 above the capital

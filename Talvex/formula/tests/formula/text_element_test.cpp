@@ -54,16 +54,20 @@ TEST(TextElement, WidthIsTheSumOfAdvancesPlusSlack)
 {
 	// Numbers from Liberation Serif Italic's own advance table (2048 units per em):
 	// "a" advances 1024 (200 pixels at 400), "(" 682 (133.2, rounded to 133).
-	EXPECT_EQ(TextElement("a").GetSize(), Size(70, 133));                        // (200 + 10) / 3
-	EXPECT_EQ(DrawTextElement("(", true, 0, 0, 1.3).GetSize(), Size(61, 133));  // trunc(143 * 1.3) / 3
+	EXPECT_EQ(TextElement("a").GetSize(), Size(70, 133));                      // (200 + 10) / 3
+	EXPECT_EQ(DrawTextElement("(", true, 0, 0, 1.3).GetSize(), Size(61, 133)); // trunc(143 * 1.3) / 3
 	EXPECT_EQ(RasterOf(DrawTextElement("(", true, 0, 0, 1.3)).GetWidth(), 185);
 
-	struct Row { const char* text; bool italic; double factor; };
+	struct Row {
+		const char* text;
+		bool italic;
+		double factor;
+	};
 	const Row rows[] = {
 		{"x", true, 1.0},
 		{"Wave", true, 1.0},
-		{"Wave", false, 1.0},                     // the regular face measures differently
-		{"\xCE\xB1+\xCE\x92", true, 1.0},         // Greek letters are measured as one character each
+		{"Wave", false, 1.0},             // the regular face measures differently
+		{"\xCE\xB1+\xCE\x92", true, 1.0}, // Greek letters are measured as one character each
 		{"ERROR: (1,1): missing number\n", true, 1.0},
 		{"mm", true, 2.5},
 	};
@@ -96,7 +100,10 @@ TEST(TextElement, InkIsBlackOnOpaqueWhiteAtTheOffset)
 TEST(TextElement, UnderscoreStartsASubscript)
 {
 	Drawing empty = TextElement("");
-	struct Row { const char* text; Drawing expected; };
+	struct Row {
+		const char* text;
+		Drawing expected;
+	};
 	const Row rows[] = {
 		{"x_i", DrawWithScripts(TextElement("x"), TextElement("i"), empty)},
 		{"x_i_j", DrawWithScripts(TextElement("x"), TextElement("i,j"), empty)},
