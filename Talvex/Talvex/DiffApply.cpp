@@ -8,6 +8,7 @@
 #include <framework/core/Translate.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -20,9 +21,14 @@ namespace talvex {
 namespace {
 
 // A difference list may come from a file: an entry whose path would leave the target
-// folder (a ".." component, a name that is empty, "." or holds "/") is refused.
-bool StaysInside(const DiffEntry& e)
+// folder (a ".." component, a name that is empty, "." or holds "/", an absolute folder)
+// is refused.
+bool StaysInside(const DiffEntry& e, const String& to)
 {
+    // The entry's folder is relative to the target; with the current folder as the
+    // target (an empty one) a folder that starts with "/" would name a path from the root.
+    if(to.empty() && !e.relFolder.empty() && e.relFolder[0] == '/')
+        return false;
     if(e.name.empty() || e.name == "." || e.name == ".." || e.name.find('/') != String::npos)
         return false;
     size_t start = 0;
@@ -63,6 +69,62 @@ bool PassesThroughLink(const String& to, const DiffEntry& e)
     return false;
 }
 
+// The path of an entry below the target folder, with the kind it must have.
+String NameKey(const DiffEntry& e, bool isFolder)
+{
+    return String(1, isFolder ? 'd' : 'f') + e.relFolder + '\0' + e.name;
+}
+
+bool ApplyEntry(FolderDiff& diff, int i, const String& to, const String& from, int flags)
+{
+    const DiffEntry& e = diff.entries[i];
+    String target = AppendFileName(to, AppendFileName(e.relFolder, e.name));
+    const bool write = e.action == 'n' || e.action == 'u', remove = e.action == 'd';
+    if(!write && !remove)
+        return true;
+    // A link as the target of a write would be written through; one as the target of
+    // a deletion is removed itself, and its read-only state (that of what it points
+    // to) is left alone.
+    const bool link = IsLink(target);
+    const int refused = !StaysInside(e, to) ? EINVAL : PassesThroughLink(to, e) || (write && link) ? ELOOP : 0;
+    if(refused) {
+        errno = refused;
+        diff.SetError(write ? t_("Not possible to create ") + target + ". " + Win32ErrorMessage()
+                            : t_("Not possible to delete") + String(" ") + target + ". " + Win32ErrorMessage());
+        return false;
+    }
+    if((e.action == 'u' || remove) && !link) {
+        bool exists = e.isFolder ? DirectoryExists(target) : FileExists(target);
+        if(exists && !MarkReadOnly(target.c_str(), false)) {
+            diff.SetError(t_("Not possible to modify ") + target);
+            return false;
+        }
+    }
+    bool ok = true;
+    if(write) {
+        if(e.isFolder)
+            ok = DirectoryExists(target) || DirectoryCreate(target);
+        else
+            ok = (!FileExists(target) || MarkReadOnly(target.c_str(), false)) &&
+                 FileCopy(AppendFileName(from, FormatInt(i)), target);
+        if(!ok) {
+            diff.SetError(t_("Not possible to create ") + target + ". " + Win32ErrorMessage());
+            return false;
+        }
+        return true;
+    }
+    // Folders go outright, never to the recycle bin.
+    if(e.isFolder)
+        ok = !DirectoryExists(target) || DeleteFolderDeep(target);
+    else
+        ok = !FileExists(target) || DeleteFileWithFlags(target.c_str(), flags);
+    if(!ok) {
+        diff.SetError(t_("Not possible to delete") + String(" ") + target + ". " + Win32ErrorMessage());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 String Win32ErrorMessage()
@@ -74,53 +136,29 @@ String Win32ErrorMessage()
 
 bool FolderDiff::ApplyToFolder(String to, String from, int flags)
 {
+    // Where the master has a folder and the secondary a file of the same name (or the
+    // reverse), the list holds a deletion of the one after the creation of the other:
+    // that deletion runs first, to make room.
+    std::unordered_map<String, int> deletions;
+    for(int i = 0; i < GetCount(); i++)
+        if(entries[i].action == 'd')
+            deletions.try_emplace(NameKey(entries[i], entries[i].isFolder), i);
+    std::vector<bool> done(GetCount(), false);
     for(int i = 0; i < GetCount(); i++) {
-        const DiffEntry& e = entries[i];
-        String target = AppendFileName(to, AppendFileName(e.relFolder, e.name));
-        const bool write = e.action == 'n' || e.action == 'u', remove = e.action == 'd';
-        if(!write && !remove)
+        if(done[i])
             continue;
-        // A link as the target of a write would be written through; one as the target of
-        // a deletion is removed itself, and its read-only state (that of what it points
-        // to) is left alone.
-        const bool link = IsLink(target);
-        const int refused = !StaysInside(e) ? EINVAL : PassesThroughLink(to, e) || (write && link) ? ELOOP : 0;
-        if(refused) {
-            errno = refused;
-            SetError(write ? t_("Not possible to create ") + target + ". " + Win32ErrorMessage()
-                           : t_("Not possible to delete") + String(" ") + target + ". " + Win32ErrorMessage());
+        const DiffEntry& e = entries[i];
+        if(e.action == 'n' || e.action == 'u') {
+            auto room = deletions.find(NameKey(e, !e.isFolder));
+            if(room != deletions.end() && room->second > i && !done[room->second]) {
+                done[room->second] = true;
+                if(!ApplyEntry(*this, room->second, to, from, flags))
+                    return false;
+            }
+        }
+        done[i] = true;
+        if(!ApplyEntry(*this, i, to, from, flags))
             return false;
-        }
-        if((e.action == 'u' || remove) && !link) {
-            bool exists = e.isFolder ? DirectoryExists(target) : FileExists(target);
-            if(exists && !MarkReadOnly(target.c_str(), false)) {
-                SetError(t_("Not possible to modify ") + target);
-                return false;
-            }
-        }
-        bool ok = true;
-        if(write) {
-            if(e.isFolder)
-                ok = DirectoryExists(target) || DirectoryCreate(target);
-            else
-                ok = (!FileExists(target) || MarkReadOnly(target.c_str(), false)) &&
-                     FileCopy(AppendFileName(from, FormatInt(i)), target);
-            if(!ok) {
-                SetError(t_("Not possible to create ") + target + ". " + Win32ErrorMessage());
-                return false;
-            }
-        }
-        else {
-            // Folders go outright, never to the recycle bin.
-            if(e.isFolder)
-                ok = !DirectoryExists(target) || DeleteFolderDeep(target);
-            else
-                ok = !FileExists(target) || DeleteFileWithFlags(target.c_str(), flags);
-            if(!ok) {
-                SetError(t_("Not possible to delete") + String(" ") + target + ". " + Win32ErrorMessage());
-                return false;
-            }
-        }
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <framework/core/Text.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 using namespace fw;
@@ -37,14 +38,104 @@ int64 AbsSeconds(int64 d) { return d < 0 ? -d : d; }
 // were set by hand is not read past its last entry.
 int EntryCount(const FolderSnapshot& s) { return std::min(s.GetCount(), int(s.entries.size())); }
 
-// What FindNear compares: the kind and the lower-case folder and name.
+// The lower-case form that the lookups compare: ASCII text is lowered byte by byte.
+String LowerText(const String& s)
+{
+    for(char c : s)
+        if((unsigned char)c >= 0x80)
+            return ToLower(s);
+    return ToAsciiLower(s);
+}
+
+// The kind and the lower-case folder and name: equal for the entries that a lookup
+// without regard to case pairs.
 String LookupKey(const SnapshotEntry& e)
 {
     String key(1, e.isFolder ? 'd' : 'f');
-    key += ToLower(e.relFolder);
+    key += LowerText(e.relFolder);
     key += '\0';
-    key += ToLower(e.name);
+    key += LowerText(e.name);
     return key;
+}
+
+bool SameName(const SnapshotEntry& a, const SnapshotEntry& b)
+{
+    return a.isFolder == b.isFolder && a.name == b.name && a.relFolder == b.relFolder;
+}
+
+// The secondary's entries by lookup key, each key's positions in ascending order.
+class SecondaryIndex {
+public:
+    explicit SecondaryIndex(const FolderSnapshot& s, int count) : next(count, -1)
+    {
+        std::unordered_map<String, int> last;
+        first.reserve(count);
+        last.reserve(count);
+        for(int k = 0; k < count; k++) {
+            String key = LookupKey(s.GetEntry(k));
+            auto [at, added] = last.try_emplace(key, k);
+            if(added)
+                first.emplace(std::move(key), k);
+            else {
+                next[at->second] = k;
+                at->second = k;
+            }
+        }
+    }
+    // The first position with this key, -1 when none; Next gives the following one.
+    int First(const String& key) const
+    {
+        auto at = first.find(key);
+        return at == first.end() ? -1 : at->second;
+    }
+    int Next(int k) const { return next[k]; }
+
+private:
+    std::unordered_map<String, int> first;
+    std::vector<int> next;
+};
+
+// Among the candidates, the one that FindNear's outward search from index would meet
+// first: index clipped to n - 2, then index + 1, index - 1, index + 2, ...
+int NearRank(int position, int index, int n)
+{
+    int start = n < 2 ? 0 : std::min(index, n - 2);
+    return position <= start ? 2 * (start - position) : 2 * (position - start) - 1;
+}
+
+// A relative folder as the unlisted-folder set keys it: lower-case, without the "/" that
+// starts it when the base path had no trailing one.
+String FolderKey(const String& relFolder)
+{
+    String lower = LowerText(relFolder);
+    return !lower.empty() && lower[0] == '/' ? lower.substr(1) : lower;
+}
+
+// Folders that a snapshot could not list (length -1): what lies below them is unknown,
+// so nothing there may be deleted on its account.
+std::unordered_set<String> UnlistedFolders(const FolderSnapshot& s, int count)
+{
+    std::unordered_set<String> folders;
+    for(int k = 0; k < count; k++) {
+        const SnapshotEntry& e = s.GetEntry(k);
+        if(e.isFolder && e.length < 0)
+            folders.insert(FolderKey(AppendFileName(e.relFolder, e.name)));
+    }
+    return folders;
+}
+
+// Whether relFolder is one of the folders or lies below one.
+bool IsBelow(const String& relFolder, const std::unordered_set<String>& folders)
+{
+    if(folders.empty())
+        return false;
+    String key = FolderKey(relFolder);
+    for(size_t end = key.find('/');; end = key.find('/', end + 1)) {
+        if(folders.count(key.substr(0, end)))
+            return true;
+        if(end == String::npos)
+            return false;
+    }
 }
 
 } // namespace
@@ -64,18 +155,43 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
     entries.clear();
     std::vector<bool> found(secondaryCount, false);
     const bool byId = master.GetUseId() && secondary.GetUseId();
-    // A master entry that the secondary does not hold at all would make FindNear walk
-    // every secondary entry; the set answers those at once.
-    std::unordered_set<String> secondaryKeys;
-    for(int k = 0; k < secondaryCount; k++)
-        secondaryKeys.insert(LookupKey(secondary.GetEntry(k)));
+
+    // Pairing as FindNear does (the exactly named entry first, a match without regard to
+    // case only when there is none, the nearest candidate when there are several), through
+    // an index instead of a walk, so that the compare stays linear however far the two
+    // lists are shifted. A secondary entry whose exact name the master also holds belongs
+    // to that master entry, and one that a case-insensitive match took is not taken again:
+    // "Case" and "case" are two files here, and each must end up on the other side.
+    const SecondaryIndex index(secondary, secondaryCount);
+    std::vector<String> masterKeys(masterCount);
+    std::vector<bool> namedInMaster(secondaryCount, false);
+    for(int i = 0; i < masterCount; i++) {
+        masterKeys[i] = LookupKey(master.GetEntry(i));
+        for(int k = index.First(masterKeys[i]); k >= 0; k = index.Next(k))
+            if(SameName(master.GetEntry(i), secondary.GetEntry(k)))
+                namedInMaster[k] = true;
+    }
+    auto nearest = [&](int best, int k, int i) {
+        return best < 0 || NearRank(k, i, secondaryCount) < NearRank(best, i, secondaryCount) ? k : best;
+    };
+    auto pair = [&](int i) {
+        const SnapshotEntry& m = master.GetEntry(i);
+        int exact = -1, loose = -1;
+        for(int k = index.First(masterKeys[i]); k >= 0; k = index.Next(k)) {
+            if(SameName(m, secondary.GetEntry(k)))
+                exact = nearest(exact, k, i);
+            else if(!namedInMaster[k] && !found[k])
+                loose = nearest(loose, k, i);
+        }
+        return exact >= 0 ? exact : loose;
+    };
 
     for(int i = 0; i < masterCount; i++) {
         const SnapshotEntry& m = master.GetEntry(i);
         if(IsExcluded(m, folder, excludedFolders, excludedFiles))
             continue;
-        int c = secondaryKeys.count(LookupKey(m)) ? secondary.FindNear(master, i) : -1;
-        if(c < 0 || c >= secondaryCount) {
+        int c = pair(i);
+        if(c < 0) {
             entries.push_back({'n', m.isFolder, m.relFolder, m.name, uint64(m.id), 0, m.time, Time(),
                                uint64(m.length), 0});
             same = false;
@@ -94,11 +210,12 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
         same = false;
     }
 
+    const std::unordered_set<String> unlisted = UnlistedFolders(master, masterCount);
     for(int k = 0; k < secondaryCount; k++) {
         if(found[k])
             continue;
         const SnapshotEntry& s = secondary.GetEntry(k);
-        if(IsExcluded(s, folder, excludedFolders, excludedFiles))
+        if(IsExcluded(s, folder, excludedFolders, excludedFiles) || IsBelow(s.relFolder, unlisted))
             continue;
         entries.push_back({'d', s.isFolder, s.relFolder, s.name, 0, uint64(s.id), Time(), s.time, 0,
                            uint64(s.length)});

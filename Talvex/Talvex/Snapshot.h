@@ -79,7 +79,11 @@ public:
     void SortByDate(bool ascending);
     void SortBySize(bool ascending);
 
-    // Index of the first entry with this kind, folder and name (letter case ignored), -1 if none.
+    // Names that differ only in letter case are two files on this file system: both
+    // lookups pair an entry with the exactly named one when there is one, and fall back
+    // to a match without regard to case only when there is none.
+
+    // Index of the first entry with this kind, folder and name, -1 if none.
     int Find(const String& folder, const String& name, bool isFolder) const;
     // Index of the entry matching other's entry at index, searched outwards from that index.
     int FindNear(const FolderSnapshot& other, int index) const;

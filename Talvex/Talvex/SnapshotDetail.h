@@ -9,9 +9,16 @@ extern char sortBy;
 extern bool sortAscending;
 
 // Appends a name or folder field of the text forms followed by "; ". A text that the
-// field reader would cut or trim (";", a double quote, leading white space) is written
-// as a quoted token, with a backslash before each double quote and backslash.
+// field reader would cut, trim or split (";", a double quote, leading white space, a
+// control byte such as a line feed) is written as a quoted token: a double quote as
+// \", a backslash as \\\\, a control byte as \\n, \\r, \\t or \\xHH. The scanner takes
+// the character after each backslash literally, so what reaches ReadTextField is \\,
+// \n, \r, \t or \xHH, which it decodes; a file holds no raw control byte inside a field.
 void AppendTextField(fw::String& out, const fw::String& text);
+
+// Decodes the escapes of a quoted field as the scanner delivers it; other backslashes
+// stay as they are.
+fw::String DecodeQuotedField(const fw::String& token);
 
 // Reads a field written by AppendTextField. The scanner leaves the ";" after a quoted
 // token unread, so it is consumed here.
@@ -19,9 +26,16 @@ template <class Scanner>
 fw::String ReadTextField(Scanner& scanner)
 {
     fw::String s = scanner.ReadToken(";");
-    if(scanner.LastBreak() == '"')
-        scanner.ReadToken(";");
-    return s;
+    if(scanner.LastBreak() != '"')
+        return s;
+    scanner.ReadToken(";");
+    return DecodeQuotedField(s);
 }
+
+// The number of entries in a text form: the line feeds that the field reader passes
+// between fields. A line feed inside a field (quoted, or in an older file that wrote
+// names as they were) ends no entry; the reader stops at a zero byte, and so does the
+// count.
+int CountEntryLines(const fw::String& text);
 
 } // namespace talvex::detail

@@ -7,6 +7,11 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <utime.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
 
 namespace talvex::testing {
 
@@ -58,6 +63,33 @@ String TempFolderTest::ReadFile(const String& rel) const
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+void WithoutPermissionOverride(const std::function<void()>& run)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0}; // 0: this thread
+    __user_cap_data_struct saved[2] = {}, reduced[2];
+    ASSERT_EQ(syscall(SYS_capget, &header, saved), 0);
+    std::copy(saved, saved + 2, reduced);
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    ASSERT_EQ(syscall(SYS_capset, &header, reduced), 0);
+    run();
+    ASSERT_EQ(syscall(SYS_capset, &header, saved), 0);
+}
+
+String Command(const String& command, int* status)
+{
+    String out;
+    FILE* p = popen(command.c_str(), "r");
+    if(!p)
+        return "popen failed";
+    char buffer[4096];
+    for(size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
+        out.append(buffer, n);
+    int rc = pclose(p);
+    if(status)
+        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
 }
 
 std::vector<String> Listing(const FolderSnapshot& s)

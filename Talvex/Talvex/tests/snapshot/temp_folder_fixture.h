@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace talvex::testing {
 
 // 7 March 2009, 14:05:09 UTC; tests run with TZ=UTC, so this is also the local time.
@@ -26,6 +28,15 @@ protected:
 
     String root;
 };
+
+// Runs `run` with root's overrides of file permissions (CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH) off for the calling thread, so that mode bits bind as they do for
+// a normal user; for a normal user it just runs `run`.
+void WithoutPermissionOverride(const std::function<void()>& run);
+
+// The output of a command run by the shell ("" when it printed nothing), with its exit
+// status in `status` when given.
+String Command(const String& command, int* status = nullptr);
 
 // Entries as "relFolder|name|f" ('f' file, 'd' folder) in list order, for compact checks.
 std::vector<String> Listing(const FolderSnapshot& s);
