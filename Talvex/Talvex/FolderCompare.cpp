@@ -6,7 +6,7 @@
 #include <framework/core/Text.h>
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
 #include <unordered_set>
 
 using namespace fw;
@@ -19,6 +19,8 @@ namespace {
 bool IsExcluded(const SnapshotEntry& e, const String& folder, const std::vector<String>& excludedFolders,
                 const std::vector<String>& excludedFiles)
 {
+    if(excludedFolders.empty() && (e.isFolder || excludedFiles.empty()))
+        return false;
     String path = AppendFileName(folder, e.relFolder);
     if(e.isFolder)
         path = AppendFileName(path, e.name);
@@ -47,15 +49,27 @@ String LowerText(const String& s)
     return ToAsciiLower(s);
 }
 
-// The kind and the lower-case folder and name: equal for the entries that a lookup
-// without regard to case pairs.
-String LookupKey(const SnapshotEntry& e)
+bool IsAscii(const String& s)
 {
-    String key(1, e.isFolder ? 'd' : 'f');
-    key += LowerText(e.relFolder);
-    key += '\0';
-    key += LowerText(e.name);
-    return key;
+    for(char c : s)
+        if((unsigned char)c >= 0x80)
+            return false;
+    return true;
+}
+
+// Equal after lower-casing, as the lookups compare; ASCII needs no lower-case copies.
+bool LowerEqual(const String& a, const String& b)
+{
+    if(EqualsAsciiNoCase(a, b))
+        return true;
+    return !(IsAscii(a) && IsAscii(b)) && ToLower(a) == ToLower(b);
+}
+
+// Entries that a lookup without regard to case pairs: the same kind, folder and name
+// after lower-casing.
+bool SameKey(const SnapshotEntry& a, const SnapshotEntry& b)
+{
+    return a.isFolder == b.isFolder && LowerEqual(a.name, b.name) && LowerEqual(a.relFolder, b.relFolder);
 }
 
 bool SameName(const SnapshotEntry& a, const SnapshotEntry& b)
@@ -63,36 +77,84 @@ bool SameName(const SnapshotEntry& a, const SnapshotEntry& b)
     return a.isFolder == b.isFolder && a.name == b.name && a.relFolder == b.relFolder;
 }
 
-// The secondary's entries by lookup key, each key's positions in ascending order.
+// FNV-1a over the lower-case form, so that SameKey entries hash alike.
+std::uint64_t HashLower(const String& s, std::uint64_t h)
+{
+    const std::uint64_t prime = 1099511628211u;
+    if(!IsAscii(s)) {
+        for(char c : ToLower(s))
+            h = (h ^ (unsigned char)c) * prime;
+        return h;
+    }
+    for(char c : s)
+        h = (h ^ (unsigned char)ToAsciiLower(c)) * prime;
+    return h;
+}
+
+// The hash of an entry's SameKey form. Neighbouring entries mostly share their folder,
+// whose hash is then taken over from the previous call.
+class KeyHasher {
+public:
+    std::uint64_t operator()(const SnapshotEntry& e)
+    {
+        if(!started || e.relFolder != folder) {
+            folder = e.relFolder;
+            folderHash = HashLower(folder, 14695981039346656037u);
+            started = true;
+        }
+        return HashLower(e.name, (folderHash ^ (0x100 | e.isFolder)) * 1099511628211u);
+    }
+
+private:
+    String folder;
+    std::uint64_t folderHash = 0;
+    bool started = false;
+};
+
+// The secondary's entries by SameKey, each key's positions in ascending order: an open
+// addressing table of the first position of each key, the others chained behind it.
 class SecondaryIndex {
 public:
-    explicit SecondaryIndex(const FolderSnapshot& s, int count) : next(count, -1)
+    SecondaryIndex(const FolderSnapshot& s, int count) : s(s), hashes(count), next(count, -1), last(count, -1)
     {
-        std::unordered_map<String, int> last;
-        first.reserve(count);
-        last.reserve(count);
+        size_t size = 16;
+        while(size < 2 * size_t(count))
+            size *= 2;
+        table.assign(size, -1);
+        KeyHasher hash;
         for(int k = 0; k < count; k++) {
-            String key = LookupKey(s.GetEntry(k));
-            auto [at, added] = last.try_emplace(key, k);
-            if(added)
-                first.emplace(std::move(key), k);
+            hashes[k] = hash(s.GetEntry(k));
+            int& slot = Slot(hashes[k], s.GetEntry(k));
+            if(slot < 0)
+                slot = last[k] = k;
             else {
-                next[at->second] = k;
-                at->second = k;
+                next[last[slot]] = k;
+                last[slot] = k;
             }
         }
     }
-    // The first position with this key, -1 when none; Next gives the following one.
-    int First(const String& key) const
+    // The first position whose entry has the key of e, -1 when none; Next gives the
+    // following one.
+    int First(const SnapshotEntry& e, std::uint64_t hash) const
     {
-        auto at = first.find(key);
-        return at == first.end() ? -1 : at->second;
+        return const_cast<SecondaryIndex*>(this)->Slot(hash, e);
     }
     int Next(int k) const { return next[k]; }
 
 private:
-    std::unordered_map<String, int> first;
-    std::vector<int> next;
+    int& Slot(std::uint64_t hash, const SnapshotEntry& e)
+    {
+        size_t mask = table.size() - 1;
+        for(size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+            int k = table[at];
+            if(k < 0 || (hashes[k] == hash && SameKey(s.GetEntry(k), e)))
+                return table[at];
+        }
+    }
+
+    const FolderSnapshot& s;
+    std::vector<std::uint64_t> hashes;
+    std::vector<int> table, next, last;
 };
 
 // Among the candidates, the one that FindNear's outward search from index would meet
@@ -163,27 +225,29 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
     // to that master entry, and one that a case-insensitive match took is not taken again:
     // "Case" and "case" are two files here, and each must end up on the other side.
     const SecondaryIndex index(secondary, secondaryCount);
-    std::vector<String> masterKeys(masterCount);
-    std::vector<bool> namedInMaster(secondaryCount, false);
-    for(int i = 0; i < masterCount; i++) {
-        masterKeys[i] = LookupKey(master.GetEntry(i));
-        for(int k = index.First(masterKeys[i]); k >= 0; k = index.Next(k))
-            if(SameName(master.GetEntry(i), secondary.GetEntry(k)))
-                namedInMaster[k] = true;
-    }
     auto nearest = [&](int best, int k, int i) {
         return best < 0 || NearRank(k, i, secondaryCount) < NearRank(best, i, secondaryCount) ? k : best;
     };
-    auto pair = [&](int i) {
+    std::vector<int> candidates(masterCount), exact(masterCount, -1);
+    std::vector<bool> namedInMaster(secondaryCount, false);
+    KeyHasher hash;
+    for(int i = 0; i < masterCount; i++) {
         const SnapshotEntry& m = master.GetEntry(i);
-        int exact = -1, loose = -1;
-        for(int k = index.First(masterKeys[i]); k >= 0; k = index.Next(k)) {
-            if(SameName(m, secondary.GetEntry(k)))
-                exact = nearest(exact, k, i);
-            else if(!namedInMaster[k] && !found[k])
+        candidates[i] = index.First(m, hash(m));
+        for(int k = candidates[i]; k >= 0; k = index.Next(k))
+            if(SameName(m, secondary.GetEntry(k))) {
+                namedInMaster[k] = true;
+                exact[i] = nearest(exact[i], k, i);
+            }
+    }
+    auto pair = [&](int i) {
+        if(exact[i] >= 0)
+            return exact[i];
+        int loose = -1;
+        for(int k = candidates[i]; k >= 0; k = index.Next(k))
+            if(!namedInMaster[k] && !found[k])
                 loose = nearest(loose, k, i);
-        }
-        return exact >= 0 ? exact : loose;
+        return loose;
     };
 
     for(int i = 0; i < masterCount; i++) {
