@@ -4,6 +4,7 @@
 #include <framework/core/SysCalls.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace fw {
 
@@ -99,6 +100,45 @@ bool LoadFile(const String& path, String& data)
 	if(Sys().fstat(fd.Get(), &st) == 0 && st.st_size > 0)
 		data.reserve(size_t(st.st_size));
 	return ReadToEnd(fd.Get(), data);
+}
+
+namespace {
+
+ssize_t StreamRead(void* cookie, char* buffer, size_t size)
+{
+	return ReadFull(int(reinterpret_cast<intptr_t>(cookie)), buffer, size);
+}
+
+ssize_t StreamWrite(void* cookie, const char* data, size_t size)
+{
+	// The C library takes 0 for an error here.
+	return WriteFull(int(reinterpret_cast<intptr_t>(cookie)), data, size) ? ssize_t(size) : 0;
+}
+
+int StreamSeek(void* cookie, off64_t* offset, int whence)
+{
+	off_t at = Sys().lseek(int(reinterpret_cast<intptr_t>(cookie)), off_t(*offset), whence);
+	if(at < 0)
+		return -1;
+	*offset = at;
+	return 0;
+}
+
+int StreamClose(void* cookie)
+{
+	return Sys().close(int(reinterpret_cast<intptr_t>(cookie)));
+}
+
+} // namespace
+
+std::FILE* StreamOnDescriptor(int fd, const char* mode)
+{
+	if(fd < 0) {
+		errno = EBADF;
+		return nullptr;
+	}
+	return fopencookie(reinterpret_cast<void*>(intptr_t(fd)), mode,
+	                   cookie_io_functions_t{StreamRead, StreamWrite, StreamSeek, StreamClose});
 }
 
 mode_t NewFileMode(mode_t mode)

@@ -4,6 +4,7 @@
 #include <framework/core/String.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <sys/types.h>
 
 namespace fw {
@@ -46,6 +47,12 @@ bool ReadToEnd(int fd, String& data);
 // file cannot be opened (OpenFileForReading) or read, `data` then holding the bytes
 // read before the error.
 bool LoadFile(const String& path, String& data);
+
+// A C stream (for libraries that take a FILE*, such as bzip2's) over `fd`, whose reads,
+// writes, seeks and close go through the loops above and the system-call table.
+// `mode` as for fdopen ("rb", "wb"). fclose closes `fd`; null when no stream can be
+// made (`fd` is then still the caller's).
+std::FILE* StreamOnDescriptor(int fd, const char* mode);
 
 // The mode bits a new file gets: 0666 (or `mode`) as the process's umask allows.
 mode_t NewFileMode(mode_t mode = 0666);

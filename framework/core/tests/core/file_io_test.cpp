@@ -128,3 +128,36 @@ TEST(FileIo, DescriptorsCloseThemselves)
 	}
 	EXPECT_EQ(fcntl(raw, F_GETFD), -1); // closed
 }
+
+TEST(FileIo, CStreamsOnADescriptorGoThroughTheTable)
+{
+	TempFolder tmp;
+	String data(100000, 'c');
+	Fd out(open((tmp / "f").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+	std::FILE* w = StreamOnDescriptor(out.Release(), "wb");
+	ASSERT_TRUE(w);
+	EXPECT_EQ(std::fwrite(data.data(), 1, data.size(), w), data.size());
+	EXPECT_EQ(std::fclose(w), 0);
+	EXPECT_EQ(ReadBack(tmp / "f"), data);
+
+	std::FILE* r = StreamOnDescriptor(OpenFileForReading(tmp / "f"), "rb");
+	ASSERT_TRUE(r);
+	std::vector<char> buffer(data.size() + 1);
+	{
+		SysFault fault(SysCall::Read, 1, Fault::Eio);
+		EXPECT_EQ(std::fread(buffer.data(), 1, buffer.size(), r), 0u);
+		EXPECT_TRUE(std::ferror(r));
+	}
+	std::clearerr(r);
+	EXPECT_EQ(std::fseek(r, 10, SEEK_SET), 0);
+	EXPECT_EQ(std::fread(buffer.data(), 1, buffer.size(), r), data.size() - 10);
+	std::fclose(r);
+
+	Fd full(open((tmp / "g").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+	w = StreamOnDescriptor(full.Release(), "wb");
+	SysFault fault(SysCall::Write, 1, Fault::Enospc);
+	bool written = std::fwrite(data.data(), 1, data.size(), w) == data.size() && std::fflush(w) == 0;
+	EXPECT_FALSE(written);
+	EXPECT_TRUE(std::ferror(w));
+	std::fclose(w);
+}
