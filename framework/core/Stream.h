@@ -1,5 +1,6 @@
 #pragma once
-// Unbuffered file streams with a sticky error flag, and copying between them.
+// Unbuffered file streams with a sticky error flag, and copying between them. They
+// read and write with the loops of FileIo.h.
 #include <framework/core/String.h>
 
 #include <cstddef>
@@ -16,10 +17,13 @@ public:
 	FileStream& operator=(const FileStream&) = delete;
 
 	// READ opens an existing file (not a folder); APPEND creates the file when it is
-	// missing (mode 0666 as the umask allows) and writes at its end.
+	// missing (mode 0666 as the umask allows) and writes at its end. An append either
+	// counts whole or not at all: Close syncs the appended bytes, and when a write or
+	// the sync has failed it cuts a regular file back to its length at Open.
 	bool Open(const String& path, Mode mode);
 	bool IsOpen() const { return fd >= 0; }
-	// Set by a failed read, write or close; stays set until the next Open.
+	// Set by a failed read, write, sync or close; stays set until the next Open. A
+	// failed write also fails every later Put.
 	bool IsError() const { return error; }
 	void Close();
 
@@ -35,6 +39,8 @@ private:
 	int fd = -1;
 	bool error = false;
 	int64 pos = 0;
+	int64 start = -1;      // the length of an appended file at Open
+	bool appending = false; // APPEND on a regular file
 };
 
 struct FileIn : FileStream {

@@ -1,0 +1,54 @@
+#pragma once
+// Fault injection at framework/core's system-call table, for tests of any layer.
+//
+//   int calls = fw::testing::CountSysCalls([&] { SaveFile(path, "new"); });
+//   for(int n = 1; n <= calls; n++) {
+//       fw::testing::SysFault fault(fw::testing::SysCall::Any, n, fw::testing::Fault::Eio);
+//       bool ok = SaveFile(path, "new");
+//       ... the old content or the new one, and no temporary left ...
+//   }
+#include <framework/core/SysCalls.h>
+
+#include <functional>
+
+namespace fw::testing {
+
+// The entries of SysCallTable; Any stands for all of them.
+enum class SysCall {
+	Any, Openat, Openat2, Read, Write, Close, Fsync, Fstat, Fstatat, Lseek, Ftruncate, Fchmod,
+	Fchmodat, Fchown, Futimens, Fcntl, Dup, Renameat, Renameat2, Linkat, Unlinkat, Mkdirat,
+	Readlinkat, Faccessat, Fdopendir, Readdir, Closedir, Getcwd, Realpath,
+};
+const char* SysCallName(SysCall kind);
+
+enum class Fault {
+	Eio,    // the call fails with EIO
+	Enospc, // the call fails with ENOSPC
+	Eintr,  // the call fails with EINTR (as if a signal came)
+	Short,  // a read or write moves half the bytes asked for (at least one); others pass
+};
+const char* FaultName(Fault fault);
+
+// While it lives, counts the calls made through Sys() and makes the n-th call of
+// `kind` (counted from 1) fail with `fault`; n = 0 fails none. A failed close or
+// closedir still releases the descriptor, as Linux does; any other failed call has
+// not happened. One at a time; the table is put back when it goes.
+class SysFault {
+public:
+	explicit SysFault(SysCall kind = SysCall::Any, int n = 0, Fault fault = Fault::Eio);
+	~SysFault();
+	SysFault(const SysFault&) = delete;
+	SysFault& operator=(const SysFault&) = delete;
+
+	int Calls() const;         // calls of `kind` so far
+	bool Fired() const;        // the n-th call came and was failed (or shortened)
+	SysCall FiredAt() const;   // which kind of call that was
+
+private:
+	SysCallTable saved;
+};
+
+// The number of calls of `kind` that `run` makes.
+int CountSysCalls(const std::function<void()>& run, SysCall kind = SysCall::Any);
+
+} // namespace fw::testing
