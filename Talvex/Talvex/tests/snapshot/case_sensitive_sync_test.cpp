@@ -146,7 +146,7 @@ TEST_F(CaseSensitiveSyncTest, AFolderTheMasterScanCannotReadLosesNothingInTheSec
         EXPECT_THAT(m.errors[0], ::testing::StartsWith(Path("master/locked") + ": "));
         EXPECT_THAT(m.errors[0], HasSubstr("Permission denied"));
         // The folder is listed; what is in it is unknown.
-        EXPECT_THAT(Listing(m), ElementsAre("|locked|d", "|readable.txt|f"));
+        EXPECT_THAT(Listing(m), ElementsAre("|readable.txt|f", "|locked|d"));
         // The snapshot keeps that knowledge through its text form.
         ASSERT_TRUE(m.Save(Path("m.txt").c_str()));
         FolderSnapshot back(false, 0), s(false, 0);
