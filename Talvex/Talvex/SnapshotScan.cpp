@@ -69,19 +69,53 @@ std::vector<const FolderEntry*> SelectFiles(const std::vector<FolderEntry>& list
 // it: through the descriptor, whatever happened to the folder's own path since.
 String PathAt(int dirfd, const String& name) { return "/proc/self/fd/" + std::to_string(dirfd) + "/" + name; }
 
+// Below this position a byte's product b * i fits a signed 32-bit value, so the wrapped
+// term of GetFileId is the plain product.
+constexpr std::uint32_t kNoWrap = 2147483647u / 255;
+
+// Adds the terms of the bytes at positions i, i + 1, ... to sum. While no product can
+// wrap, a run of bytes adds i * (their sum) + (their sum weighted by the offset in the
+// run): two plain accumulations over a run of fixed length, which the compiler turns
+// into vector code.
+void AddTerms(const unsigned char* data, size_t n, std::uint32_t& i, std::uint64_t& sum)
+{
+    constexpr std::uint32_t run = 2048; // the weighted sum of a run stays below 2^32
+    size_t k = 0;
+    for(; n - k >= run && i <= kNoWrap - run; k += run, i += run) {
+        std::uint32_t bytes = 0, weighted = 0;
+        for(std::uint32_t j = 0; j < run; j++) {
+            bytes += data[k + j];
+            weighted += data[k + j] * j;
+        }
+        sum += std::uint64_t(i) * bytes + weighted;
+    }
+    for(; k < n; k++, i++)
+        sum += std::uint64_t(int64(std::int32_t(data[k] * i)));
+}
+
+// A descriptor on the content of the entry `name` of dirfd, described by st. A plain
+// file is opened where it is, unfollowed (O_RDONLY is 0: no flag beyond those that
+// OpenFileBeneath adds); anything else as its path resolves, which refuses what
+// cannot be read without waiting (a named pipe).
+int OpenContentAt(int dirfd, const String& name, const struct stat& st)
+{
+    if(S_ISREG(st.st_mode))
+        return OpenFileBeneath(dirfd, name, 0);
+    return OpenFileForReading(PathAt(dirfd, name));
+}
+
 // The wrapped weighted byte sum of GetFileId over the rest of the descriptor's content;
 // false on a read error.
 bool SumContent(int fd, int64& sum)
 {
     std::uint32_t i = 0;
+    std::uint64_t s = std::uint64_t(sum);
     static thread_local std::vector<unsigned char> buffer(1 << 17);
     for(;;) {
         ssize_t got = ReadFull(fd, buffer.data(), buffer.size());
         if(got < 0)
             return false;
-        std::uint64_t s = std::uint64_t(sum);
-        for(ssize_t k = 0; k < got; k++, i++)
-            s += std::uint64_t(int64(std::int32_t(buffer[k] * i)));
+        AddTerms(buffer.data(), size_t(got), i, s);
         sum = int64(s);
         if(size_t(got) < buffer.size())
             return true;
@@ -142,7 +176,7 @@ private:
         int64 id = 0;
         if(snapshot.useId && length > 0) {
             id = -1;
-            Fd in(OpenFileForReading(PathAt(dirfd, name)));
+            Fd in(OpenContentAt(dirfd, name, st));
             if(in && !SumContent(in.Get(), id)) {
                 snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
                 id = -1;
