@@ -2,6 +2,7 @@
 // is opened below the one that holds it without following a link, so another process
 // that swaps a folder for a link while the copy runs cannot send it elsewhere.
 #include <Talvex/Talvex/FolderCopy.h>
+#include <Talvex/Talvex/SnapshotDetail.h>
 
 #include <framework/core/FileIo.h>
 #include <framework/core/FileSystem.h>
@@ -40,8 +41,6 @@ bool IsInside(const char* inner, const char* outer)
 	return in == out || in.compare(0, out.size() + 1, out == "/" ? out : out + "/") == 0;
 }
 
-// The path of `name` in the folder held by dirfd, resolved through the descriptor.
-String PathAt(int dirfd, const String& name) { return "/proc/self/fd/" + std::to_string(dirfd) + "/" + name; }
 
 bool Fail(int error)
 {
@@ -87,7 +86,7 @@ bool CopyFileEntry(int from, int to, const String& name)
 	struct stat st;
 	if(StatBeneath(to, name, st) && S_ISLNK(st.st_mode))
 		return Fail(ELOOP);
-	return FileCopy(PathAt(from, name), PathAt(to, name));
+	return FileCopy(detail::PathAt(from, name), detail::PathAt(to, name));
 }
 
 bool CopyLevel(int from, int to)

@@ -1,6 +1,9 @@
 #pragma once
-// Internals shared by the snapshot and difference-list sources; not for other folders.
+// Internals shared by the snapshot, difference-list and folder-copy sources; not for
+// other folders.
 #include <framework/core/String.h>
+
+#include <string>
 
 namespace talvex::detail {
 
@@ -37,5 +40,13 @@ fw::String ReadTextField(Scanner& scanner)
 // names as they were) ends no entry; the reader stops at a zero byte, and so does the
 // count.
 int CountEntryLines(const fw::String& text);
+
+// The path that names `name` in the folder held by dirfd, resolved through the
+// descriptor (the kernel's /proc/self/fd link), whatever happened to the folder's own
+// path since it was opened: for the path-based file functions.
+inline fw::String PathAt(int dirfd, const fw::String& name)
+{
+    return "/proc/self/fd/" + std::to_string(dirfd) + "/" + name;
+}
 
 } // namespace talvex::detail

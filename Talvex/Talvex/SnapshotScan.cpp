@@ -65,9 +65,6 @@ std::vector<const FolderEntry*> SelectFiles(const std::vector<FolderEntry>& list
     return files;
 }
 
-// The path that names `name` inside the folder held by `dirfd`, as the system resolves
-// it: through the descriptor, whatever happened to the folder's own path since.
-String PathAt(int dirfd, const String& name) { return "/proc/self/fd/" + std::to_string(dirfd) + "/" + name; }
 
 // Below this position a byte's product b * i fits a signed 32-bit value, so the wrapped
 // term of GetFileId is the plain product.
@@ -101,7 +98,7 @@ int OpenContentAt(int dirfd, const String& name, const struct stat& st)
 {
     if(S_ISREG(st.st_mode))
         return OpenFileBeneath(dirfd, name, 0);
-    return OpenFileForReading(PathAt(dirfd, name));
+    return OpenFileForReading(detail::PathAt(dirfd, name));
 }
 
 // The wrapped weighted byte sum of GetFileId over the rest of the descriptor's content;
@@ -161,7 +158,7 @@ private:
             return; // gone since it was listed
         const String path = AppendFileName(folder, name);
         if(!text.empty()) {
-            Fd in(OpenFileForReading(PathAt(dirfd, name)));
+            Fd in(OpenFileForReading(detail::PathAt(dirfd, name)));
             if(!in) {
                 snapshot.errors.push_back(path + ": " + t_("Impossible to open file"));
                 return;
