@@ -106,6 +106,8 @@ public:
         const int dir = folder.Get();
         struct stat st;
         const bool exists = StatBeneath(dir, e.name, st);
+        if(!exists && errno != ENOENT) // what is there is unknown, so nothing is done
+            return Failed(write, errno);
         const bool link = exists && S_ISLNK(st.st_mode), isDir = exists && S_ISDIR(st.st_mode);
         const String at = detail::PathAt(dir, e.name);
         // A link as the target of a write would be written through; one as the target of

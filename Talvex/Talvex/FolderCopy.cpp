@@ -138,12 +138,12 @@ bool CopyFolderLevel(const char* source, const char* destination, const String& 
 	// The two roots are resolved as the system resolves them; below them nothing is
 	// followed.
 	Fd from(OpenFolder(source));
-	if(!from)
-		return true; // a source that cannot be listed gives an empty listing
-	if(!relative.empty())
+	if(from && !relative.empty())
 		from.Reset(OpenFolderBeneath(from.Get(), relative));
+	// A source that is not there has nothing to copy; one that is there but cannot be
+	// read is a failure, not an empty copy.
 	if(!from)
-		return true;
+		return errno == ENOENT || errno == ENOTDIR;
 	Fd to(OpenFolder(destination));
 	if(to && !relative.empty())
 		to.Reset(OpenFolderBeneath(to.Get(), relative));

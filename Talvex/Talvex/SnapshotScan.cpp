@@ -154,9 +154,12 @@ private:
     void File(int dirfd, const String& folder, const String& relFolder, const String& name)
     {
         struct stat st;
-        if(!StatBeneath(dirfd, name, st))
-            return; // gone since it was listed
         const String path = AppendFileName(folder, name);
+        if(!StatBeneath(dirfd, name, st)) {
+            if(errno != ENOENT) // not gone since it was listed, but unknown
+                snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+            return;
+        }
         if(!text.empty()) {
             Fd in(OpenFileForReading(detail::PathAt(dirfd, name)));
             if(!in) {
@@ -187,14 +190,20 @@ private:
     void SubFolder(int dirfd, const String& folder, const String& relFolder, const String& name)
     {
         struct stat st;
-        if(!StatBeneath(dirfd, name, st))
-            return;
+        const String path = AppendFileName(folder, name);
+        const bool described = StatBeneath(dirfd, name, st);
+        if(!described && errno == ENOENT)
+            return; // gone since it was listed
         size_t at = snapshot.entries.size();
-        snapshot.entries.emplace_back(true, name, relFolder, 0, LocalTime(st.st_mtime), 0);
+        snapshot.entries.emplace_back(true, name, relFolder, 0, described ? LocalTime(st.st_mtime) : Time(), 0);
         snapshot.folderCount++;
+        if(!described) {
+            FolderError(path);
+            snapshot.entries[at].length = -1;
+            return;
+        }
         if(!recurse)
             return;
-        const String path = AppendFileName(folder, name);
         Fd sub(OpenFolderBeneath(dirfd, name));
         bool listed = sub ? Level(sub.Get(), path) : FolderError(path);
         // A folder whose content is unknown is marked, so that no comparison takes what

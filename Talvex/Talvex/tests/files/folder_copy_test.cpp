@@ -2,6 +2,7 @@
 
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
+#include <framework/core/testing/SysFaults.h>
 #include <framework/core/tests/core/temp_folder.h>
 
 #include <gtest/gtest.h>
@@ -153,4 +154,51 @@ TEST(CopyFolder, NeverWritesThroughALinkInTheDestination)
 		EXPECT_EQ(errno, ELOOP);
 		EXPECT_EQ(Describe(tmp / "outside"), "dir/\ndir/keep=keep\nx=keep\n");
 	}
+}
+
+TEST(CopyFolder, EverySystemCallThatFailsIsReportedAndNoFileIsLeftHalfWritten)
+{
+	using fw::testing::CountSysCalls;
+	using fw::testing::Fault;
+	using fw::testing::SysCall;
+	using fw::testing::SysFault;
+	TempFolder tmp;
+	tmp.Write("src/a.txt", "new a, longer than the old one");
+	tmp.Write("src/sub/b.txt", "new b");
+	tmp.Write("src/sub/deeper/c.txt", "new c");
+	symlink("a.txt", (tmp / "src/link").c_str());
+	const String src = tmp / "src", dst = tmp / "dst";
+	auto reset = [&] {
+		DeleteFolderDeep(dst);
+		tmp.Write("dst/a.txt", "old a");
+		tmp.Write("dst/sub/b.txt", "old b");
+		tmp.Write("dst/mine.txt", "mine");
+	};
+	reset();
+	const String before = Describe(dst);
+	ASSERT_TRUE(CopyFolder(src.c_str(), dst.c_str()));
+	const String wanted = Describe(dst);
+	reset();
+	const int calls = CountSysCalls([&] { CopyFolder(src.c_str(), dst.c_str()); });
+	for(Fault fault : {Fault::Eio, Fault::Enospc, Fault::Eintr, Fault::Short})
+		for(int n = 1; n <= calls; n++) {
+			SCOPED_TRACE(String(fw::testing::FaultName(fault)) + " at call " + std::to_string(n));
+			reset();
+			bool ok;
+			{
+				SysFault f(SysCall::Any, n, fault);
+				ok = CopyFolder(src.c_str(), dst.c_str());
+			}
+			String after = Describe(dst);
+			if(ok)
+				EXPECT_EQ(after, wanted);
+			// Each file holds its old content or its new one; temporaries would show.
+			for(size_t at = 0, end; at < after.size(); at = end + 1) {
+				end = after.find('\n', at);
+				String line = after.substr(at, end - at + 1);
+				EXPECT_TRUE(before.find(line) != String::npos || wanted.find(line) != String::npos) << line;
+			}
+			if(::testing::Test::HasFailure())
+				return;
+		}
 }
