@@ -4,9 +4,8 @@
 // of each entry below it without following a link, so another process that swaps a
 // folder for a link while the list is applied cannot send a write or a deletion outside.
 #include <Talvex/Talvex/FolderDiff.h>
-#include <Talvex/Talvex/FileOps.h>
-
 #include <Talvex/Talvex/FileFlags.h>
+#include <Talvex/Talvex/FileOps.h>
 #include <Talvex/Talvex/SnapshotDetail.h>
 
 #include <framework/core/FileIo.h>

@@ -176,7 +176,11 @@ private:
         int64 id = 0;
         if(snapshot.useId && length > 0) {
             id = -1;
+            // The file stays listed with the id -1 of a file that cannot be read; only a
+            // dangling link, which has no content to read, is no error.
             Fd in(OpenContentAt(dirfd, name, st));
+            if(!in && errno != ENOENT)
+                snapshot.errors.push_back(path + ": " + t_("Impossible to open file") + ". " + Win32ErrorMessage());
             if(in && !SumContent(in.Get(), id)) {
                 snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
                 id = -1;
@@ -253,7 +257,7 @@ void FolderSnapshot::ScanFolder(String folder, String pattern, bool recurse, Str
 {
     // The folder itself is resolved as the system resolves it, except that a ".lnk"
     // shortcut is a file here: Scan follows one only with FOLLOW_SHORTCUTS.
-    if(!folder.empty() && !DirectoryExists(folder))
+    if(IsShortcutFile(folder.c_str()) && !DirectoryExists(folder))
         return;
     Scanner scanner(*this, pattern, recurse, text);
     Fd dir(OpenFolder(folder.empty() ? String(".") : folder));

@@ -174,6 +174,39 @@ TEST_F(FaultTest, ApplyToFolderReportsTheFailureAndLeavesEveryFileWhole)
          });
 }
 
+TEST_F(FaultTest, AScanEitherListsEverythingOrReportsWhatItCouldNotRead)
+{
+    WriteFile("tree/a.txt", "alpha with a needle");
+    WriteFile("tree/sub/b.txt", "bravo with a needle");
+    WriteFile("tree/sub/deeper/c.txt", "charlie");
+    WriteFile("tree/d.txt", "delta with a needle");
+    for(bool useId : {false, true}) {
+        SCOPED_TRACE(useId ? "checksums" : "text search");
+        const String text = useId ? "" : "needle";
+        FolderSnapshot full(useId, 0);
+        ASSERT_TRUE(full.Scan(Path("tree"), "*", true, text));
+        const int calls = CountSysCalls([&] { FolderSnapshot s(useId, 0); s.Scan(Path("tree"), "*", true, text); });
+        for(Fault fault : kFaults)
+            for(int n = 1; n <= calls; n++) {
+                SCOPED_TRACE(String(FaultName(fault)) + " at call " + std::to_string(n));
+                FolderSnapshot s(useId, 0);
+                bool ok;
+                {
+                    SysFault f(SysCall::Any, n, fault);
+                    ok = s.Scan(Path("tree"), "*", true, text);
+                }
+                EXPECT_EQ(ok, s.errors.empty());
+                if(ok) {
+                    EXPECT_EQ(Listing(s), Listing(full));
+                    for(int k = 0; k < s.GetCount() && k < full.GetCount(); k++)
+                        EXPECT_EQ(s.GetEntry(k).id, full.GetEntry(k).id) << k;
+                }
+                if(::testing::Test::HasFailure())
+                    return;
+            }
+    }
+}
+
 TEST_F(TempFolderTest, ApplyToFolderTouchesNothingOutsideWhileAFolderIsSwappedForALink)
 {
     // A second thread swaps to/sub for a link to a folder outside the target, again
