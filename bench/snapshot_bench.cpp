@@ -6,7 +6,8 @@
 // Compare: trees of 10k, 30k and 100k entries whose secondary misses 10% of the
 // master and holds 10% new entries, spread at random or clustered (a tenth of the
 // folders gone, new folders at the end), beside `rsync -a --delete --dry-run`.
-// Each time is the best of five runs; the spread (worst / best) is printed beside it.
+// Each time is the best of five runs (of 21 for the compare, which takes milliseconds);
+// the spread (worst / best) is printed beside it.
 #include <Talvex/Talvex/FolderDiff.h>
 
 #include <algorithm>
@@ -144,7 +145,7 @@ void CompareBench(const String& root)
             m.Scan(master, "*", true, "");
             s.Scan(secondary, "*", true, "");
             FolderDiff diff;
-            Timing compare = Measure([&] { diff.Compare(m, s, master, {}, {}, 0); });
+            Timing compare = Measure([&] { diff.Compare(m, s, master, {}, {}, 0); }, 21);
             String rsyncCommand = "rsync -a --delete --dry-run " + Quote(master + "/") + " " + Quote(secondary + "/") +
                                   " > /dev/null";
             Timing rsync = Measure([&] { Shell(rsyncCommand); });

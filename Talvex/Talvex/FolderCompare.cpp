@@ -111,11 +111,11 @@ private:
     bool started = false;
 };
 
-// The secondary's entries by SameKey, each key's positions in ascending order: an open
-// addressing table of the first position of each key, the others chained behind it.
+// The secondary's entries by SameKey: an open addressing table of one position of each
+// key, the other positions of that key chained behind it.
 class SecondaryIndex {
 public:
-    SecondaryIndex(const FolderSnapshot& s, int count) : s(s), hashes(count), next(count, -1), last(count, -1)
+    SecondaryIndex(const FolderSnapshot& s, int count) : s(s), hashes(count), next(count, -1), shared(count, false)
     {
         size_t size = 16;
         while(size < 2 * size_t(count))
@@ -125,20 +125,20 @@ public:
         for(int k = 0; k < count; k++) {
             hashes[k] = hash(s.GetEntry(k));
             int& slot = Slot(hashes[k], s.GetEntry(k));
-            if(slot < 0)
-                slot = last[k] = k;
-            else {
-                next[last[slot]] = k;
-                last[slot] = k;
+            if(slot >= 0) {
+                next[k] = slot;
+                shared[k] = shared[slot] = true;
             }
+            slot = k;
         }
     }
-    // The first position whose entry has the key of e, -1 when none; Next gives the
-    // following one.
+    // A position whose entry has the key of e, -1 when none; Next gives the others.
     int First(const SnapshotEntry& e, std::uint64_t hash) const
     {
         return const_cast<SecondaryIndex*>(this)->Slot(hash, e);
     }
+    // Whether another position has the key of the entry at k.
+    bool Shared(int k) const { return shared[k]; }
     int Next(int k) const { return next[k]; }
 
 private:
@@ -154,7 +154,8 @@ private:
 
     const FolderSnapshot& s;
     std::vector<std::uint64_t> hashes;
-    std::vector<int> table, next, last;
+    std::vector<int> table, next;
+    std::vector<bool> shared;
 };
 
 // Among the candidates, the one that FindNear's outward search from index would meet
@@ -231,14 +232,24 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
     std::vector<int> candidates(masterCount), exact(masterCount, -1);
     std::vector<bool> namedInMaster(secondaryCount, false);
     KeyHasher hash;
+    // Where the two lists run alike, the entry after the last one paired is the exact
+    // twin; when its key is its own, it is the only candidate, and no lookup is needed.
+    int expected = 0;
     for(int i = 0; i < masterCount; i++) {
         const SnapshotEntry& m = master.GetEntry(i);
+        if(expected < secondaryCount && !index.Shared(expected) && SameName(m, secondary.GetEntry(expected))) {
+            candidates[i] = exact[i] = expected;
+            namedInMaster[expected++] = true;
+            continue;
+        }
         candidates[i] = index.First(m, hash(m));
         for(int k = candidates[i]; k >= 0; k = index.Next(k))
             if(SameName(m, secondary.GetEntry(k))) {
                 namedInMaster[k] = true;
                 exact[i] = nearest(exact[i], k, i);
             }
+        if(exact[i] >= 0)
+            expected = exact[i] + 1;
     }
     auto pair = [&](int i) {
         if(exact[i] >= 0)

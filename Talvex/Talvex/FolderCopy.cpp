@@ -94,8 +94,9 @@ bool CopyLevel(int from, int to)
 	std::vector<FolderEntry> entries;
 	if(!ListFolder(from, entries))
 		return false;
-	// The order the system lists them in, made reproducible.
-	std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+	// In the order FindFile lists them, so that where a copy stops is reproducible.
+	std::sort(entries.begin(), entries.end(),
+	          [](const FolderEntry& a, const FolderEntry& b) { return detail::ListingBefore(a.name, b.name); });
 	for(const FolderEntry& e : entries) {
 		if(e.kind == EntryKind::Link) {
 			if(!CopyLink(from, to, e.name))

@@ -41,6 +41,18 @@ fw::String ReadTextField(Scanner& scanner)
 // count.
 int CountEntryLines(const fw::String& text);
 
+// The order in which a folder is listed, as FindFile lists it (the order NTFS lists):
+// by the names with ASCII letters upper-cased, ties in byte order.
+inline bool ListingBefore(const fw::String& a, const fw::String& b)
+{
+    auto fold = [](char c) { return (unsigned char)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for(size_t i = 0; i < n; i++)
+        if(fold(a[i]) != fold(b[i]))
+            return fold(a[i]) < fold(b[i]);
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 // The path that names `name` in the folder held by dirfd, resolved through the
 // descriptor (the kernel's /proc/self/fd link), whatever happened to the folder's own
 // path since it was opened: for the path-based file functions.

@@ -28,17 +28,6 @@ namespace talvex {
 
 namespace {
 
-// NTFS lists a folder in the order of the upper-case names; ties in byte order.
-bool ListingBefore(const String& a, const String& b)
-{
-    auto fold = [](char c) { return (unsigned char)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
-    size_t n = std::min(a.size(), b.size());
-    for(size_t i = 0; i < n; i++)
-        if(fold(a[i]) != fold(b[i]))
-            return fold(a[i]) < fold(b[i]);
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
 Time LocalTime(std::time_t t)
 {
     std::tm local;
@@ -134,7 +123,7 @@ public:
         if(!ListFolder(dirfd, listed))
             return FolderError(folder);
         std::sort(listed.begin(), listed.end(),
-                  [](const FolderEntry& a, const FolderEntry& b) { return ListingBefore(a.name, b.name); });
+                  [](const FolderEntry& a, const FolderEntry& b) { return detail::ListingBefore(a.name, b.name); });
         const String relFolder = snapshot.GetRelativeFolder(folder);
         for(const FolderEntry* e : SelectFiles(listed, pattern))
             File(dirfd, folder, relFolder, e->name);
