@@ -4,6 +4,7 @@
 #include <framework/core/SysCalls.h>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <linux/openat2.h>
 
@@ -125,6 +126,21 @@ int OpenFolder(const String& path)
 		return -1;
 	}
 	return OpenAtRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+}
+
+String FolderPathOf(int dirfd)
+{
+	char buffer[PATH_MAX];
+	String link = "/proc/self/fd/" + std::to_string(dirfd);
+	ssize_t n = Sys().readlinkat(AT_FDCWD, link.c_str(), buffer, sizeof buffer);
+	if(n <= 0 || buffer[0] != '/' || size_t(n) == sizeof buffer)
+		return String(); // no /proc, or a folder that was removed (" (deleted)" is not a path)
+	String path(buffer, size_t(n));
+	struct stat atPath, atFd;
+	if(Sys().fstatat(AT_FDCWD, path.c_str(), &atPath, 0) != 0 || Sys().fstat(dirfd, &atFd) != 0 ||
+	   atPath.st_dev != atFd.st_dev || atPath.st_ino != atFd.st_ino)
+		return String();
+	return path;
 }
 
 int OpenFolderBeneath(int dirfd, const String& relative)

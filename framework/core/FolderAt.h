@@ -21,6 +21,10 @@ namespace fw {
 // as the last component are followed); -1 when it is not a folder.
 int OpenFolder(const String& path);
 
+// The absolute path of the folder that `dirfd` stands for, as the system knows it now
+// (links resolved); "" when it cannot be told.
+String FolderPathOf(int dirfd);
+
 // Opens the folder `relative` below `dirfd` (an empty path opens `dirfd` itself anew).
 int OpenFolderBeneath(int dirfd, const String& relative);
 

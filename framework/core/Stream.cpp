@@ -63,7 +63,13 @@ void FileStream::Close()
 int64 FileStream::GetSize() const
 {
 	struct stat st;
-	return fd >= 0 && Sys().fstat(fd, &st) == 0 ? int64(st.st_size) : 0;
+	if(fd < 0)
+		return 0;
+	if(Sys().fstat(fd, &st) != 0) {
+		error = true;
+		return 0;
+	}
+	return int64(st.st_size);
 }
 
 size_t FileStream::Get(void* data, size_t size)

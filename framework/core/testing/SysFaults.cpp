@@ -1,8 +1,9 @@
 #include <framework/core/testing/SysFaults.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
-#include <tuple>
 
 namespace fw::testing {
 
@@ -157,6 +158,46 @@ int CountSysCalls(const std::function<void()>& run, SysCall kind)
 	SysFault counter(kind, 0);
 	run();
 	return counter.Calls();
+}
+
+} // namespace fw::testing
+
+namespace fw::testing {
+
+void ForEachFailingCall(const std::function<void()>& reset, const std::function<bool()>& run,
+                        const std::function<void(bool ok, const String& what)>& check,
+                        std::initializer_list<Fault> faults)
+{
+	int calls = CountSysCalls([&] { reset(); run(); });
+	for(Fault fault : faults)
+		for(int n = 1; n <= calls; n++) {
+			reset();
+			bool ok;
+			String what;
+			{
+				SysFault injected(SysCall::Any, n, fault);
+				ok = run();
+				what = String(FaultName(fault)) + " at call " + std::to_string(n);
+				if(injected.Fired())
+					what += String(" (") + SysCallName(injected.FiredAt()) + ")";
+			}
+			check(ok, what);
+		}
+}
+
+std::vector<String> TreeListing(const String& folder)
+{
+	namespace fs = std::filesystem;
+	std::vector<String> paths;
+	std::error_code ec;
+	for(fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+		String rel = fs::relative(it->path(), folder, ec).string();
+		if(it->is_directory(ec) && !it->is_symlink(ec))
+			rel += "/";
+		paths.push_back(rel);
+	}
+	std::sort(paths.begin(), paths.end());
+	return paths;
 }
 
 } // namespace fw::testing

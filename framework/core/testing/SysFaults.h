@@ -7,9 +7,12 @@
 //       bool ok = SaveFile(path, "new");
 //       ... the old content or the new one, and no temporary left ...
 //   }
+#include <framework/core/String.h>
 #include <framework/core/SysCalls.h>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace fw::testing {
 
@@ -50,5 +53,18 @@ private:
 
 // The number of calls of `kind` that `run` makes.
 int CountSysCalls(const std::function<void()>& run, SysCall kind = SysCall::Any);
+
+// The fault loop: for each fault, for each n from 1 to the number of calls that one
+// `reset` + `run` makes, calls `reset` (fault-free: it puts back the starting state),
+// then `run` with its n-th system call failing, then `check` with what `run` returned
+// and a description of the failed call ("EIO at call 7 (write)") for the test's trace.
+void ForEachFailingCall(const std::function<void()>& reset, const std::function<bool()>& run,
+                        const std::function<void(bool ok, const String& what)>& check,
+                        std::initializer_list<Fault> faults = {Fault::Eio, Fault::Enospc, Fault::Eintr,
+                                                               Fault::Short});
+
+// Every path below `folder`, relative to it, sorted, folders with a trailing "/"; links
+// are listed, not followed. For checking that nothing was left behind or lost.
+std::vector<String> TreeListing(const String& folder);
 
 } // namespace fw::testing

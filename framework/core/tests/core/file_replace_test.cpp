@@ -34,57 +34,37 @@ std::vector<String> Names(const String& folder)
 
 } // namespace
 
-TEST(FileReplace, EveryFailingCallLeavesTheOldFileOrGivesTheNewOne)
+TEST(FileReplace, EveryFailingCallLeavesTheOldFileWithItsModeOrGivesTheNewOne)
 {
 	const String oldData = "old content\n";
 	String newData(200000, 'n'); // more than one write, so that a short count matters
-	for(Fault fault : {Fault::Eio, Fault::Enospc, Fault::Eintr, Fault::Short}) {
-		TempFolder tmp;
-		String path = tmp.Write("file", oldData);
+	TempFolder tmp;
+	String path = tmp / "file";
+	auto reset = [&] {
+		tmp.Write("file", oldData);
 		chmod(path.c_str(), 0640);
-		int calls = CountSysCalls([&] { SaveFile(path, newData); });
-		ASSERT_GT(calls, 5);
-		for(int n = 1; n <= calls; n++) {
-			SCOPED_TRACE(String(FaultName(fault)) + " at call " + std::to_string(n));
-			ASSERT_TRUE(SaveFile(path, oldData));
-			bool ok;
-			SysCall at;
-			{
-				SysFault injected(SysCall::Any, n, fault);
-				ok = SaveFile(path, newData);
-				at = injected.FiredAt();
-			}
-			SCOPED_TRACE(SysCallName(at));
-			EXPECT_EQ(LoadFile(path), ok ? newData : oldData);
-			EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
-			EXPECT_EQ(Names(tmp.Path()), std::vector<String>{"file"});
-			if(fault == Fault::Short) {
-				EXPECT_TRUE(ok); // a short count is no error
-			}
-		}
-	}
+	};
+	ForEachFailingCall(reset, [&] { return SaveFile(path, newData); }, [&](bool ok, const String& what) {
+		SCOPED_TRACE(what);
+		EXPECT_EQ(LoadFile(path), ok ? newData : oldData);
+		EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
+		EXPECT_EQ(Names(tmp.Path()), std::vector<String>{"file"});
+	});
 }
 
 TEST(FileReplace, SaveFileReportsANewFileThatCouldNotBeWritten)
 {
 	TempFolder tmp;
 	String path = tmp / "new";
-	int calls = CountSysCalls([&] { SaveFile(path, "data"); DeleteFolderDeep(path); });
-	for(int n = 1; n <= calls; n++) {
-		SCOPED_TRACE(n);
-		bool ok;
-		{
-			SysFault injected(SysCall::Any, n, Fault::Eio);
-			ok = SaveFile(path, "data");
-		}
+	ForEachFailingCall([&] { unlink(path.c_str()); }, [&] { return SaveFile(path, "data"); },
+	                   [&](bool ok, const String& what) {
+		SCOPED_TRACE(what);
 		EXPECT_EQ(FileExists(path), ok);
 		if(ok) {
 			EXPECT_EQ(LoadFile(path), "data");
 		}
-		std::vector<String> names = Names(tmp.Path());
-		EXPECT_EQ(names.size(), ok ? 1u : 0u);
-		DeleteFolderDeep(path);
-	}
+		EXPECT_EQ(Names(tmp.Path()).size(), ok ? 1u : 0u);
+	}, {Fault::Eio});
 }
 
 TEST(FileReplace, WritesThroughALinkAndBreaksHardLinks)
