@@ -25,6 +25,10 @@ namespace fw {
 class FileReplacement {
 public:
 	explicit FileReplacement(String path) : path(std::move(path)) {}
+	// The file `relative` below the folder `dirfd` (see FolderAt.h): nothing on the way
+	// and not the file itself may be a symbolic link (ELOOP), and only a regular file
+	// is replaced (EINVAL for a device or pipe). `dirfd` must stay open until Commit.
+	FileReplacement(int dirfd, String relative) : path(std::move(relative)), base(dirfd) {}
 	~FileReplacement(); // removes the temporary unless committed
 	FileReplacement(const FileReplacement&) = delete;
 	FileReplacement& operator=(const FileReplacement&) = delete;
@@ -49,11 +53,16 @@ public:
 	// Gives up: the temporary is removed, the target stays as it was.
 	void Abandon();
 
-	// The file that is replaced: the path given, a symbolic link followed.
+	// The file that is replaced: the path given, a symbolic link followed (below a
+	// folder descriptor: the relative path given).
 	const String& Target() const { return target; }
 
 private:
+	enum class Checked { Refused, Replace, InPlace };
+	Checked CheckTarget();
+
 	String path;
+	int base = -1;    // the folder below which `path` lies, or -1 for a plain path
 	String target;
 	String name;      // of the target in `folder`
 	String temporary; // name in `folder`; empty when writing in place

@@ -1,6 +1,7 @@
 #include <framework/core/FileReplace.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
+#include <framework/core/FolderAt.h>
 #include <framework/core/testing/OtherUser.h>
 #include <framework/core/testing/SysFaults.h>
 
@@ -167,4 +168,47 @@ TEST(FileReplace, ANamedPipeIsWrittenInPlace)
 	struct stat st;
 	ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
 	EXPECT_TRUE(S_ISFIFO(st.st_mode)); // not replaced by a regular file
+}
+
+TEST(FileReplace, BelowAFolderNothingIsWrittenThroughALink)
+{
+	TempFolder tmp;
+	String outside = tmp.Write("outside/file", "keep");
+	tmp.Write("tree/sub/file", "old");
+	symlink((tmp / "outside").c_str(), (tmp / "tree/folder-link").c_str());
+	symlink(outside.c_str(), (tmp / "tree/file-link").c_str());
+	mkfifo((tmp / "tree/pipe").c_str(), 0600);
+	Fd tree(OpenFolder(tmp / "tree"));
+	ASSERT_TRUE(tree);
+	struct Row { const char* path; int error; };
+	const Row rows[] = {
+		{"sub/file", 0},
+		{"sub/new", 0},
+		{"new", 0},
+		{"file-link", ELOOP},
+		{"folder-link/file", ELOOP},
+		{"folder-link/new", ELOOP},
+		{"../outside/file", EXDEV},
+		{"pipe", EINVAL},
+		{"sub", EISDIR},
+		{"missing/new", ENOENT},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.path);
+		FileReplacement out(tree.Get(), r.path);
+		errno = 0;
+		bool ok = out.Open() && out.Write("new") && out.Commit();
+		EXPECT_EQ(ok, r.error == 0);
+		if(r.error == ELOOP) {
+			EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
+		}
+		else if(r.error) {
+			EXPECT_EQ(errno, r.error);
+		}
+		else {
+			EXPECT_EQ(LoadFile(tmp / (String("tree/") + r.path)), "new");
+		}
+	}
+	EXPECT_EQ(LoadFile(outside), "keep");
+	EXPECT_EQ(Names(tmp / "outside"), std::vector<String>{"file"});
 }
