@@ -117,15 +117,22 @@ String PrepareTopTrash(const String& top)
 }
 
 // Every trash folder of ours that exists: the home trash, then those of the mounts.
-std::vector<String> ExistingTrashes()
+// `complete` is false when one of them could not be looked at.
+std::vector<String> ExistingTrashes(bool& complete)
 {
 	std::vector<String> found;
+	complete = true;
 	auto add = [&](const String& trash) {
 		for(const String& f : found)
 			if(f == trash)
 				return;
-		if(IsFolder(trash))
-			found.push_back(trash);
+		struct stat st;
+		if(Sys().fstatat(AT_FDCWD, trash.c_str(), &st, 0) == 0) {
+			if(S_ISDIR(st.st_mode))
+				found.push_back(trash);
+		}
+		else if(errno != ENOENT && errno != ENOTDIR)
+			complete = false;
 	};
 	add(HomeTrash());
 	for(const MountEntry& m : ReadMounts())
@@ -272,7 +279,11 @@ bool MoveToTrash(const String& path)
 fw::int64 TrashItemCount()
 {
 	fw::int64 count = 0;
-	for(const String& trash : ExistingTrashes()) {
+	bool complete;
+	std::vector<String> trashes = ExistingTrashes(complete);
+	if(!complete)
+		return -1;
+	for(const String& trash : trashes) {
 		Fd files(fw::OpenFolder(AppendFileName(trash, "files")));
 		if(!files && errno == ENOENT)
 			continue;
@@ -286,16 +297,17 @@ fw::int64 TrashItemCount()
 
 bool EmptyTrash()
 {
-	bool ok = true;
-	for(const String& trash : ExistingTrashes()) {
+	bool ok;
+	for(const String& trash : ExistingTrashes(ok)) {
 		Fd top(fw::OpenFolder(trash));
 		if(!top) {
 			ok = false;
 			continue;
 		}
 		Fd files(fw::OpenFolderBeneath(top.Get(), "files"));
+		bool noFiles = !files && errno == ENOENT;
 		Fd info(fw::OpenFolderBeneath(top.Get(), "info"));
-		if(!files && errno != ENOENT)
+		if(!files && !noFiles)
 			ok = false;
 		if(!info && errno != ENOENT)
 			ok = false;
@@ -310,18 +322,21 @@ bool EmptyTrash()
 				else if(info && !fw::UnlinkBeneath(info.Get(), e.name + infoSuffix) && errno != ENOENT)
 					ok = false;
 		}
-		if(info) {
+		if(info && (files || noFiles)) {
 			// Info files whose item is gone, and anything else that is not an info file.
 			entries.clear();
 			ok = fw::ListFolder(info.Get(), entries) && ok;
+			const size_t suffix = sizeof infoSuffix - 1;
 			for(const fw::FolderEntry& e : entries) {
-				String item = e.name;
-				bool isInfo = item.size() > sizeof infoSuffix - 1 &&
-				              item.compare(item.size() - (sizeof infoSuffix - 1), String::npos, infoSuffix) == 0;
-				struct stat st;
-				if(isInfo && files && fw::StatBeneath(files.Get(), item.substr(0, item.size() - (sizeof infoSuffix - 1)), st))
-					continue; // its item could not be deleted
-				if(!fw::DeleteTreeAt(info.Get(), e.name))
+				const String& n = e.name;
+				if(n.size() > suffix && n.compare(n.size() - suffix, suffix, infoSuffix) == 0 && files) {
+					struct stat st;
+					if(fw::StatBeneath(files.Get(), n.substr(0, n.size() - suffix), st) || errno != ENOENT) {
+						ok = false;
+						continue; // its item is still there, or may be
+					}
+				}
+				if(!fw::DeleteTreeAt(info.Get(), n))
 					ok = false;
 			}
 		}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <regex>
@@ -398,4 +399,33 @@ TEST(Trash, TheInfoFileNamesTheFileThatWentWhileFoldersAreSwapped)
 		ASSERT_TRUE(DirectoryExists(tmp / "tree"));
 		DeleteFolderDeep(trash.Trash());
 	}
+}
+
+TEST(Trash, EveryFailingCallWhileEmptyingLeavesEachItemRestorable)
+{
+	using namespace fw::testing;
+	TempFolder tmp;
+	TrashHome trash(tmp);
+	auto reset = [&] {
+		platform::EmptyTrash();
+		for(const char* name : {"a.txt", "dir/inner/b.txt", "c"})
+			tmp.Write(String("work/") + name, name);
+		platform::MoveToTrash(tmp / "work/a.txt");
+		platform::MoveToTrash(tmp / "work/dir");
+		platform::MoveToTrash(tmp / "work/c");
+	};
+	ForEachFailingCall(reset, [&] { return platform::EmptyTrash(); }, [&](bool ok, const String& what) {
+		SCOPED_TRACE(what);
+		std::vector<String> items, infos;
+		for(FindFile ff(trash.Trash() + "/files/*"); ff; ff.Next())
+			items.push_back(ff.GetName() + ".trashinfo");
+		for(FindFile ff(trash.Trash() + "/info/*"); ff; ff.Next())
+			infos.push_back(ff.GetName());
+		for(const String& item : items) // whatever stayed can still be restored
+			EXPECT_NE(std::find(infos.begin(), infos.end(), item), infos.end()) << item;
+		if(ok) {
+			EXPECT_TRUE(items.empty());
+			EXPECT_TRUE(infos.empty());
+		}
+	}, {Fault::Eio});
 }
