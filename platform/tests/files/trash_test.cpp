@@ -1,12 +1,12 @@
 #include <platform/Trash.h>
 
-#include "run_program.h"
-#include "trash_home.h"
+#include <testing/Process.h>
+#include <testing/TrashHome.h>
 
 #include <framework/core/FindFile.h>
 #include <framework/core/testing/OtherUser.h>
 #include <framework/core/testing/SysFaults.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <Talvex/Talvex/FileSearch.h>
 
 #include <framework/core/testing/SysFaults.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <framework/core/testing/OtherUser.h>
 #include <framework/core/testing/SysFaults.h>
 
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 

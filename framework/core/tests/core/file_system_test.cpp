@@ -3,8 +3,7 @@
 #include <framework/core/Stream.h>
 
 #include <framework/core/testing/OtherUser.h>
-
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
