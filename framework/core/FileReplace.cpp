@@ -192,7 +192,8 @@ bool FileReplacement::Commit()
 	int in = fd.Get();
 	if(owner != uid_t(-1) && Sys().fchown(in, owner, group) != 0)
 		Sys().fchown(in, uid_t(-1), group); // the group alone where the owner cannot be given
-	bool ok = Sys().fchmod(in, modeSet ? mode : owner != uid_t(-1) ? oldMode : NewFileMode()) == 0 &&
+	bool ok = Sys().fchmod(in, modeSet ? mode : owner != uid_t(-1) ? oldMode
+	                                                               : NewFileMode()) == 0 &&
 	          (!timesSet || Sys().futimens(in, times) == 0) && SyncRetrying(in) && fd.Close() &&
 	          Sys().renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0;
 	if(!ok) {

@@ -44,7 +44,11 @@ public:
 	bool Write(const String& data) { return Write(data.data(), data.size()); }
 
 	// The permission bits of the result instead of the old file's.
-	void SetMode(mode_t mode) { this->mode = mode & 07777; modeSet = true; }
+	void SetMode(mode_t mode)
+	{
+		this->mode = mode & 07777;
+		modeSet = true;
+	}
 	// The last access and write times of the result (as futimens takes them).
 	void SetTimes(const timespec& access, const timespec& write);
 
@@ -58,11 +62,15 @@ public:
 	const String& Target() const { return target; }
 
 private:
-	enum class Checked { Refused, Replace, InPlace };
+	enum class Checked {
+		Refused,
+		Replace,
+		InPlace
+	};
 	Checked CheckTarget();
 
 	String path;
-	int base = -1;    // the folder below which `path` lies, or -1 for a plain path
+	int base = -1; // the folder below which `path` lies, or -1 for a plain path
 	String target;
 	String name;      // of the target in `folder`
 	String temporary; // name in `folder`; empty when writing in place

@@ -28,8 +28,13 @@ bool WriteReadOnly(const fw::String& path, bool user, bool group, bool other)
 		return false;
 	mode_t allowed = ~fw::CurrentUmask();
 	mode_t mode = st.st_mode & 07777;
-	const struct { bool readOnly; mode_t bit; } classes[] = {
-		{user, S_IWUSR}, {group, S_IWGRP}, {other, S_IWOTH},
+	const struct {
+		bool readOnly;
+		mode_t bit;
+	} classes[] = {
+		{user, S_IWUSR},
+		{group, S_IWGRP},
+		{other, S_IWOTH},
 	};
 	for(const auto& c : classes) {
 		if(c.readOnly)

@@ -52,7 +52,7 @@ String HomeTrash()
 // Creates the missing folders of `path` (the folder itself included) with `mode`.
 bool MakeFolders(const String& path, mode_t mode)
 {
-	for(size_t i = path.find('/', 1); ; i = path.find('/', i + 1)) {
+	for(size_t i = path.find('/', 1);; i = path.find('/', i + 1)) {
 		String part = path.substr(0, i);
 		if(!part.empty() && part.back() != '/' && Sys().mkdirat(AT_FDCWD, part.c_str(), mode) != 0 &&
 		   errno != EEXIST)
@@ -73,7 +73,7 @@ bool IsOwnFolder(const String& path)
 // The device of the nearest existing folder on the way to `path`.
 dev_t DeviceOf(String path)
 {
-	struct stat st{};
+	struct stat st {};
 	while(Sys().fstatat(AT_FDCWD, path.c_str(), &st, 0) != 0 && path.size() > 1)
 		path = fw::GetFileFolder(path);
 	return st.st_dev;

@@ -28,8 +28,13 @@ namespace {
 
 // Names that a shell or a command line could misread.
 const char* const awkwardNames[] = {
-	"plain.txt", "with blank.txt", "quote \"double\" 'single'", "K\xC3\xB6ln \xE2\x82\xAC.txt",
-	"-leading dash", "percent%20sign", "hash#and?question",
+	"plain.txt",
+	"with blank.txt",
+	"quote \"double\" 'single'",
+	"K\xC3\xB6ln \xE2\x82\xAC.txt",
+	"-leading dash",
+	"percent%20sign",
+	"hash#and?question",
 };
 
 } // namespace
@@ -62,8 +67,7 @@ TEST(Trash, InfoFileIsWrittenAsTheTrashFormatSays)
 	ASSERT_TRUE(platform::MoveToTrash(item));
 	String info = ReadBack(trash.Trash() + "/info/\xC3\xA9.txt.trashinfo");
 	std::smatch m;
-	ASSERT_TRUE(std::regex_match(info, m, std::regex(
-		"\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+	ASSERT_TRUE(std::regex_match(info, m, std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
 		<< info;
 	String encoded = tmp.Path() + "/a%20b/%C3%A9.txt";
 	EXPECT_EQ(m[1].str(), encoded);
@@ -165,7 +169,7 @@ protected:
 		mountPoint = tmp.Folder("other fs");
 		if(mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0)
 			GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
-			             << "); the rules for other file systems are not checked";
+						 << "); the rules for other file systems are not checked";
 		mounted = true;
 		// The mount list names only this file system, so no trash of the machine is touched.
 		String escaped;
@@ -250,7 +254,7 @@ TEST(Trash, LongNamesGetAShortUniqueNameAndAreRestoredUnderTheirOwn)
 	for(size_t length = 246; length <= 255; length++)
 		names.push_back(String(length - 4, 'n') + ".txt");
 	names.push_back(String(240, 'n') + ".other"); // the same beginning, another name
-	String euros; // three bytes a character: a cut must not split one
+	String euros;                                 // three bytes a character: a cut must not split one
 	while(euros.size() + 3 <= 255)
 		euros += "\xE2\x82\xAC";
 	names.push_back(euros);
@@ -308,7 +312,8 @@ TEST(Trash, EveryFailingCallLeavesTheItemInPlaceOrWhollyInTheTrash)
 		DeleteFolderDeep(trash.Trash());
 		tmp.Write("work/doc.txt", "content");
 	};
-	ForEachFailingCall(reset, [&] { return platform::MoveToTrash(item); }, [&](bool ok, const String& what) {
+	ForEachFailingCall(
+		reset, [&] { return platform::MoveToTrash(item); }, [&](bool ok, const String& what) {
 		SCOPED_TRACE(what);
 		std::vector<String> inTrash;
 		for(const String& p : TreeListing(trash.Trash()))
@@ -322,8 +327,7 @@ TEST(Trash, EveryFailingCallLeavesTheItemInPlaceOrWhollyInTheTrash)
 		else {
 			EXPECT_EQ(ReadBack(item), "content");
 			EXPECT_EQ(inTrash, std::vector<String>{}); // no info file left behind
-		}
-	});
+		} });
 }
 
 // A second thread keeps swapping a folder inside a trashed item for a link to a folder
@@ -414,7 +418,8 @@ TEST(Trash, EveryFailingCallWhileEmptyingLeavesEachItemRestorable)
 		platform::MoveToTrash(tmp / "work/dir");
 		platform::MoveToTrash(tmp / "work/c");
 	};
-	ForEachFailingCall(reset, [&] { return platform::EmptyTrash(); }, [&](bool ok, const String& what) {
+	ForEachFailingCall(
+		reset, [&] { return platform::EmptyTrash(); }, [&](bool ok, const String& what) {
 		SCOPED_TRACE(what);
 		std::vector<String> items, infos;
 		for(FindFile ff(trash.Trash() + "/files/*"); ff; ff.Next())
@@ -426,6 +431,5 @@ TEST(Trash, EveryFailingCallWhileEmptyingLeavesEachItemRestorable)
 		if(ok) {
 			EXPECT_TRUE(items.empty());
 			EXPECT_TRUE(infos.empty());
-		}
-	}, {Fault::Eio});
+		} }, {Fault::Eio});
 }

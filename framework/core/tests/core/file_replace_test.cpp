@@ -19,7 +19,7 @@ namespace {
 
 struct stat StatOf(const String& path)
 {
-	struct stat st{};
+	struct stat st {};
 	stat(path.c_str(), &st);
 	return st;
 }
@@ -45,12 +45,12 @@ TEST(FileReplace, EveryFailingCallLeavesTheOldFileWithItsModeOrGivesTheNewOne)
 		tmp.Write("file", oldData);
 		chmod(path.c_str(), 0640);
 	};
-	ForEachFailingCall(reset, [&] { return SaveFile(path, newData); }, [&](bool ok, const String& what) {
+	ForEachFailingCall(
+		reset, [&] { return SaveFile(path, newData); }, [&](bool ok, const String& what) {
 		SCOPED_TRACE(what);
 		EXPECT_EQ(LoadFile(path), ok ? newData : oldData);
 		EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
-		EXPECT_EQ(Names(tmp.Path()), std::vector<String>{"file"});
-	});
+		EXPECT_EQ(Names(tmp.Path()), std::vector<String>{"file"}); });
 }
 
 TEST(FileReplace, SaveFileReportsANewFileThatCouldNotBeWritten)
@@ -59,13 +59,14 @@ TEST(FileReplace, SaveFileReportsANewFileThatCouldNotBeWritten)
 	String path = tmp / "new";
 	ForEachFailingCall([&] { unlink(path.c_str()); }, [&] { return SaveFile(path, "data"); },
 	                   [&](bool ok, const String& what) {
-		SCOPED_TRACE(what);
-		EXPECT_EQ(FileExists(path), ok);
-		if(ok) {
-			EXPECT_EQ(LoadFile(path), "data");
-		}
-		EXPECT_EQ(Names(tmp.Path()).size(), ok ? 1u : 0u);
-	}, {Fault::Eio});
+						   SCOPED_TRACE(what);
+						   EXPECT_EQ(FileExists(path), ok);
+						   if(ok) {
+							   EXPECT_EQ(LoadFile(path), "data");
+						   }
+						   EXPECT_EQ(Names(tmp.Path()).size(), ok ? 1u : 0u);
+					   },
+	                   {Fault::Eio});
 }
 
 TEST(FileReplace, WritesThroughALinkAndBreaksHardLinks)
@@ -180,7 +181,10 @@ TEST(FileReplace, BelowAFolderNothingIsWrittenThroughALink)
 	mkfifo((tmp / "tree/pipe").c_str(), 0600);
 	Fd tree(OpenFolder(tmp / "tree"));
 	ASSERT_TRUE(tree);
-	struct Row { const char* path; int error; };
+	struct Row {
+		const char* path;
+		int error;
+	};
 	const Row rows[] = {
 		{"sub/file", 0},
 		{"sub/new", 0},
