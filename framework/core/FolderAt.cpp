@@ -38,15 +38,6 @@ bool SplitRelative(const String& relative, std::vector<String>& names)
 	return true;
 }
 
-int OpenAtRetrying(int dirfd, const char* path, int flags, mode_t mode)
-{
-	for(;;) {
-		int fd = Sys().openat(dirfd, path, flags, mode);
-		if(fd >= 0 || errno != EINTR)
-			return fd;
-	}
-}
-
 // openat2 for a folder path below dirfd; -2 when the kernel cannot do it.
 int OpenFolderWithOpenat2(int dirfd, const String& path)
 {
@@ -69,7 +60,7 @@ int OpenFolderWithOpenat2(int dirfd, const String& path)
 int OpenFolderNames(int dirfd, const std::vector<String>& names, size_t count)
 {
 	if(count == 0)
-		return OpenAtRetrying(dirfd, ".", folderFlags, 0);
+		return OpenAt(dirfd, ".", folderFlags, 0);
 	String joined;
 	for(size_t i = 0; i < count; i++)
 		joined += (i ? "/" : "") + names[i];
@@ -78,7 +69,7 @@ int OpenFolderNames(int dirfd, const std::vector<String>& names, size_t count)
 		return fd;
 	Fd current;
 	for(size_t i = 0; i < count; i++) {
-		int next = OpenAtRetrying(current ? current.Get() : dirfd, names[i].c_str(), folderFlags, 0);
+		int next = OpenAt(current ? current.Get() : dirfd, names[i], folderFlags, 0);
 		if(next < 0)
 			return -1;
 		current.Reset(next);
@@ -125,7 +116,7 @@ int OpenFolder(const String& path)
 		errno = ENOENT;
 		return -1;
 	}
-	return OpenAtRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+	return OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
 }
 
 String FolderPathOf(int dirfd)
@@ -154,7 +145,7 @@ int OpenFolderBeneath(int dirfd, const String& relative)
 int OpenFileBeneath(int dirfd, const String& relative, int flags, mode_t mode)
 {
 	return WithParent(dirfd, relative, [&](int parent, const String& name) {
-		return OpenAtRetrying(parent, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+		return OpenAt(parent, name, flags | O_NOFOLLOW | O_CLOEXEC, mode);
 	});
 }
 
@@ -190,7 +181,7 @@ bool StatBeneath(int dirfd, const String& relative, struct stat& st)
 bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)
 {
 	// A descriptor of its own: one shared with the caller would share its position.
-	int fd = OpenAtRetrying(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+	int fd = OpenAt(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
 	if(fd < 0)
 		return false;
 	DIR* dir = Sys().fdopendir(fd);
@@ -266,7 +257,7 @@ bool DeleteTreeAt(int dirfd, const String& name)
 		return true;
 	if(errno != EISDIR)
 		return false;
-	Fd sub(OpenAtRetrying(dirfd, name.c_str(), folderFlags, 0));
+	Fd sub(OpenAt(dirfd, name, folderFlags, 0));
 	if(!sub) {
 		if(errno == ENOENT)
 			return true;
