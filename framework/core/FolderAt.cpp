@@ -48,7 +48,7 @@ int OpenFolderWithOpenat2(int dirfd, const String& path)
 		long fd = Sys().openat2(dirfd, path.c_str(), &how, sizeof how);
 		if(fd >= 0)
 			return int(fd);
-		if(errno == EINTR || errno == EAGAIN)
+		if(errno == EINTR)
 			continue;
 		// ENOSYS: an older kernel; EPERM: a sandbox that forbids the call.
 		if(errno == ENOSYS || errno == EPERM)
