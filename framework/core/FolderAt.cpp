@@ -186,7 +186,7 @@ bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)
 		return false;
 	DIR* dir = Sys().fdopendir(fd);
 	if(!dir) {
-		Fd(fd).Reset();
+		Fd unused(fd); // closed, errno kept
 		return false;
 	}
 	bool ok = true;
@@ -194,7 +194,7 @@ bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)
 		errno = 0;
 		dirent* e = Sys().readdir(dir);
 		if(!e) {
-			ok = errno == 0;
+			ok = ok && errno == 0;
 			break;
 		}
 		String name = e->d_name;
@@ -207,8 +207,10 @@ bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)
 		case DT_LNK: kind = EntryKind::Link; break;
 		case DT_UNKNOWN: {
 			struct stat st;
-			if(Sys().fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-				continue; // gone since it was listed
+			if(Sys().fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+				ok = ok && errno == ENOENT; // gone since it was listed, or not to be told
+				continue;
+			}
 			kind = KindOf(st.st_mode);
 			break;
 		}
