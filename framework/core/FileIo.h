@@ -22,13 +22,19 @@ public:
 
 	int Get() const { return fd; }
 	explicit operator bool() const { return fd >= 0; }
-	int Release(); // the descriptor, no longer owned
+	int Release();              // the descriptor, no longer owned
 	void Reset(int newFd = -1); // closes the old one, keeping errno as it was
-	bool Close(); // closes now; false (errno set) when the close fails
+	bool Close();               // closes now; false (errno set) when the close fails
 
 private:
 	int fd = -1;
 };
+
+// openat(2) through the table, tried again after EINTR; the descriptor or -1.
+int OpenAt(int dirfd, const String& path, int flags, mode_t mode = 0);
+
+// fsync(2) through the table, tried again after EINTR.
+bool SyncFile(int fd);
 
 // Reads `size` bytes, fewer only at the end of the input, retrying after EINTR and
 // short counts. The number of bytes read, or -1 on an error (errno set).

@@ -4,6 +4,7 @@
 #include <framework/core/SysCalls.h>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <linux/openat2.h>
 
@@ -37,15 +38,6 @@ bool SplitRelative(const String& relative, std::vector<String>& names)
 	return true;
 }
 
-int OpenAtRetrying(int dirfd, const char* path, int flags, mode_t mode)
-{
-	for(;;) {
-		int fd = Sys().openat(dirfd, path, flags, mode);
-		if(fd >= 0 || errno != EINTR)
-			return fd;
-	}
-}
-
 // openat2 for a folder path below dirfd; -2 when the kernel cannot do it.
 int OpenFolderWithOpenat2(int dirfd, const String& path)
 {
@@ -56,7 +48,7 @@ int OpenFolderWithOpenat2(int dirfd, const String& path)
 		long fd = Sys().openat2(dirfd, path.c_str(), &how, sizeof how);
 		if(fd >= 0)
 			return int(fd);
-		if(errno == EINTR || errno == EAGAIN)
+		if(errno == EINTR)
 			continue;
 		// ENOSYS: an older kernel; EPERM: a sandbox that forbids the call.
 		if(errno == ENOSYS || errno == EPERM)
@@ -68,7 +60,7 @@ int OpenFolderWithOpenat2(int dirfd, const String& path)
 int OpenFolderNames(int dirfd, const std::vector<String>& names, size_t count)
 {
 	if(count == 0)
-		return OpenAtRetrying(dirfd, ".", folderFlags, 0);
+		return OpenAt(dirfd, ".", folderFlags, 0);
 	String joined;
 	for(size_t i = 0; i < count; i++)
 		joined += (i ? "/" : "") + names[i];
@@ -77,7 +69,7 @@ int OpenFolderNames(int dirfd, const std::vector<String>& names, size_t count)
 		return fd;
 	Fd current;
 	for(size_t i = 0; i < count; i++) {
-		int next = OpenAtRetrying(current ? current.Get() : dirfd, names[i].c_str(), folderFlags, 0);
+		int next = OpenAt(current ? current.Get() : dirfd, names[i], folderFlags, 0);
 		if(next < 0)
 			return -1;
 		current.Reset(next);
@@ -124,7 +116,22 @@ int OpenFolder(const String& path)
 		errno = ENOENT;
 		return -1;
 	}
-	return OpenAtRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+	return OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+}
+
+String FolderPathOf(int dirfd)
+{
+	char buffer[PATH_MAX];
+	String link = "/proc/self/fd/" + std::to_string(dirfd);
+	ssize_t n = Sys().readlinkat(AT_FDCWD, link.c_str(), buffer, sizeof buffer);
+	if(n <= 0 || buffer[0] != '/' || size_t(n) == sizeof buffer)
+		return String(); // no /proc, or a folder that was removed (" (deleted)" is not a path)
+	String path(buffer, size_t(n));
+	struct stat atPath, atFd;
+	if(Sys().fstatat(AT_FDCWD, path.c_str(), &atPath, 0) != 0 || Sys().fstat(dirfd, &atFd) != 0 ||
+	   atPath.st_dev != atFd.st_dev || atPath.st_ino != atFd.st_ino)
+		return String();
+	return path;
 }
 
 int OpenFolderBeneath(int dirfd, const String& relative)
@@ -138,22 +145,24 @@ int OpenFolderBeneath(int dirfd, const String& relative)
 int OpenFileBeneath(int dirfd, const String& relative, int flags, mode_t mode)
 {
 	return WithParent(dirfd, relative, [&](int parent, const String& name) {
-		return OpenAtRetrying(parent, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+		return OpenAt(parent, name, flags | O_NOFOLLOW | O_CLOEXEC, mode);
 	});
 }
 
 bool MakeFolderBeneath(int dirfd, const String& relative, mode_t mode)
 {
-	return WithParent(dirfd, relative, [&](int parent, const String& name) {
+	int result = WithParent(dirfd, relative, [&](int parent, const String& name) {
 		return Sys().mkdirat(parent, name.c_str(), mode);
-	}) == 0;
+	});
+	return result == 0;
 }
 
 bool UnlinkBeneath(int dirfd, const String& relative, bool folder)
 {
-	return WithParent(dirfd, relative, [&](int parent, const String& name) {
+	int result = WithParent(dirfd, relative, [&](int parent, const String& name) {
 		return Sys().unlinkat(parent, name.c_str(), folder ? AT_REMOVEDIR : 0);
-	}) == 0;
+	});
+	return result == 0;
 }
 
 bool StatBeneath(int dirfd, const String& relative, struct stat& st)
@@ -163,20 +172,21 @@ bool StatBeneath(int dirfd, const String& relative, struct stat& st)
 		return false;
 	if(names.empty())
 		return Sys().fstat(dirfd, &st) == 0;
-	return WithParent(dirfd, relative, [&](int parent, const String& name) {
+	int result = WithParent(dirfd, relative, [&](int parent, const String& name) {
 		return Sys().fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-	}) == 0;
+	});
+	return result == 0;
 }
 
 bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)
 {
 	// A descriptor of its own: one shared with the caller would share its position.
-	int fd = OpenAtRetrying(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+	int fd = OpenAt(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
 	if(fd < 0)
 		return false;
 	DIR* dir = Sys().fdopendir(fd);
 	if(!dir) {
-		Fd(fd).Reset();
+		Fd unused(fd); // closed, errno kept
 		return false;
 	}
 	bool ok = true;
@@ -184,7 +194,7 @@ bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)
 		errno = 0;
 		dirent* e = Sys().readdir(dir);
 		if(!e) {
-			ok = errno == 0;
+			ok = ok && errno == 0;
 			break;
 		}
 		String name = e->d_name;
@@ -197,8 +207,10 @@ bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)
 		case DT_LNK: kind = EntryKind::Link; break;
 		case DT_UNKNOWN: {
 			struct stat st;
-			if(Sys().fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-				continue; // gone since it was listed
+			if(Sys().fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+				ok = ok && errno == ENOENT; // gone since it was listed, or not to be told
+				continue;
+			}
 			kind = KindOf(st.st_mode);
 			break;
 		}
@@ -247,7 +259,7 @@ bool DeleteTreeAt(int dirfd, const String& name)
 		return true;
 	if(errno != EISDIR)
 		return false;
-	Fd sub(OpenAtRetrying(dirfd, name.c_str(), folderFlags, 0));
+	Fd sub(OpenAt(dirfd, name, folderFlags, 0));
 	if(!sub) {
 		if(errno == ENOENT)
 			return true;

@@ -21,6 +21,10 @@ namespace fw {
 // as the last component are followed); -1 when it is not a folder.
 int OpenFolder(const String& path);
 
+// The absolute path of the folder that `dirfd` stands for, as the system knows it now
+// (links resolved); "" when it cannot be told.
+String FolderPathOf(int dirfd);
+
 // Opens the folder `relative` below `dirfd` (an empty path opens `dirfd` itself anew).
 int OpenFolderBeneath(int dirfd, const String& relative);
 
@@ -38,7 +42,12 @@ bool UnlinkBeneath(int dirfd, const String& relative, bool folder = false);
 // Describes the entry `relative` below `dirfd` itself (a link as a link).
 bool StatBeneath(int dirfd, const String& relative, struct stat& st);
 
-enum class EntryKind { File, Folder, Link, Other };
+enum class EntryKind {
+	File,
+	Folder,
+	Link,
+	Other
+};
 
 struct FolderEntry {
 	String name;

@@ -9,7 +9,10 @@ namespace fw {
 
 class FileStream {
 public:
-	enum Mode { READ, APPEND };
+	enum Mode {
+		READ,
+		APPEND
+	};
 
 	FileStream() = default;
 	~FileStream() { Close(); }
@@ -22,12 +25,14 @@ public:
 	// the sync has failed it cuts a regular file back to its length at Open.
 	bool Open(const String& path, Mode mode);
 	bool IsOpen() const { return fd >= 0; }
-	// Set by a failed read, write, sync or close; stays set until the next Open. A
+	// Set by a failed read, write, size, sync or close; stays set until the next Open. A
 	// failed write also fails every later Put.
 	bool IsError() const { return error; }
+	// Marks the stream failed, as a failed write would: an append is then taken back.
+	void SetError() { error = true; }
 	void Close();
 
-	int64 GetSize() const;
+	int64 GetSize() const; // 0 and the error flag set when it cannot be read
 	int64 GetPos() const { return pos; }
 	int64 GetLeft() const { return GetSize() - pos; } // bytes from here to the end
 
@@ -37,9 +42,9 @@ public:
 
 private:
 	int fd = -1;
-	bool error = false;
+	mutable bool error = false; // GetSize sets it too
 	int64 pos = 0;
-	int64 start = -1;      // the length of an appended file at Open
+	int64 start = -1;       // the length of an appended file at Open
 	bool appending = false; // APPEND on a regular file
 };
 

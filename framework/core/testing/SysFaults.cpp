@@ -1,8 +1,9 @@
 #include <framework/core/testing/SysFaults.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
-#include <tuple>
 
 namespace fw::testing {
 
@@ -20,7 +21,11 @@ struct State {
 
 State* active = nullptr;
 
-enum class Action { Pass, Fail, Shorten };
+enum class Action {
+	Pass,
+	Fail,
+	Shorten
+};
 
 Action Decide(SysCall kind)
 {
@@ -38,7 +43,8 @@ Action Decide(SysCall kind)
 	}
 	s.fired = true;
 	s.firedAt = kind;
-	errno = s.fault == Fault::Eio ? EIO : s.fault == Fault::Enospc ? ENOSPC : EINTR;
+	errno = s.fault == Fault::Eio ? EIO : s.fault == Fault::Enospc ? ENOSPC
+	                                                               : EINTR;
 	return Action::Fail;
 }
 
@@ -117,10 +123,35 @@ State state;
 const char* SysCallName(SysCall kind)
 {
 	static const char* const names[] = {
-		"any", "openat", "openat2", "read", "write", "close", "fsync", "fstat", "fstatat",
-		"lseek", "ftruncate", "fchmod", "fchmodat", "fchown", "futimens", "fcntl", "dup",
-		"renameat", "renameat2", "linkat", "unlinkat", "mkdirat", "readlinkat", "faccessat",
-		"fdopendir", "readdir", "closedir", "getcwd", "realpath",
+		"any",
+		"openat",
+		"openat2",
+		"read",
+		"write",
+		"close",
+		"fsync",
+		"fstat",
+		"fstatat",
+		"lseek",
+		"ftruncate",
+		"fchmod",
+		"fchmodat",
+		"fchown",
+		"futimens",
+		"fcntl",
+		"dup",
+		"renameat",
+		"renameat2",
+		"linkat",
+		"unlinkat",
+		"mkdirat",
+		"readlinkat",
+		"faccessat",
+		"fdopendir",
+		"readdir",
+		"closedir",
+		"getcwd",
+		"realpath",
 	};
 	return names[int(kind)];
 }
@@ -157,6 +188,46 @@ int CountSysCalls(const std::function<void()>& run, SysCall kind)
 	SysFault counter(kind, 0);
 	run();
 	return counter.Calls();
+}
+
+} // namespace fw::testing
+
+namespace fw::testing {
+
+void ForEachFailingCall(const std::function<void()>& reset, const std::function<bool()>& run,
+                        const std::function<void(bool ok, const String& what)>& check,
+                        std::initializer_list<Fault> faults)
+{
+	int calls = CountSysCalls([&] { reset(); run(); });
+	for(Fault fault : faults)
+		for(int n = 1; n <= calls; n++) {
+			reset();
+			bool ok;
+			String what;
+			{
+				SysFault injected(SysCall::Any, n, fault);
+				ok = run();
+				what = String(FaultName(fault)) + " at call " + std::to_string(n);
+				if(injected.Fired())
+					what += String(" (") + SysCallName(injected.FiredAt()) + ")";
+			}
+			check(ok, what);
+		}
+}
+
+std::vector<String> TreeListing(const String& folder)
+{
+	namespace fs = std::filesystem;
+	std::vector<String> paths;
+	std::error_code ec;
+	for(fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+		String rel = fs::relative(it->path(), folder, ec).string();
+		if(it->is_directory(ec) && !it->is_symlink(ec))
+			rel += "/";
+		paths.push_back(rel);
+	}
+	std::sort(paths.begin(), paths.end());
+	return paths;
 }
 
 } // namespace fw::testing

@@ -7,17 +7,46 @@
 //       bool ok = SaveFile(path, "new");
 //       ... the old content or the new one, and no temporary left ...
 //   }
+#include <framework/core/String.h>
 #include <framework/core/SysCalls.h>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace fw::testing {
 
 // The entries of SysCallTable; Any stands for all of them.
 enum class SysCall {
-	Any, Openat, Openat2, Read, Write, Close, Fsync, Fstat, Fstatat, Lseek, Ftruncate, Fchmod,
-	Fchmodat, Fchown, Futimens, Fcntl, Dup, Renameat, Renameat2, Linkat, Unlinkat, Mkdirat,
-	Readlinkat, Faccessat, Fdopendir, Readdir, Closedir, Getcwd, Realpath,
+	Any,
+	Openat,
+	Openat2,
+	Read,
+	Write,
+	Close,
+	Fsync,
+	Fstat,
+	Fstatat,
+	Lseek,
+	Ftruncate,
+	Fchmod,
+	Fchmodat,
+	Fchown,
+	Futimens,
+	Fcntl,
+	Dup,
+	Renameat,
+	Renameat2,
+	Linkat,
+	Unlinkat,
+	Mkdirat,
+	Readlinkat,
+	Faccessat,
+	Fdopendir,
+	Readdir,
+	Closedir,
+	Getcwd,
+	Realpath,
 };
 const char* SysCallName(SysCall kind);
 
@@ -40,9 +69,9 @@ public:
 	SysFault(const SysFault&) = delete;
 	SysFault& operator=(const SysFault&) = delete;
 
-	int Calls() const;         // calls of `kind` so far
-	bool Fired() const;        // the n-th call came and was failed (or shortened)
-	SysCall FiredAt() const;   // which kind of call that was
+	int Calls() const;       // calls of `kind` so far
+	bool Fired() const;      // the n-th call came and was failed (or shortened)
+	SysCall FiredAt() const; // which kind of call that was
 
 private:
 	SysCallTable saved;
@@ -50,5 +79,18 @@ private:
 
 // The number of calls of `kind` that `run` makes.
 int CountSysCalls(const std::function<void()>& run, SysCall kind = SysCall::Any);
+
+// The fault loop: for each fault, for each n from 1 to the number of calls that one
+// `reset` + `run` makes, calls `reset` (fault-free: it puts back the starting state),
+// then `run` with its n-th system call failing, then `check` with what `run` returned
+// and a description of the failed call ("EIO at call 7 (write)") for the test's trace.
+void ForEachFailingCall(const std::function<void()>& reset, const std::function<bool()>& run,
+                        const std::function<void(bool ok, const String& what)>& check,
+                        std::initializer_list<Fault> faults = {Fault::Eio, Fault::Enospc, Fault::Eintr,
+                                                               Fault::Short});
+
+// Every path below `folder`, relative to it, sorted, folders with a trailing "/"; links
+// are listed, not followed. For checking that nothing was left behind or lost.
+std::vector<String> TreeListing(const String& folder);
 
 } // namespace fw::testing

@@ -2,11 +2,13 @@
 // A temporary folder per test, with helpers that write files and folders with fixed
 // write times, so that results do not depend on the clock or the time zone.
 #include <Talvex/Talvex/FolderDiff.h>
+#include <testing/TempFolder.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace talvex::testing {
 
@@ -27,6 +29,9 @@ protected:
     String ReadFile(const String& rel) const;
 
     String root;
+
+private:
+    std::unique_ptr<fw::testing::TempFolder> folder;
 };
 
 // Runs `run` with root's overrides of file permissions (CAP_DAC_OVERRIDE and

@@ -4,10 +4,11 @@
 #include <framework/core/Stream.h>
 #include <framework/core/testing/SysFaults.h>
 
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 using namespace fw;
@@ -17,40 +18,23 @@ namespace {
 
 const Fault allFaults[] = {Fault::Eio, Fault::Enospc, Fault::Eintr, Fault::Short};
 
-int EntryCount(const String& folder)
-{
-	int n = 0;
-	for(FindFile ff(AppendFileName(folder, "*")); ff; ff.Next())
-		n++;
-	return n;
-}
-
 // Runs `write` with each of its system calls failing in turn, each fault in turn. After
 // each run the target holds `before` (the call reported failure) or `after` (it
-// reported success), and the folder holds as many entries as before.
+// reported success), and nothing else in the folder has changed.
 void EachCallFailing(const String& folder, const String& target, const String& before, const String& after,
                      const std::function<bool()>& write)
 {
-	SaveFile(target, before);
-	int entries = EntryCount(folder);
-	int calls = CountSysCalls([&] { SaveFile(target, before); write(); });
-	for(Fault fault : allFaults)
-		for(int n = 1; n <= calls; n++) {
-			ASSERT_TRUE(SaveFile(target, before));
-			bool ok;
-			String at;
-			{
-				SysFault injected(SysCall::Any, n, fault);
-				ok = write();
-				at = SysCallName(injected.FiredAt());
-			}
-			SCOPED_TRACE(String(FaultName(fault)) + " at call " + std::to_string(n) + " (" + at + ")");
-			EXPECT_EQ(LoadFile(target), ok ? after : before);
-			EXPECT_EQ(EntryCount(folder), entries);
-			if(fault == Fault::Short) {
-				EXPECT_TRUE(ok);
-			}
+	auto reset = [&] { std::ofstream(target, std::ios::binary | std::ios::trunc) << before; };
+	reset();
+	const std::vector<String> listing = TreeListing(folder);
+	ForEachFailingCall(reset, write, [&](bool ok, const String& what) {
+		SCOPED_TRACE(what);
+		EXPECT_EQ(LoadFile(target), ok ? after : before);
+		EXPECT_EQ(TreeListing(folder), listing);
+		if(what.rfind("short", 0) == 0) {
+			EXPECT_TRUE(ok); // a short count is no error
 		}
+	});
 }
 
 } // namespace

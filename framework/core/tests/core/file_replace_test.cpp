@@ -1,10 +1,11 @@
 #include <framework/core/FileReplace.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
+#include <framework/core/FolderAt.h>
 #include <framework/core/testing/OtherUser.h>
 #include <framework/core/testing/SysFaults.h>
 
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 struct stat StatOf(const String& path)
 {
-	struct stat st{};
+	struct stat st {};
 	stat(path.c_str(), &st);
 	return st;
 }
@@ -34,57 +35,38 @@ std::vector<String> Names(const String& folder)
 
 } // namespace
 
-TEST(FileReplace, EveryFailingCallLeavesTheOldFileOrGivesTheNewOne)
+TEST(FileReplace, EveryFailingCallLeavesTheOldFileWithItsModeOrGivesTheNewOne)
 {
 	const String oldData = "old content\n";
 	String newData(200000, 'n'); // more than one write, so that a short count matters
-	for(Fault fault : {Fault::Eio, Fault::Enospc, Fault::Eintr, Fault::Short}) {
-		TempFolder tmp;
-		String path = tmp.Write("file", oldData);
+	TempFolder tmp;
+	String path = tmp / "file";
+	auto reset = [&] {
+		tmp.Write("file", oldData);
 		chmod(path.c_str(), 0640);
-		int calls = CountSysCalls([&] { SaveFile(path, newData); });
-		ASSERT_GT(calls, 5);
-		for(int n = 1; n <= calls; n++) {
-			SCOPED_TRACE(String(FaultName(fault)) + " at call " + std::to_string(n));
-			ASSERT_TRUE(SaveFile(path, oldData));
-			bool ok;
-			SysCall at;
-			{
-				SysFault injected(SysCall::Any, n, fault);
-				ok = SaveFile(path, newData);
-				at = injected.FiredAt();
-			}
-			SCOPED_TRACE(SysCallName(at));
-			EXPECT_EQ(LoadFile(path), ok ? newData : oldData);
-			EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
-			EXPECT_EQ(Names(tmp.Path()), std::vector<String>{"file"});
-			if(fault == Fault::Short) {
-				EXPECT_TRUE(ok); // a short count is no error
-			}
-		}
-	}
+	};
+	ForEachFailingCall(
+		reset, [&] { return SaveFile(path, newData); }, [&](bool ok, const String& what) {
+		SCOPED_TRACE(what);
+		EXPECT_EQ(LoadFile(path), ok ? newData : oldData);
+		EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
+		EXPECT_EQ(Names(tmp.Path()), std::vector<String>{"file"}); });
 }
 
 TEST(FileReplace, SaveFileReportsANewFileThatCouldNotBeWritten)
 {
 	TempFolder tmp;
 	String path = tmp / "new";
-	int calls = CountSysCalls([&] { SaveFile(path, "data"); DeleteFolderDeep(path); });
-	for(int n = 1; n <= calls; n++) {
-		SCOPED_TRACE(n);
-		bool ok;
-		{
-			SysFault injected(SysCall::Any, n, Fault::Eio);
-			ok = SaveFile(path, "data");
-		}
-		EXPECT_EQ(FileExists(path), ok);
-		if(ok) {
-			EXPECT_EQ(LoadFile(path), "data");
-		}
-		std::vector<String> names = Names(tmp.Path());
-		EXPECT_EQ(names.size(), ok ? 1u : 0u);
-		DeleteFolderDeep(path);
-	}
+	ForEachFailingCall([&] { unlink(path.c_str()); }, [&] { return SaveFile(path, "data"); },
+	                   [&](bool ok, const String& what) {
+						   SCOPED_TRACE(what);
+						   EXPECT_EQ(FileExists(path), ok);
+						   if(ok) {
+							   EXPECT_EQ(LoadFile(path), "data");
+						   }
+						   EXPECT_EQ(Names(tmp.Path()).size(), ok ? 1u : 0u);
+					   },
+	                   {Fault::Eio});
 }
 
 TEST(FileReplace, WritesThroughALinkAndBreaksHardLinks)
@@ -187,4 +169,50 @@ TEST(FileReplace, ANamedPipeIsWrittenInPlace)
 	struct stat st;
 	ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
 	EXPECT_TRUE(S_ISFIFO(st.st_mode)); // not replaced by a regular file
+}
+
+TEST(FileReplace, BelowAFolderNothingIsWrittenThroughALink)
+{
+	TempFolder tmp;
+	String outside = tmp.Write("outside/file", "keep");
+	tmp.Write("tree/sub/file", "old");
+	symlink((tmp / "outside").c_str(), (tmp / "tree/folder-link").c_str());
+	symlink(outside.c_str(), (tmp / "tree/file-link").c_str());
+	mkfifo((tmp / "tree/pipe").c_str(), 0600);
+	Fd tree(OpenFolder(tmp / "tree"));
+	ASSERT_TRUE(tree);
+	struct Row {
+		const char* path;
+		int error;
+	};
+	const Row rows[] = {
+		{"sub/file", 0},
+		{"sub/new", 0},
+		{"new", 0},
+		{"file-link", ELOOP},
+		{"folder-link/file", ELOOP},
+		{"folder-link/new", ELOOP},
+		{"../outside/file", EXDEV},
+		{"pipe", EINVAL},
+		{"sub", EISDIR},
+		{"missing/new", ENOENT},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.path);
+		FileReplacement out(tree.Get(), r.path);
+		errno = 0;
+		bool ok = out.Open() && out.Write("new") && out.Commit();
+		EXPECT_EQ(ok, r.error == 0);
+		if(r.error == ELOOP) {
+			EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
+		}
+		else if(r.error) {
+			EXPECT_EQ(errno, r.error);
+		}
+		else {
+			EXPECT_EQ(LoadFile(tmp / (String("tree/") + r.path)), "new");
+		}
+	}
+	EXPECT_EQ(LoadFile(outside), "keep");
+	EXPECT_EQ(Names(tmp / "outside"), std::vector<String>{"file"});
 }
