@@ -124,7 +124,7 @@ public:
             ok = isDir || MakeFolderBeneath(dir, e.name);
         else if(write)
             ok = (!exists || isDir || MarkReadOnly(at.c_str(), false)) &&
-                 FileCopy(AppendFileName(from, FormatInt(i)), at);
+                 detail::CopyFileInto(AppendFileName(from, FormatInt(i)), dir, e.name);
         else if(e.isFolder) // outright, never to the recycle bin
             ok = !(isDir || (link && DirectoryExists(at))) || DeleteTreeAt(dir, e.name);
         else // the trash records the path as the caller knows it

@@ -5,6 +5,7 @@
 #include <Talvex/Talvex/SnapshotDetail.h>
 
 #include <framework/core/FileIo.h>
+#include <framework/core/FileReplace.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/FolderAt.h>
 #include <framework/core/Path.h>
@@ -83,10 +84,7 @@ bool CopyLink(int from, int to, const String& name)
 // refused, as a write through it would land outside the destination.
 bool CopyFileEntry(int from, int to, const String& name)
 {
-	struct stat st;
-	if(StatBeneath(to, name, st) && S_ISLNK(st.st_mode))
-		return Fail(ELOOP);
-	return FileCopy(detail::PathAt(from, name), detail::PathAt(to, name));
+	return detail::CopyFileInto(detail::PathAt(from, name), to, name);
 }
 
 bool CopyLevel(int from, int to)
@@ -126,6 +124,27 @@ bool CopyLevel(int from, int to)
 }
 
 } // namespace
+
+bool detail::CopyFileInto(const String& from, int dirfd, const String& name)
+{
+	Fd in(OpenFileForReading(from));
+	struct stat st;
+	if(!in || Sys().fstat(in.Get(), &st) != 0)
+		return false;
+	FileReplacement out(dirfd, name);
+	if(!out.Open())
+		return false;
+	out.SetMode(st.st_mode & 0777);
+	out.SetTimes(st.st_atim, st.st_mtim);
+	static thread_local std::vector<char> buffer(1 << 16);
+	for(;;) {
+		ssize_t n = ReadFull(in.Get(), buffer.data(), buffer.size());
+		if(n < 0 || !out.Write(buffer.data(), size_t(n)))
+			return false; // the replacement removes its temporary
+		if(size_t(n) < buffer.size())
+			return out.Commit();
+	}
+}
 
 bool CopyFolder(const char* source, const char* destination)
 {

@@ -53,6 +53,11 @@ inline bool ListingBefore(const fw::String& a, const fw::String& b)
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
+// Copies the file `from` to the entry `name` of the folder dirfd by the atomic replace
+// below that folder, with the source's permission bits and times, as FileCopy does: a
+// link at `name` is refused (ELOOP), never written through.
+bool CopyFileInto(const fw::String& from, int dirfd, const fw::String& name);
+
 // The path that names `name` in the folder held by dirfd, resolved through the
 // descriptor (the kernel's /proc/self/fd link), whatever happened to the folder's own
 // path since it was opened: for the path-based file functions.

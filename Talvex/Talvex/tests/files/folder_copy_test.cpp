@@ -190,8 +190,9 @@ TEST(CopyFolder, EverySystemCallThatFailsIsReportedAndNoFileIsLeftHalfWritten)
 				ok = CopyFolder(src.c_str(), dst.c_str());
 			}
 			String after = Describe(dst);
-			if(ok)
+			if(ok) {
 				EXPECT_EQ(after, wanted);
+			}
 			// Each file holds its old content or its new one; temporaries would show.
 			for(size_t at = 0, end; at < after.size(); at = end + 1) {
 				end = after.find('\n', at);

@@ -1,6 +1,8 @@
 // Carrying a difference list out on a folder and on a snapshot.
 #include "temp_folder_fixture.h"
 
+#include <testing/Process.h>
+
 #include <Talvex/Talvex/FileFlags.h>
 
 #include <sys/stat.h>
@@ -159,7 +161,7 @@ TEST_F(ApplyToFolderTest, AnAbsoluteEntryFolderIsRefusedAlsoForTheEmptyTarget)
         // With a target folder the same entry lies inside it.
         EXPECT_EQ(diff.ApplyToFolder(Path("to"), Path("from"), 0), e.action == 'd') << diff.lastError;
     }
-    EXPECT_EQ(Command("ls " + Path("victim")), "keep.txt\n");
+    EXPECT_EQ(fw::testing::RunCommand({"ls", Path("victim")}).out, "keep.txt\n");
     EXPECT_FALSE(Exists("to" + Path("victim") + "/new.txt")); // its folder does not exist there
 }
 

@@ -5,19 +5,21 @@
 // result against the master with diff -r.
 #include "temp_folder_fixture.h"
 
+#include <testing/Process.h>
+
 #include <filesystem>
 #include <sys/stat.h>
 
 using namespace talvex;
 using namespace talvex::testing;
+using fw::testing::CommandResult;
+using fw::testing::RunCommand;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 namespace {
-
-String Quoted(const String& path) { return "'" + path + "'"; }
 
 class CaseSensitiveSyncTest : public TempFolderTest {
 protected:
@@ -44,13 +46,14 @@ protected:
                 std::filesystem::copy_file(Path("master" + e.relFolder + "/" + e.name),
                                            Path("source/" + std::to_string(i)));
         }
-        Command("cp -a " + Quoted(Path("secondary")) + " " + Quoted(Path("copy")));
+        EXPECT_EQ(RunCommand({"cp", "-a", Path("secondary"), Path("copy")}).exitCode, 0);
         return loaded.ApplyToFolder(Path("copy"), Path("source"), 0);
     }
     // What diff -r reports between the master and the synchronised copy ("" when equal).
     String Differences()
     {
-        return Command("diff -r " + Quoted(Path("master")) + " " + Quoted(Path("copy")) + " 2>&1");
+        CommandResult diff = RunCommand({"diff", "-r", Path("master"), Path("copy")});
+        return diff.exitCode == 0 ? diff.out : "diff -r failed (" + std::to_string(diff.exitCode) + "): " + diff.out;
     }
 
     FolderDiff diff, loaded;
@@ -159,7 +162,7 @@ TEST_F(CaseSensitiveSyncTest, AFolderTheMasterScanCannotReadLosesNothingInTheSec
     });
     EXPECT_FALSE(masterScanned);
     EXPECT_THAT(Listing(diff), ElementsAre("n |readable.txt", "d |stale.txt"));
-    EXPECT_EQ(Command("ls " + Quoted(Path("copy")) + " " + Quoted(Path("copy/locked"))),
+    EXPECT_EQ(RunCommand({"ls", Path("copy"), Path("copy/locked")}).out,
               Path("copy") + ":\nlocked\nreadable.txt\n\n" + Path("copy/locked") + ":\na\nb\nc\n");
 }
 

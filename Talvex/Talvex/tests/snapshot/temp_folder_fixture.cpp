@@ -9,9 +9,7 @@
 #include <utime.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <cstdio>
 
 namespace talvex::testing {
 
@@ -67,21 +65,6 @@ void WithoutPermissionOverride(const std::function<void()>& run)
     ASSERT_EQ(syscall(SYS_capset, &header, reduced), 0);
     run();
     ASSERT_EQ(syscall(SYS_capset, &header, saved), 0);
-}
-
-String Command(const String& command, int* status)
-{
-    String out;
-    FILE* p = popen(command.c_str(), "r");
-    if(!p)
-        return "popen failed";
-    char buffer[4096];
-    for(size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
-        out.append(buffer, n);
-    int rc = pclose(p);
-    if(status)
-        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
 }
 
 std::vector<String> Listing(const FolderSnapshot& s)

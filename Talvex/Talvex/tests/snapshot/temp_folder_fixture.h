@@ -39,10 +39,6 @@ private:
 // a normal user; for a normal user it just runs `run`.
 void WithoutPermissionOverride(const std::function<void()>& run);
 
-// The output of a command run by the shell ("" when it printed nothing), with its exit
-// status in `status` when given.
-String Command(const String& command, int* status = nullptr);
-
 // Entries as "relFolder|name|f" ('f' file, 'd' folder) in list order, for compact checks.
 std::vector<String> Listing(const FolderSnapshot& s);
 std::vector<String> Listing(const FolderDiff& d); // "action relFolder|name"
