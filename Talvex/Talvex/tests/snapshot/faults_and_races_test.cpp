@@ -1,11 +1,13 @@
 // What the writers of this folder do when a system call fails, and what ApplyToFolder
-// does while another thread swaps a folder of the target for a link.
+// and CopyFolder do while another thread swaps a folder of the target for a link.
 //
 // Fault loops fail each system call in turn (every n up to the number of calls the
 // operation makes, for each kind of fault): the failure is reported, what the target
 // held stays whole (each file has its old content or its new one, never a mix), and no
 // temporary file is left.
 #include "temp_folder_fixture.h"
+
+#include <Talvex/Talvex/FolderCopy.h>
 
 #include <framework/core/testing/SysFaults.h>
 
@@ -207,15 +209,17 @@ TEST_F(FaultTest, AScanEitherListsEverythingOrReportsWhatItCouldNotRead)
     }
 }
 
-TEST_F(TempFolderTest, ApplyToFolderTouchesNothingOutsideWhileAFolderIsSwappedForALink)
+TEST_F(TempFolderTest, NothingOutsideIsTouchedWhileAFolderIsSwappedForALink)
 {
     // A second thread swaps to/sub for a link to a folder outside the target, again
-    // and again, while the list writes into to/sub and deletes from it. Whatever the
-    // interleaving, the outside folder keeps exactly what it had.
+    // and again, while the operation writes into to/sub (and the list deletes from it).
+    // Whatever the interleaving, the outside folder keeps exactly what it had.
     WriteFile("outside/old0.txt", "outside");
     WriteFile("outside/old1.txt", "outside");
     const auto outside = Contents(Path("outside"));
     WriteFile("from/0", "new");
+    WriteFile("src/sub/new.txt", "new");
+    WriteFile("src/sub/old0.txt", "new");
     FolderDiff diff;
     diff.entries.resize(3);
     diff.entries[0].action = 'n';
@@ -226,28 +230,36 @@ TEST_F(TempFolderTest, ApplyToFolderTouchesNothingOutsideWhileAFolderIsSwappedFo
         diff.entries[k].relFolder = "/sub";
         diff.entries[k].name = "old" + std::to_string(k - 1) + ".txt";
     }
-    for(int round = 0; round < 300; round++) {
-        SCOPED_TRACE(round);
-        fs::remove_all(Path("to"));
-        WriteFile("to/sub/old0.txt", "inside");
-        WriteFile("to/sub/old1.txt", "inside");
-        std::atomic<bool> stop{false};
-        std::thread swapper([&] {
-            const String sub = Path("to/sub"), away = Path("to/away");
-            for(int swaps = 0; !stop && swaps < 10000; swaps++) {
-                if(rename(sub.c_str(), away.c_str()) != 0)
-                    continue;
-                symlink(Path("outside").c_str(), sub.c_str());
-                std::this_thread::yield();
-                unlink(sub.c_str());
-                rename(away.c_str(), sub.c_str());
-            }
-        });
-        diff.ApplyToFolder(Path("to"), Path("from"), 0);
-        stop = true;
-        swapper.join();
-        ASSERT_EQ(Contents(Path("outside")), outside);
-    }
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } rows[] = {
+        {"ApplyToFolder", [&] { diff.ApplyToFolder(Path("to"), Path("from"), 0); }},
+        {"CopyFolder", [&] { CopyFolder(Path("src").c_str(), Path("to").c_str()); }},
+    };
+    for(const auto& row : rows)
+        for(int round = 0; round < 200; round++) {
+            SCOPED_TRACE(String(row.what) + " round " + std::to_string(round));
+            fs::remove_all(Path("to"));
+            WriteFile("to/sub/old0.txt", "inside");
+            WriteFile("to/sub/old1.txt", "inside");
+            std::atomic<bool> stop{false};
+            std::thread swapper([&] {
+                const String sub = Path("to/sub"), away = Path("to/away");
+                for(int swaps = 0; !stop && swaps < 10000; swaps++) {
+                    if(rename(sub.c_str(), away.c_str()) != 0)
+                        continue;
+                    symlink(Path("outside").c_str(), sub.c_str());
+                    std::this_thread::yield();
+                    unlink(sub.c_str());
+                    rename(away.c_str(), sub.c_str());
+                }
+            });
+            row.run();
+            stop = true;
+            swapper.join();
+            ASSERT_EQ(Contents(Path("outside")), outside);
+        }
 }
 
 } // namespace
