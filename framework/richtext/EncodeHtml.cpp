@@ -186,10 +186,10 @@ private:
 		return link;
 	}
 
-	// The run's text with the escape map applied, HTML-escaped.
-	String RunText(const String& text, bool capitals) const
+	// The run's text with the escape map applied, HTML-escaped (capitals are a CSS
+	// font variant).
+	String RunText(const String& source) const
 	{
-		String source = capitals ? ToUpper(text) : text;
 		if(escape.IsEmpty())
 			return Escaped(source);
 		String result;
@@ -240,7 +240,7 @@ private:
 		if(part.IsObject())
 			Object(part.object);
 		else
-			out += RunText(part.text, f.capitals);
+			out += RunText(part.text);
 		if(span)
 			out += "</span>";
 		if(link)
