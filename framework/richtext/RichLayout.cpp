@@ -19,6 +19,7 @@ namespace {
 // long paragraph is laid out in pieces of about this many bytes.
 constexpr size_t kMaxLayoutBytes = 32768;
 constexpr int kMaxTabStops = 256;
+constexpr int kMaxHeight = INT_MAX / 4; // of a row: sums of heights stay within an int
 
 int ToUnits(int64 pango) { return int(std::lround(double(pango) / PANGO_SCALE)); }
 
@@ -105,6 +106,10 @@ WString Drawable(const String& utf8)
 struct RichLayout::Impl {
 	PangoContext* context = nullptr;
 	int pageHeight = 0; // rows taller than this are cut into bands of it; 0: no pages
+
+	// Spaces and margins that text asks for are at most a page: no text makes more
+	// than a blank page of one of them.
+	int MaxGap() const { return pageHeight > 0 ? pageHeight : kMaxHeight; }
 
 	Impl()
 	{
@@ -324,8 +329,8 @@ std::vector<Slice> RichLayout::Impl::Para(const RichPara& para, int width)
 	for(size_t i = 0; i < lines->size(); i++) {
 		const Line& line = (*lines)[i];
 		bool firstLine = i == 0, lastLine = i + 1 == lines->size();
-		int before = firstLine ? std::max(f.before, 0) : 0;
-		int after = lastLine ? std::max(f.after, 0) : 0;
+		int before = firstLine ? std::clamp(f.before, 0, MaxGap()) : 0;
+		int after = lastLine ? std::clamp(f.after, 0, MaxGap()) : 0;
 		Slice s;
 		s.height = before + line.height + after;
 		s.pageBefore = firstLine && f.newPage;
@@ -390,10 +395,13 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 			box.format = cell.format;
 			int cellWidth = edge[c + 1] - edge[c];
 			box.content = Txt(cell.text, std::max(cellWidth - cell.format.lm - cell.format.rm, 1));
-			int contentHeight = cell.format.tm + cell.format.bm;
+			box.format.tm = std::min(box.format.tm, MaxGap());
+			box.format.bm = std::min(box.format.bm, MaxGap());
+			int64 contentHeight = box.format.tm + box.format.bm;
 			for(const Slice& s : box.content)
 				contentHeight += s.height;
-			height = std::max({height, contentHeight, cell.format.minHeight});
+			height = int(std::min<int64>(std::max<int64>({height, contentHeight, std::min(cell.format.minHeight, MaxGap())}),
+			                             kMaxHeight));
 			box.rect = Rect(edge[c], 0, edge[c + 1], 0);
 			cells->push_back(std::move(box));
 		}
