@@ -5,10 +5,13 @@
 #include <framework/draw/Font.h>
 #include <framework/richtext/Utf8Text.h>
 
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <unordered_map>
 
 namespace fw::detail {
 
@@ -18,6 +21,7 @@ namespace {
 // long paragraph is laid out in pieces of about this many bytes.
 constexpr size_t kMaxLayoutBytes = 32768;
 constexpr int kMaxTabStops = 256;
+constexpr int kMaxHeight = INT_MAX / 4; // of a row: sums of heights stay within an int
 
 int ToUnits(int64 pango) { return int(std::lround(double(pango) / PANGO_SCALE)); }
 
@@ -103,6 +107,11 @@ WString Drawable(const String& utf8)
 
 struct RichLayout::Impl {
 	PangoContext* context = nullptr;
+	int pageHeight = 0; // rows taller than this are cut into bands of it; 0: no pages
+
+	// Spaces and margins that text asks for are at most a page: no text makes more
+	// than a blank page of one of them.
+	int MaxGap() const { return pageHeight > 0 ? pageHeight : kMaxHeight; }
 
 	Impl()
 	{
@@ -125,6 +134,67 @@ struct RichLayout::Impl {
 				out.push_back(std::move(slice));
 		}
 		return out;
+	}
+
+	// The characters of a left-to-right run with their widths.
+	static std::vector<std::pair<unsigned, int>> LeftToRight(PangoGlyphItem* gi, const String& piece)
+	{
+		std::vector<int> widths(g_utf8_strlen(piece.data(), piece.size()));
+		pango_glyph_string_get_logical_widths(gi->glyphs, piece.data(), int(piece.size()), gi->item->analysis.level,
+		                                      widths.data());
+		std::vector<std::pair<unsigned, int>> out;
+		size_t i = 0;
+		for(int w : widths)
+			if(i < piece.size())
+				out.emplace_back(detail::NextCodePoint(piece, i), w);
+		return out;
+	}
+
+	// A right-to-left run as pango shaped it, glyph by glyph from the left. The target
+	// draws characters, not glyphs: a glyph that the face also maps from an Arabic
+	// presentation form is drawn as that form, so that joined letters stay joined;
+	// another glyph is drawn as the first character of its cluster, and further
+	// glyphs of a cluster only widen the one before.
+	std::vector<std::pair<unsigned, int>> ShapedRightToLeft(PangoGlyphItem* gi, const String& piece)
+	{
+		const auto& forms = PresentationForms(gi->item->analysis.font);
+		PangoGlyphString* g = gi->glyphs;
+		std::vector<std::pair<unsigned, int>> out;
+		int lastCluster = -1;
+		for(int i = 0; i < g->num_glyphs; i++) {
+			int width = g->glyphs[i].geometry.width;
+			int cluster = g->log_clusters[i];
+			auto form = forms.find(g->glyphs[i].glyph);
+			if(form != forms.end())
+				out.emplace_back(form->second, width);
+			else if(cluster != lastCluster && cluster >= 0 && size_t(cluster) < piece.size()) {
+				size_t at = cluster;
+				out.emplace_back(detail::NextCodePoint(piece, at), width);
+			}
+			else if(!out.empty())
+				out.back().second += width;
+			lastCluster = cluster;
+		}
+		return out;
+	}
+
+	// Glyph to presentation-form character, for the faces met so far.
+	std::unordered_map<hb_face_t*, std::unordered_map<unsigned, unsigned>> forms;
+	const std::unordered_map<unsigned, unsigned>& PresentationForms(PangoFont* font)
+	{
+		static const std::unordered_map<unsigned, unsigned> none;
+		hb_font_t* hb = font ? pango_font_get_hb_font(font) : nullptr;
+		if(!hb)
+			return none;
+		auto [it, added] = forms.try_emplace(hb_font_get_face(hb));
+		if(added)
+			for(auto [first, last] : {std::pair<unsigned, unsigned>{0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}})
+				for(unsigned cp = first; cp <= last; cp++) {
+					hb_codepoint_t glyph;
+					if(hb_font_get_nominal_glyph(hb, cp, &glyph))
+						it->second.emplace(glyph, cp);
+				}
+		return it->second;
 	}
 
 	std::vector<Slice> Para(const RichPara& para, int width);
@@ -155,21 +225,20 @@ void RichLayout::Impl::LayoutPiece(const RichPara& para, const std::vector<PartS
 	// Tab stops count from the left edge of the text area, the layout from the margin.
 	PangoTabArray* tabs = pango_tab_array_new(0, FALSE);
 	int n = 0;
-	if(f.bullet && f.indent)
-		pango_tab_array_resize(tabs, ++n), pango_tab_array_set_tab(tabs, n - 1, PANGO_TAB_LEFT, std::abs(f.indent) * PANGO_SCALE);
-	for(const TabStop& t : f.tabs) {
-		int pos = t.pos - f.lm;
+	auto addTab = [&](PangoTabAlign align, int pos) {
 		if(pos <= 0 || n >= kMaxTabStops)
-			continue;
-		PangoTabAlign align = t.align == TabStop::RIGHT ? PANGO_TAB_RIGHT : t.align == TabStop::CENTER ? PANGO_TAB_CENTER : PANGO_TAB_LEFT;
+			return;
 		pango_tab_array_resize(tabs, ++n);
 		pango_tab_array_set_tab(tabs, n - 1, align, pos * PANGO_SCALE);
-	}
+	};
+	if(f.bullet)
+		addTab(PANGO_TAB_LEFT, std::abs(f.indent));
+	for(const TabStop& t : f.tabs)
+		addTab(t.align == TabStop::RIGHT ? PANGO_TAB_RIGHT : t.align == TabStop::CENTER ? PANGO_TAB_CENTER : PANGO_TAB_LEFT,
+		       t.pos - f.lm);
 	if(f.tabSize > 0)
-		for(int pos = f.tabSize; pos < available && n < kMaxTabStops; pos += f.tabSize) {
-			pango_tab_array_resize(tabs, ++n);
-			pango_tab_array_set_tab(tabs, n - 1, PANGO_TAB_LEFT, pos * PANGO_SCALE);
-		}
+		for(int pos = f.tabSize; pos < available && n < kMaxTabStops; pos += f.tabSize)
+			addTab(PANGO_TAB_LEFT, pos);
 	if(n) {
 		pango_tab_array_sort(tabs);
 		pango_layout_set_tabs(layout, tabs);
@@ -229,27 +298,17 @@ void RichLayout::Impl::LayoutPiece(const RichPara& para, const std::vector<PartS
 			}
 			else {
 				String piece = text.substr(offset, length);
-				int chars = int(g_utf8_strlen(piece.data(), piece.size()));
-				std::vector<int> widths(chars);
-				pango_glyph_string_get_logical_widths(gi->glyphs, piece.data(), length, gi->item->analysis.level,
-				                                      widths.data());
 				// Characters in drawing order, each advancing by pango's width.
-				std::vector<unsigned> cps;
-				for(size_t i = 0; i < piece.size();)
-					cps.push_back(detail::NextCodePoint(piece, i));
-				if(gi->item->analysis.level % 2) {
-					std::reverse(cps.begin(), cps.end());
-					std::reverse(widths.begin(), widths.end());
-				}
+				std::vector<std::pair<unsigned, int>> glyphs = gi->item->analysis.level % 2
+					? ShapedRightToLeft(gi, piece) : LeftToRight(gi, piece);
 				String drawn;
 				int64 at = x;
-				for(size_t i = 0; i < cps.size() && i < widths.size(); i++) {
-					detail::AppendCodePoint(drawn, cps[i]);
-					int advance = ToUnits(at + widths[i]) - ToUnits(at);
-					run.dx.push_back(advance);
-					if(cps[i] > 0xFFFF)
+				for(const auto& [cp, width] : glyphs) {
+					detail::AppendCodePoint(drawn, cp);
+					run.dx.push_back(ToUnits(at + width) - ToUnits(at));
+					if(cp > 0xFFFF)
 						run.dx.push_back(0);
-					at += widths[i];
+					at += width;
 				}
 				run.text = Drawable(drawn);
 				run.dx.resize(run.text.size(), 0);
@@ -323,8 +382,8 @@ std::vector<Slice> RichLayout::Impl::Para(const RichPara& para, int width)
 	for(size_t i = 0; i < lines->size(); i++) {
 		const Line& line = (*lines)[i];
 		bool firstLine = i == 0, lastLine = i + 1 == lines->size();
-		int before = firstLine ? std::max(f.before, 0) : 0;
-		int after = lastLine ? std::max(f.after, 0) : 0;
+		int before = firstLine ? std::clamp(f.before, 0, MaxGap()) : 0;
+		int after = lastLine ? std::clamp(f.after, 0, MaxGap()) : 0;
 		Slice s;
 		s.height = before + line.height + after;
 		s.pageBefore = firstLine && f.newPage;
@@ -376,7 +435,11 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 	};
 	std::vector<Slice> rows;
 	int rowCount = table.GetRows();
+	int header = std::clamp(f.header, 0, std::max(rowCount - 1, 0));
+	size_t headerSlices = 0;
 	for(int r = 0; r < rowCount; r++) {
+		if(r == header)
+			headerSlices = rows.size();
 		auto cells = std::make_shared<std::vector<CellBox>>();
 		int height = 0;
 		for(int c = 0; c < int(table.cell[r].size()) && c < columns; c++) {
@@ -385,26 +448,31 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 			box.format = cell.format;
 			int cellWidth = edge[c + 1] - edge[c];
 			box.content = Txt(cell.text, std::max(cellWidth - cell.format.lm - cell.format.rm, 1));
-			int contentHeight = cell.format.tm + cell.format.bm;
+			box.format.tm = std::min(box.format.tm, MaxGap());
+			box.format.bm = std::min(box.format.bm, MaxGap());
+			int64 contentHeight = box.format.tm + box.format.bm;
 			for(const Slice& s : box.content)
 				contentHeight += s.height;
-			height = std::max({height, contentHeight, cell.format.minHeight});
+			height = int(std::min<int64>(std::max<int64>({height, contentHeight, std::min(cell.format.minHeight, MaxGap())}),
+			                             kMaxHeight));
 			box.rect = Rect(edge[c], 0, edge[c + 1], 0);
 			cells->push_back(std::move(box));
 		}
 		for(CellBox& box : *cells)
 			box.rect.bottom = height;
-		Slice s;
-		s.height = height;
 		bool firstRow = r == 0, lastRow = r + 1 == rowCount;
-		s.paint = [cells, f, firstRow, lastRow, left = edge[0], right = edge[columns]](Draw& w, int x, int y) {
+		// Paints the row at (x, y); of the cell contents only those that start in its
+		// rows [from, to), or cover them whole, are drawn.
+		auto paintRow = [cells, f, firstRow, lastRow, left = edge[0], right = edge[columns]](
+			Draw& w, int x, int y, int from, int to) {
 			for(const CellBox& box : *cells) {
 				Rect rc(x + box.rect.left, y + box.rect.top, x + box.rect.right, y + box.rect.bottom);
 				if(!box.format.color.IsNull())
 					w.DrawRect(rc, box.format.color);
-				int cy = rc.top + box.format.tm;
+				int cy = box.format.tm;
 				for(const Slice& content : box.content) {
-					content.paint(w, rc.left + box.format.lm, cy);
+					if((cy >= from && cy < to) || (cy < from && cy + content.height >= to))
+						content.paint(w, rc.left + box.format.lm, y + cy);
 					cy += content.height;
 				}
 				if(!f.gridColor.IsNull() && f.grid > 0) {
@@ -424,15 +492,52 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 					w.DrawRect(x + left, y + h - f.frame, right - left, f.frame, f.frameColor);
 			}
 		};
-		rows.push_back(std::move(s));
+		if(pageHeight <= 0 || height <= pageHeight) {
+			Slice s;
+			s.height = height;
+			s.paint = [paintRow](Draw& w, int x, int y) { paintRow(w, x, y, INT_MIN, INT_MAX); };
+			rows.push_back(std::move(s));
+			continue;
+		}
+		// A row taller than a page goes on over several pages, a band of it on each,
+		// cut between the lines of its tallest cell where they allow it.
+		std::vector<int> cuts;
+		const CellBox* tallest = nullptr;
+		int tallestHeight = -1;
+		for(const CellBox& box : *cells) {
+			int h = 0;
+			for(const Slice& c : box.content)
+				h += c.height;
+			if(h > tallestHeight)
+				tallest = &box, tallestHeight = h;
+		}
+		if(tallest) {
+			int at = tallest->format.tm;
+			for(const Slice& c : tallest->content)
+				cuts.push_back(at += c.height);
+		}
+		for(int top = 0; top < height;) {
+			int bottom = std::min(top + pageHeight, height);
+			auto fit = std::upper_bound(cuts.begin(), cuts.end(), bottom);
+			if(bottom < height && fit != cuts.begin() && *(fit - 1) > top)
+				bottom = *(fit - 1);
+			Slice band;
+			band.height = bottom - top;
+			band.paint = [paintRow, top, bottom, left = edge[0], right = edge[columns]](Draw& w, int x, int y) {
+				w.Clip(Rect(x + left, y, x + right, y + bottom - top));
+				paintRow(w, x, y - top, top, bottom);
+				w.End();
+			};
+			rows.push_back(std::move(band));
+			top = bottom;
+		}
 	}
-	int header = std::clamp(f.header, 0, std::max(rowCount - 1, 0));
-	if(header > 0) {
-		auto head = std::make_shared<std::vector<Slice>>(rows.begin(), rows.begin() + header);
-		for(int r = 0; r < header; r++)
-			rows[r].keepNext = true; // a header row never ends a page
-		for(int r = header; r < rowCount; r++)
-			rows[r].header = head;
+	if(headerSlices > 0) {
+		auto head = std::make_shared<std::vector<Slice>>(rows.begin(), rows.begin() + headerSlices);
+		for(size_t i = 0; i < headerSlices; i++)
+			rows[i].keepNext = true; // a header row never ends a page
+		for(size_t i = headerSlices; i < rows.size(); i++)
+			rows[i].header = head;
 	}
 	return rows;
 }
@@ -440,8 +545,9 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 RichLayout::RichLayout() : impl(std::make_unique<Impl>()) {}
 RichLayout::~RichLayout() = default;
 
-std::vector<Slice> RichLayout::Layout(const RichTxt& txt, int width)
+std::vector<Slice> RichLayout::Layout(const RichTxt& txt, int width, int pageHeight)
 {
+	impl->pageHeight = pageHeight;
 	return impl->Txt(txt, width);
 }
 

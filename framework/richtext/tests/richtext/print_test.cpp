@@ -192,3 +192,44 @@ TEST(Print, IntoAPdfThatPopplerReads)
 	EXPECT_EQ(ppm.exitCode, 0);
 	EXPECT_TRUE(fs::exists(png + ".png"));
 }
+
+// A table row taller than a page goes on over the pages that follow, cut between lines.
+TEST(Print, ATallRowGoesOnOverSeveralPages)
+{
+	PageRecorder r;
+	String cell;
+	for(int i = 1; i <= 300; i++)
+		cell += "Line " + std::to_string(i) + "&";
+	int pages = Print(r, ParseQTF("{{1:1 " + cell + ":: short}}&after"), kPage);
+	ASSERT_GE(pages, 3);
+	std::vector<String> seen;
+	for(int p = 0; p < pages; p++)
+		for(const auto& [text, rect] : r.Texts(p)) {
+			seen.push_back(text);
+			EXPECT_GE(rect.top, kPage.top);
+			EXPECT_LE(rect.bottom, kPage.bottom) << text;
+		}
+	for(int i = 1; i <= 300; i++)
+		EXPECT_EQ(std::count(seen.begin(), seen.end(), "Line " + std::to_string(i)), 1) << i; // each line once
+	EXPECT_EQ(std::count(seen.begin(), seen.end(), "short"), 1);
+	EXPECT_NE(PageText(r, pages - 1).find("after"), String::npos);
+}
+
+// Right-to-left text is drawn from the left in visual order, and Arabic letters in
+// the joined forms that pango shaped them into.
+TEST(Print, RightToLeftTextKeepsItsShape)
+{
+	PageRecorder r;
+	Print(r, ParseQTF("abc \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 def"), kPage); // "marhaba"
+	WString arabic;
+	for(const auto& [text, rect] : r.Texts(0))
+		for(char16_t c : ToUtf16(text))
+			if(c >= 0xFE70 && c <= 0xFEFF)
+				arabic += c;
+	// Meem, reh, hah, beh, alef as they join, drawn from the left: alef first.
+	EXPECT_EQ(arabic, (WString{0xFE8E, 0xFE92, 0xFEA3, 0xFEAE, 0xFEE3}));
+	auto texts = r.Texts(0);
+	ASSERT_FALSE(texts.empty());
+	EXPECT_EQ(texts.front().first, "abc ");
+	EXPECT_EQ(texts.back().first, "def");
+}
