@@ -43,6 +43,10 @@ Image ImageDraw::GetImage() const
 {
 	if(!alpha)
 		return detail::SurfaceImage(surface);
+	// A size cairo cannot hold, or no memory for it: nothing was painted.
+	if(cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
+	   || cairo_surface_status(alpha->surface) != CAIRO_STATUS_SUCCESS)
+		return Image();
 	cairo_surface_flush(surface);
 	cairo_surface_flush(alpha->surface);
 	const unsigned char* colour = cairo_image_surface_get_data(surface);

@@ -10,7 +10,8 @@ namespace fw {
 
 class ImageDraw : public detail::CairoDraw {
 public:
-	// An image of cx x cy pixels, black at the start.
+	// An image of cx x cy pixels, black at the start. Beyond 32767 pixels a side (the
+	// largest image cairo paints) nothing is painted and the image is empty.
 	ImageDraw(int cx, int cy);
 	explicit ImageDraw(Size sz) : ImageDraw(sz.cx, sz.cy) {}
 	~ImageDraw() override;
