@@ -135,6 +135,9 @@ TEST_F(ShortcutFolder, WithoutFollowingAShortcutShowsItsOwnIcon)
 	// Not a shortcut: the plain icon, also with the flag.
 	EXPECT_TRUE(PathIconWithArrow(P("doc.txt").c_str(), false, FOLLOW_SHORTCUTS) == NativePathIcon(P("doc.txt")));
 	EXPECT_TRUE(PathIconWithArrow(P("dir").c_str(), true, FOLLOW_SHORTCUTS) == NativePathIcon(P("dir"), true));
+	// No path at all: the icon of a file without a name, not a crash.
+	for(int flags : {0, int(FOLLOW_SHORTCUTS)})
+		EXPECT_TRUE(PathIconWithArrow(nullptr, false, flags) == NativePathIcon(""));
 }
 
 TEST_F(ShortcutFolder, AFollowedShortcutToAFolderShowsTheFolderWithTheArrow)
