@@ -25,15 +25,45 @@ Image Stripes(int cx, int cy)
 
 } // namespace
 
-TEST(BadInput, AnImageDrawBeyondTheSurfaceLimitGivesAnEmptyImage)
+TEST(BadInput, AnImageWiderThanASurfaceIsPaintedWhole)
+{
+	// A text element of some 200 letters at the formula height is wider than any cairo
+	// surface: it is painted in tiles, and what crosses from one to the next is painted
+	// as in one piece.
+	Font font(Font::SERIF, 400);
+	ImageDraw wide(kBeyondSurface, 400), small(600, 400);
+	for(ImageDraw* w : {&wide, &small}) {
+		w->DrawRect(0, 0, kBeyondSurface, 400, White());
+		w->Alpha().DrawRect(0, 0, kBeyondSurface, 400, White());
+	}
+	int x0 = 16384 - 250; // across the first seam
+	wide.DrawText(x0, 0, "Wxg", font.Italic(), Color(0, 0, 0));
+	wide.DrawImage(x0 - 100, 100, 500, 50, Stripes(4, 4));
+	wide.DrawRect(kBeyondSurface - 2, 399, 2, 1, Color(255, 0, 0));
+	small.DrawText(250, 0, "Wxg", font.Italic(), Color(0, 0, 0));
+	small.DrawImage(150, 100, 500, 50, Stripes(4, 4));
+	Image w = wide, s = small;
+	ASSERT_EQ(w.GetSize(), Size(kBeyondSurface, 400));
+	int differ = 0;
+	for(int y = 0; y < 400; y++)
+		for(int x = 0; x < 600; x++)
+			differ += !(w[y][x + x0 - 250] == s[y][x]);
+	EXPECT_EQ(differ, 0);
+	EXPECT_NE(InkBox(s, Rgb(255, 255, 255)), Rect());
+	EXPECT_EQ(w[399][kBeyondSurface - 1], Rgb(255, 0, 0));
+	EXPECT_EQ(w[399][kBeyondSurface - 3], Rgb(255, 255, 255));
+}
+
+TEST(BadInput, AnImageDrawOfAbsurdSizeGivesAnEmptyImage)
 {
 	for(bool alpha : {false, true}) {
 		SCOPED_TRACE(alpha);
-		ImageDraw w(kBeyondSurface, 3);
+		ImageDraw w(1 << 15, 1 << 14); // 2 GiB of pixels
 		w.DrawRect(0, 0, 10, 3, White());
 		if(alpha)
 			w.Alpha().DrawRect(0, 0, 10, 3, White());
 		EXPECT_TRUE(w.GetImage().IsEmpty());
+		EXPECT_EQ(w.GetSize(), Size());
 	}
 	ImageDraw negative(-4, 7);
 	negative.Alpha().DrawRect(0, 0, 4, 4, White());
