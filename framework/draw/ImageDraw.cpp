@@ -10,8 +10,9 @@ namespace fw {
 
 namespace {
 
-// The largest image ImageDraw paints, in pixels: 1 GiB of RGBA.
+// The largest image ImageDraw paints: 1 GiB of RGBA, and at most 256 tiles to a call.
 constexpr int64 kMaxPixels = int64(1) << 28;
+constexpr int kMaxSide = 1 << 22;
 // The side of a tile: the largest surface into which cairo scales images reliably.
 constexpr int kTileSide = detail::kMaxSourceSide;
 
@@ -36,7 +37,7 @@ struct TiledPlane::Tile : CairoDraw {
 
 TiledPlane::TiledPlane(Size size)
 {
-	if(size.cx < 0 || size.cy < 0 || int64(size.cx) * size.cy > kMaxPixels)
+	if(size.cx < 0 || size.cy < 0 || size.cx > kMaxSide || size.cy > kMaxSide || int64(size.cx) * size.cy > kMaxPixels)
 		return;
 	// An empty plane is one empty tile.
 	for(int y = 0; y == 0 || y < size.cy; y += kTileSide)

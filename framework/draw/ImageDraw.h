@@ -14,7 +14,7 @@ namespace detail {
 // is a grid of tiles; each call is painted into every tile.
 class TiledPlane : public Draw {
 public:
-	// No tiles, and so an invalid plane, beyond 2^28 pixels in all or for a negative size.
+	// No tiles, and so an invalid plane, for a negative size or one beyond ImageDraw's.
 	explicit TiledPlane(Size size);
 	~TiledPlane() override;
 
@@ -49,7 +49,8 @@ private:
 class ImageDraw : public detail::TiledPlane {
 public:
 	// An image of cx x cy pixels, black at the start. Beyond 2^28 pixels in all (a
-	// square of 16384 pixels a side) nothing is painted and the image is empty.
+	// square of 16384 pixels a side) or 2^22 pixels a side nothing is painted and the
+	// image is empty.
 	ImageDraw(int cx, int cy);
 	explicit ImageDraw(Size sz) : ImageDraw(sz.cx, sz.cy) {}
 	~ImageDraw() override;

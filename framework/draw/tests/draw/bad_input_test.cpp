@@ -58,12 +58,14 @@ TEST(BadInput, AnImageDrawOfAbsurdSizeGivesAnEmptyImage)
 {
 	for(bool alpha : {false, true}) {
 		SCOPED_TRACE(alpha);
-		ImageDraw w(1 << 15, 1 << 14); // 2 GiB of pixels
-		w.DrawRect(0, 0, 10, 3, White());
-		if(alpha)
-			w.Alpha().DrawRect(0, 0, 10, 3, White());
-		EXPECT_TRUE(w.GetImage().IsEmpty());
-		EXPECT_EQ(w.GetSize(), Size());
+		for(Size size : {Size(1 << 15, 1 << 14), Size(1 << 23, 1)}) { // 2 GiB of pixels; a side of 2^23
+			ImageDraw w(size);
+			w.DrawRect(0, 0, 10, 3, White());
+			if(alpha)
+				w.Alpha().DrawRect(0, 0, 10, 3, White());
+			EXPECT_TRUE(w.GetImage().IsEmpty());
+			EXPECT_EQ(w.GetSize(), Size());
+		}
 	}
 	ImageDraw negative(-4, 7);
 	negative.Alpha().DrawRect(0, 0, 4, 4, White());
