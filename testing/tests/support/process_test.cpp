@@ -70,6 +70,11 @@ TEST(RunCommand, AChildThatOutlivesTheBoundIsKilled)
 	CommandResult r = RunCommand({"sleep", "30"}, 200);
 	EXPECT_TRUE(r.timedOut);
 	EXPECT_EQ(r.exitCode, -1);
+	// Also one that closes its output first and goes on running.
+	r = RunCommand({"sh", "-c", "echo started; exec >&-; exec sleep 30"}, 500);
+	EXPECT_TRUE(r.timedOut);
+	EXPECT_EQ(r.exitCode, -1);
+	EXPECT_EQ(r.out, "started\n");
 }
 
 TEST(WaitForFile, SeesAFileThatAChildMakesLater)
