@@ -146,8 +146,13 @@ private:
         struct stat st;
         const String path = AppendFileName(folder, name);
         if(!StatBeneath(dirfd, name, st)) {
-            if(errno != ENOENT) // not gone since it was listed, but unknown
-                snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+            if(errno == ENOENT) // gone since it was listed
+                return;
+            // There but unknown: listed with the length -1 and no time, so that a
+            // comparison finds a problem with it instead of taking it for deleted.
+            snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+            snapshot.entries.emplace_back(false, name, relFolder, -1, Time(), 0);
+            snapshot.fileCount++;
             return;
         }
         if(!text.empty()) {
