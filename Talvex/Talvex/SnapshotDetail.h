@@ -36,10 +36,12 @@ fw::String ReadTextField(Scanner& scanner)
 }
 
 // The number of entries in a text form: the line feeds that the field reader passes
-// between fields. A line feed inside a field (quoted, or in an older file that wrote
-// names as they were) ends no entry; the reader stops at a zero byte, and so does the
-// count.
-int CountEntryLines(const fw::String& text);
+// between fields and that end a line holding a field. A line feed inside a field
+// (quoted, or in an older file that wrote names as they were) ends no entry, nor does
+// an empty line; the reader stops at a zero byte, and so does the count. Never more
+// than the fields found allow at `fieldsPerEntry` each, so that a malformed file
+// cannot make the list far larger than itself.
+int CountEntryLines(const fw::String& text, int fieldsPerEntry);
 
 // Copies the file `from` to the entry `name` of the folder dirfd by the atomic replace
 // below that folder, with the source's permission bits and times, as FileCopy does: a
