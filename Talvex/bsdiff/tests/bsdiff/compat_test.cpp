@@ -146,6 +146,17 @@ TEST_F(ReferenceTools, ReferenceAppliesOurPatchesForEmptyFiles)
 	}
 }
 
+// A long run of one byte value, where the search compares long equal ranges at
+// every step. The reference needs seconds for 1 MB, so the size stays there.
+TEST_F(ReferenceTools, SamePatchesForALongRunOfZeros)
+{
+	TempFolder dir;
+	const size_t size = 1 << 20;
+	WriteFile(dir / "old", String(size, '\0'));
+	WriteFile(dir / "new", String(size / 2, '\0') + "ABCDE" + String(size / 2, '\0'));
+	Compare(dir);
+}
+
 TEST_F(ReferenceTools, SamePatchesForTwoReleasesOfAProgram)
 {
 	TempFolder dir;
