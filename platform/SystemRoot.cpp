@@ -1,6 +1,7 @@
 #include <platform/SystemRoot.h>
 
-#include <fstream>
+#include <framework/core/FileIo.h>
+
 #include <sstream>
 
 namespace platform {
@@ -63,7 +64,9 @@ ScopedSystemRoot::~ScopedSystemRoot()
 std::vector<MountEntry> ReadMounts()
 {
 	std::vector<MountEntry> mounts;
-	std::ifstream in(SystemFile("/proc/self/mounts"));
+	fw::String text;
+	fw::LoadFile(SystemFile("/proc/self/mounts"), text);
+	std::istringstream in(text);
 	fw::String line;
 	while(std::getline(in, line)) {
 		std::istringstream fields(line);

@@ -7,13 +7,12 @@
 
 namespace talvex {
 
-
 // 1 when both files hold the same bytes, 0 when they differ, -1 when one cannot be
 // opened or read.
 int CompareFiles(const char* first, const char* second);
 
 // 1 when the text's bytes occur in the file, 0 when not (always for an empty text),
-// -1 when the file cannot be opened.
+// -1 when the file cannot be opened or a read fails. Reads in chunks.
 int FileContainsText(const char* path, const fw::String& text);
 
 // The name matches every include pattern and no exclude pattern (PatternMatch).

@@ -1,5 +1,6 @@
 #include <Talvex/Talvex/FileSearch.h>
 
+#include <framework/core/testing/SysFaults.h>
 #include <framework/core/tests/core/temp_folder.h>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,42 @@ TEST(FileContainsText, FindsAContiguousRunOfBytes)
 	}
 	EXPECT_EQ(FileContainsText((tmp / "missing").c_str(), "a"), -1);
 	EXPECT_EQ(FileContainsText(tmp.Path().c_str(), "a"), -1);
+}
+
+TEST(FileSearch, AReadErrorAnywhereIsAnError)
+{
+	using namespace fw::testing;
+	TempFolder tmp;
+	String data(100000, 'd');
+	String a = tmp.Write("a", data), b = tmp.Write("b", data);
+	String text = "not in there";
+	int compareReads = CountSysCalls([&] { CompareFiles(a.c_str(), b.c_str()); }, SysCall::Read);
+	ASSERT_GT(compareReads, 4);
+	for(int n = 1; n <= compareReads; n++) {
+		SCOPED_TRACE(n);
+		SysFault fault(SysCall::Read, n, Fault::Eio);
+		EXPECT_EQ(CompareFiles(a.c_str(), b.c_str()), -1);
+	}
+	int searchReads = CountSysCalls([&] { FileContainsText(a.c_str(), text); }, SysCall::Read);
+	ASSERT_GT(searchReads, 1);
+	for(int n = 1; n <= searchReads; n++) {
+		SCOPED_TRACE(n);
+		SysFault fault(SysCall::Read, n, Fault::Eio);
+		EXPECT_EQ(FileContainsText(a.c_str(), text), -1);
+	}
+	for(Fault f : {Fault::Eintr, Fault::Short}) { // retried: no error
+		SysFault fault(SysCall::Read, 2, f);
+		EXPECT_EQ(CompareFiles(a.c_str(), b.c_str()), 1);
+	}
+	// The search of a tree reports such a file as one it could not search.
+	List errors;
+	List found;
+	{
+		SysFault fault(SysCall::Read, 1, Fault::Eio);
+		found = FindFilesUnder(tmp.Path(), "a", "d", errors);
+	}
+	EXPECT_EQ(found, List{});
+	EXPECT_EQ(errors, List{a + ": Impossible to open file"});
 }
 
 TEST(FileSearch, NamedPipeIsAnErrorNotAWaitForAWriter)

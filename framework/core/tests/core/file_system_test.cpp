@@ -2,6 +2,8 @@
 #include <framework/core/FindFile.h>
 #include <framework/core/Stream.h>
 
+#include <framework/core/testing/OtherUser.h>
+
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -84,15 +86,18 @@ TEST(FileSystem, FailedFileCopyLeavesTheTargetAlone)
 
 TEST(FileSystem, WriteProtectedTargetIsNotReplaced)
 {
-	if(RunningAsRoot())
-		GTEST_SKIP() << "root may write to any file";
 	TempFolder tmp;
 	String from = tmp.Write("from", "new");
 	String to = tmp.Write("to", "old");
 	chmod(to.c_str(), 0444);
-	EXPECT_FALSE(FileCopy(from, to));
-	EXPECT_FALSE(SaveFile(to, "new"));
-	EXPECT_FALSE(FileDelete(to));
+	auto refused = [&] { return !FileCopy(from, to) && !SaveFile(to, "new") && !FileDelete(to); };
+	if(RunningAsRoot()) { // root may write to any file: try it as somebody else
+		chmod(tmp.Path().c_str(), 0777);
+		chown(to.c_str(), fw::testing::otherUid, fw::testing::otherGid);
+		EXPECT_TRUE(fw::testing::RunAsOtherUser(refused));
+	}
+	else
+		EXPECT_TRUE(refused());
 	EXPECT_EQ(ReadBack(to), "old");
 }
 
