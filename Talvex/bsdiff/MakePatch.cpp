@@ -7,9 +7,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
-#include <unistd.h>
 
 namespace talvex {
 
@@ -219,31 +219,56 @@ bool WritePatch(PatchWriter& out, const String& patchPath, int newSize, const Pa
 	return WriteHeader(out.file, header, patchPath);
 }
 
+const unsigned char* Bytes(const String& data) { return reinterpret_cast<const unsigned char*>(data.data()); }
+
 // Reads the old file and sorts its suffixes, then reads the new file and scans it.
-bool ScanFiles(const String& oldPath, const String& newPath, MallocBuffer& old, int& oldSize, MallocBuffer& nw,
-               int& newSize, std::vector<ControlTriple>& triples)
+// The suffix array is gone when it returns: the blocks are written from the
+// triples and the two files alone.
+bool ScanFiles(const String& oldPath, const String& newPath, String& old, String& nw,
+               std::vector<ControlTriple>& triples)
 {
-	if(!ReadWholeFile(oldPath, old, oldSize))
+	if(!ReadInput(oldPath, old))
 		return SetPatchError(PatchMessage("Error opening %s", oldPath));
+	const int oldSize = static_cast<int>(old.size());
 
 	// The sort indexes n + 1 suffixes with int, so n + 1 must fit one.
-	MallocBuffer I;
-	if(oldSize == INT_MAX || !I.Allocate((static_cast<size_t>(oldSize) + 1) * sizeof(int)))
-		return SetPatchError(PatchMessage("Not enough memory"));
-	int* suffixes = reinterpret_cast<int*>(I.data);
-	if(!BuildSuffixArray(suffixes, old.data, oldSize))
+	std::unique_ptr<int[]> suffixes(oldSize == INT_MAX ? nullptr : new(std::nothrow) int[size_t(oldSize) + 1]);
+	if(!suffixes || !BuildSuffixArray(suffixes.get(), Bytes(old), oldSize))
 		return SetPatchError(PatchMessage("Not enough memory"));
 
-	if(!ReadWholeFile(newPath, nw, newSize))
+	if(!ReadInput(newPath, nw))
 		return SetPatchError(PatchMessage("Error opening %s", newPath));
+	const int newSize = static_cast<int>(nw.size());
 
 	try {
-		MatchFinder finder(suffixes, old.data, oldSize, nw.data, newSize);
-		triples = ScanStretches(finder, old.data, oldSize, nw.data, newSize);
+		MatchFinder finder(suffixes.get(), Bytes(old), oldSize, Bytes(nw), newSize);
+		triples = ScanStretches(finder, Bytes(old), oldSize, Bytes(nw), newSize);
 	}
 	catch(const std::bad_alloc&) {
 		return SetPatchError(PatchMessage("Not enough memory"));
 	}
+	return true;
+}
+
+// Writes the patch to a fresh file that replaces any file at the patch path only
+// once it is complete.
+bool SavePatch(const String& patchPath, const String& old, const String& nw, const std::vector<ControlTriple>& triples)
+{
+	fw::FileReplacement output(patchPath);
+	PatchWriter out;
+	if(!output.Open() || !(out.file = OpenOutputStream(output)))
+		return SetPatchError(PatchMessage("Error opening %s", patchPath));
+	try {
+		if(!WritePatch(out, patchPath, static_cast<int>(nw.size()), {Bytes(old), Bytes(nw), triples}))
+			return false;
+	}
+	catch(const std::bad_alloc&) {
+		return SetPatchError(PatchMessage("Not enough memory"));
+	}
+	const int closed = std::fclose(out.file);
+	out.file = nullptr;
+	if(closed != 0 || !output.Commit())
+		return SetPatchError(PatchMessage("fclose"));
 	return true;
 }
 
@@ -258,35 +283,9 @@ bool MakeBinaryPatch(String oldPath, String newPath, String patchPath)
 	if(patchPath.empty())
 		return SetPatchError(PatchMessage("Patch file is empty"));
 
-	// The suffix array is gone once the scan is done: the blocks are written from
-	// the triples and the two files alone.
-	MallocBuffer old, nw;
-	int oldSize = 0, newSize = 0;
+	String old, nw;
 	std::vector<ControlTriple> triples;
-	if(!ScanFiles(oldPath, newPath, old, oldSize, nw, newSize, triples))
-		return false;
-
-	OutputFile output(patchPath);
-	PatchWriter out;
-	const int fd = output.Open();
-	if(fd >= 0 && !(out.file = fdopen(fd, "wb")))
-		close(fd);
-	if(!out.file)
-		return SetPatchError(PatchMessage("Error opening %s", patchPath));
-	try {
-		if(!WritePatch(out, patchPath, newSize, {old.data, nw.data, triples}))
-			return false;
-	}
-	catch(const std::bad_alloc&) {
-		return SetPatchError(PatchMessage("Not enough memory"));
-	}
-	const int closed = std::fclose(out.file);
-	out.file = nullptr;
-	if(closed != 0)
-		return SetPatchError(PatchMessage("fclose"));
-	if(!output.Commit())
-		return SetPatchError(PatchMessage("Error opening %s", patchPath));
-	return true;
+	return ScanFiles(oldPath, newPath, old, nw, triples) && SavePatch(patchPath, old, nw, triples);
 }
 
 } // namespace talvex

@@ -183,7 +183,7 @@ TEST(ApplyBinaryPatch, RefusesBadArguments)
 	} rows[] = {
 	    {"old missing", missing, dir / "new", dir / "patch", "File " + missing + " does not exist"},
 	    {"old is a pipe", dir / "pipe", dir / "new", dir / "patch", "Error opening " + (dir / "pipe")},
-	    {"patch is a pipe", dir / "old", dir / "new", dir / "pipe", "Corrupt patch"},
+	    {"patch is a pipe", dir / "old", dir / "new", dir / "pipe", "fopen(" + (dir / "pipe") + ")"},
 	    {"patch missing", dir / "old", dir / "new", missing, "File " + missing + " does not exist"},
 	    {"patch is a folder", dir / "old", dir / "new", dir / "folder",
 	     "File " + (dir / "folder") + " does not exist"},
