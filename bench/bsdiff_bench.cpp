@@ -13,9 +13,10 @@
 //   bsdiff_bench [ROUNDS]            all rows (default 3 rounds)
 //   bsdiff_bench OLD NEW [ROUNDS]    one pair of files
 //
-// Every run is a child process of its own, so that its peak resident size is its
-// own; the fastest of the rounds counts, the slowest is printed beside it as the
-// spread. Applying is quick and so noisier: it gets three times the rounds.
+// Every run is a program of its own (ours is this program again, started with
+// --make or --apply), so that its peak resident size is its own; the fastest of
+// the rounds counts, the slowest is printed beside it as the spread. Applying is
+// quick and so noisier: it gets three times the rounds.
 #include <Talvex/bsdiff/Patch.h>
 
 #include <algorithm>
@@ -77,6 +78,12 @@ int Exec(const char* tool, const std::string& a, const std::string& b, const std
 	return 127;
 }
 
+int Exec(const char* tool, const char* mode, const std::string& a, const std::string& b, const std::string& c)
+{
+	execl(tool, tool, mode, a.c_str(), b.c_str(), c.c_str(), static_cast<char*>(nullptr));
+	return 127;
+}
+
 std::string Load(const std::string& path)
 {
 	std::ifstream in(path, std::ios::binary);
@@ -123,12 +130,12 @@ bool RunPair(const Pair& pair, const std::string& folder, int rounds, Measure* m
 	Measure mo, mr, ao, ar;
 	for(int round = 0; round < rounds; round++) {
 		// Alternating sides, so that a change in machine load touches both.
-		RunChild([&] { return talvex::MakeBinaryPatch(pair.oldPath, pair.newPath, ourPatch) ? 0 : 1; }, mo);
+		RunChild([&] { return Exec("/proc/self/exe", "--make", pair.oldPath, pair.newPath, ourPatch); }, mo);
 		if(pair.reference)
 			RunChild([&] { return Exec("/usr/bin/bsdiff", pair.oldPath, pair.newPath, refPatch); }, mr);
 	}
 	for(int round = 0; pair.apply && round < 3 * rounds; round++) {
-		RunChild([&] { return talvex::ApplyBinaryPatch(pair.oldPath, ourNew, ourPatch) ? 0 : 1; }, ao);
+		RunChild([&] { return Exec("/proc/self/exe", "--apply", pair.oldPath, ourNew, ourPatch); }, ao);
 		RunChild([&] { return Exec("/usr/bin/bspatch", pair.oldPath, refNew, ourPatch); }, ar);
 	}
 	const std::string expected = Load(pair.newPath), patch = Load(ourPatch);
@@ -249,6 +256,10 @@ long long FileSize(const std::string& path)
 
 int main(int argc, char** argv)
 {
+	if(argc == 5 && std::string(argv[1]) == "--make")
+		return talvex::MakeBinaryPatch(argv[2], argv[3], argv[4]) ? 0 : 1;
+	if(argc == 5 && std::string(argv[1]) == "--apply")
+		return talvex::ApplyBinaryPatch(argv[2], argv[3], argv[4]) ? 0 : 1;
 	const bool onePair = argc > 2;
 	const int rounds = argc > (onePair ? 3 : 1) ? std::max(1, std::atoi(argv[onePair ? 3 : 1])) : 3;
 	char folderTemplate[] = "/tmp/bsdiff-bench-XXXXXX";

@@ -14,9 +14,11 @@ namespace {
 constexpr int kMinRun = 64;
 // Bytes compared before the runs are looked at.
 constexpr int kChunk = 64;
-// Two-byte ranges of I at least this long are also split by the third byte: at
-// most one 257-entry table per this many suffixes.
-constexpr int kRefineFrom = 2048;
+// Ranges of I at least this long are split by their next byte, into nodes of
+// about 1 KB: at most one per this many suffixes on each level, and in all at
+// most a quarter of a byte per byte of the old file beyond a first few.
+constexpr int kSplitFrom = 2048;
+constexpr size_t kNodesPerByte = 4096;
 
 bool Uniform(const unsigned char* p)
 {
@@ -57,14 +59,21 @@ int MatchFinder::Runs::Remaining(int position) const
 }
 
 MatchFinder::MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m)
-	: I(I), old(old), n(n), nw(newData), m(m), begin(65536), end(65536), refinedAt(65536, -1), oldRuns(old, n),
+	: I(I), old(old), n(n), nw(newData), m(m), begin(65536), end(65536), nodeOf(65536, -1), oldRuns(old, n),
 	  newRuns(newData, m)
 {
 	if(n == 0)
 		return;
 	IndexPrefixes();
-	if(n > 1)
-		IndexThirdBytes();
+	maxNodes = 256 + static_cast<size_t>(n) / kNodesPerByte;
+	std::vector<int> level;
+	for(size_t key = 0; key < 65536 && nodes.size() < maxNodes; key++)
+		if(end[key] - begin[key] >= kSplitFrom) {
+			nodeOf[key] = AddNode(begin[key]);
+			level.push_back(nodeOf[key]);
+		}
+	for(int depth = 0; depth + 2 < kMaxKnown && !level.empty(); depth++)
+		IndexLevel(depth, level);
 }
 
 void MatchFinder::IndexPrefixes()
@@ -78,38 +87,81 @@ void MatchFinder::IndexPrefixes()
 	int at = 1;
 	for(int key = 0; key < 65536; key++) {
 		if(key == lastKey)
-			rankOfLastByte = at++;
+			shortRank[1] = at++;
 		begin[static_cast<size_t>(key)] = at;
 		at += count[static_cast<size_t>(key)];
 		end[static_cast<size_t>(key)] = at;
 	}
+	if(n >= 2)
+		shortRank[2] = begin[static_cast<size_t>(old[n - 2] << 8 | old[n - 1])];
 }
 
-void MatchFinder::IndexThirdBytes()
+int MatchFinder::AddNode(int start)
 {
-	const size_t lastPair = static_cast<size_t>(old[n - 2] << 8 | old[n - 1]);
-	rankOfLastPair = begin[lastPair];
-	for(size_t key = 0; key < 65536; key++)
-		if(end[key] - begin[key] >= kRefineFrom) {
-			refinedAt[key] = static_cast<int>(refined.size());
-			refined.resize(refined.size() + 257);
+	Node node{};
+	node.bounds[0] = start;
+	node.firstChild = -1;
+	nodes.push_back(node);
+	return static_cast<int>(nodes.size()) - 1;
+}
+
+int MatchFinder::NodeAt(int p, int level) const
+{
+	int node = nodeOf[static_cast<size_t>(old[p] << 8 | old[p + 1])];
+	for(int k = 0; k < level && node >= 0; k++)
+		node = nodes[static_cast<size_t>(node)].Child(old[p + 2 + k]);
+	return node;
+}
+
+int MatchFinder::Node::Child(int c) const
+{
+	const unsigned long long bit = 1ULL << (c & 63);
+	if(!(split[c >> 6] & bit))
+		return -1;
+	int before = __builtin_popcountll(split[c >> 6] & (bit - 1));
+	for(int w = 0; w < (c >> 6); w++)
+		before += __builtin_popcountll(split[w]);
+	return firstChild + before;
+}
+
+// Splits the nodes of one level (their ranges share 2 + level bytes) by the next
+// byte and makes the nodes of the level below for the parts that are large.
+void MatchFinder::IndexLevel(int level, std::vector<int>& nodesOfLevel)
+{
+	const int depth = 2 + level; // the byte that splits
+	for(int p = 0; p + depth < n; p++) {
+		const int node = NodeAt(p, level);
+		if(node >= 0)
+			nodes[static_cast<size_t>(node)].bounds[1 + old[p + depth]]++;
+	}
+	// The suffix that ends where the split byte would be comes first in its range.
+	if(n >= depth) {
+		const int node = NodeAt(n - depth, level);
+		if(node >= 0) {
+			if(depth < kMaxKnown)
+				shortRank[depth] = nodes[static_cast<size_t>(node)].bounds[0];
+			nodes[static_cast<size_t>(node)].bounds[0]++;
 		}
-	// Counts first, one entry on, then running sums; the two-byte suffix comes
-	// first in its range.
-	for(int p = 0; p + 2 < n; p++) {
-		const int at = refinedAt[static_cast<size_t>(old[p] << 8 | old[p + 1])];
-		if(at >= 0)
-			refined[static_cast<size_t>(at + 1 + old[p + 2])]++;
 	}
-	for(size_t key = 0; key < 65536; key++) {
-		const int at = refinedAt[key];
-		if(at < 0)
-			continue;
-		int* sub = refined.data() + at;
-		sub[0] = begin[key] + (key == lastPair);
+	std::vector<int> next;
+	for(int index : nodesOfLevel) {
 		for(int c = 1; c <= 256; c++)
-			sub[c] += sub[c - 1];
+			nodes[static_cast<size_t>(index)].bounds[c] += nodes[static_cast<size_t>(index)].bounds[c - 1];
+		if(depth + 1 >= kMaxKnown)
+			continue;
+		for(int c = 0; c < 256 && nodes.size() < maxNodes; c++) {
+			const int start = nodes[static_cast<size_t>(index)].bounds[c];
+			if(nodes[static_cast<size_t>(index)].bounds[c + 1] - start < kSplitFrom)
+				continue;
+			const int child = AddNode(start);
+			Node& parent = nodes[static_cast<size_t>(index)];
+			if(parent.firstChild < 0)
+				parent.firstChild = child;
+			parent.split[c >> 6] |= 1ULL << (c & 63);
+			next.push_back(child);
+		}
 	}
+	nodesOfLevel = std::move(next);
 }
 
 int MatchFinder::CommonPrefix(int p, int s, int known, int limit) const
@@ -139,43 +191,44 @@ void MatchFinder::Start(Lane& lane, int scan) const
 	const unsigned char* probe = nw + scan;
 	const size_t key = static_cast<size_t>(probe[0] << 8 | probe[1]);
 	lane = Lane{scan, begin[key], end[key], 2, 0, n, 0, 0, true, false, 0, 0, 0, 0};
-	if(refinedAt[key] >= 0 && m - scan >= 3) {
-		const int* sub = refined.data() + refinedAt[key];
-		lane.first = sub[probe[2]];
-		lane.last = sub[probe[2] + 1];
-		lane.known = 3;
+	for(int node = nodeOf[key]; node >= 0 && lane.known < m - scan;) {
+		const Node& split = nodes[static_cast<size_t>(node)];
+		const int c = probe[lane.known++];
+		lane.first = split.bounds[c];
+		lane.last = split.bounds[c + 1];
+		node = split.Child(c);
 	}
+}
+
+int MatchFinder::ShortSuffixOfProbe(const Lane& lane, int middle) const
+{
+	for(int j = 1; j < lane.known; j++)
+		if(shortRank[j] == middle)
+			return std::memcmp(old + n - j, nw + lane.scan, static_cast<size_t>(j)) == 0 ? j : 0;
+	return 0;
 }
 
 bool MatchFinder::Advance(Lane& lane) const
 {
-	const unsigned char* probe = nw + lane.scan;
 	while(lane.high - lane.low >= 2) {
 		const int middle = lane.low + (lane.high - lane.low) / 2;
-		if(middle >= lane.first && middle < lane.last && middle != rankOfLastByte) {
+		if(middle >= lane.first && middle < lane.last) {
 			lane.middle = middle;
 			return true;
 		}
-		// Outside the probe's range its first bytes decide. The one-byte suffix
-		// is compared on its own; the two-byte one, when it shares both bytes with a
-		// probe of three or more, equals the probe as far as it goes.
-		if(lane.known == 3 && middle == rankOfLastPair && probe[0] == old[n - 2] && probe[1] == old[n - 1]) {
-			lane.high = middle;
-			lane.highPrefix = 2;
-			lane.highExact = true;
-			continue;
-		}
-		const bool lastByte = middle == rankOfLastByte;
-		const int prefix = lastByte && old[n - 1] == probe[0];
-		if(lastByte ? old[n - 1] < probe[0] : middle < lane.first) {
+		// Outside the probe's range its first bytes decide, except for a suffix
+		// shorter than they are that the probe starts with: it sorts before the
+		// range, but compares equal as far as it goes.
+		const int shortSuffix = middle < lane.first ? ShortSuffixOfProbe(lane, middle) : 0;
+		if(middle < lane.first && !shortSuffix) {
 			lane.low = middle;
-			lane.lowPrefix = prefix;
-			lane.lowExact = lastByte;
+			lane.lowPrefix = 0;
+			lane.lowExact = false;
 		}
 		else {
 			lane.high = middle;
-			lane.highPrefix = prefix;
-			lane.highExact = lastByte;
+			lane.highPrefix = shortSuffix;
+			lane.highExact = shortSuffix != 0;
 		}
 	}
 	return false;

@@ -1,5 +1,6 @@
 #pragma once
 // The longest-match search of the patch scan, made fast; internal.
+#include <cstddef>
 #include <vector>
 
 namespace talvex::detail {
@@ -62,7 +63,12 @@ private:
 	int CommonPrefix(int p, int s, int known, int limit) const;
 
 	void IndexPrefixes();
-	void IndexThirdBytes();
+	int AddNode(int start);
+	// The node reached by the bytes of old from p on after its first two, `level` deep.
+	int NodeAt(int p, int level) const;
+	void IndexLevel(int level, std::vector<int>& nodesOfLevel);
+	// j when the suffix at `middle` is the j-byte suffix and a prefix of the probe, else 0.
+	int ShortSuffixOfProbe(const Lane& lane, int middle) const;
 	void Start(Lane& lane, int scan) const;
 	// Takes the steps that need no comparison; false when the search is over.
 	bool Advance(Lane& lane) const;
@@ -78,11 +84,22 @@ private:
 	int m;
 	// For each two-byte prefix, the range [begin, end) of I whose suffixes start with it.
 	std::vector<int> begin, end;
-	// For the large ranges, where each third byte's part of it begins: 257 entries
-	// from refinedAt[prefix] on, or refinedAt[prefix] = -1.
-	std::vector<int> refinedAt, refined;
-	int rankOfLastByte = -1; // index in I of the one-byte suffix, when n > 0
-	int rankOfLastPair = -1; // index in I of the two-byte suffix, when n > 1
+	// A large range of suffixes that share their first bytes, split by the next:
+	// the part of byte c is [bounds[c], bounds[c + 1]). The large parts, marked in
+	// `split`, are split again by the byte after, in nodes firstChild on, in order.
+	struct Node {
+		int bounds[257];
+		int firstChild;
+		unsigned long long split[4];
+		int Child(int c) const;
+	};
+	static constexpr int kMaxKnown = 5; // bytes that the nodes tell at most
+	std::vector<Node> nodes; // no more than maxNodes
+	size_t maxNodes = 0;
+	std::vector<int> nodeOf; // of each two-byte range, or -1
+	// shortRank[j]: the index in I of the suffix of j bytes (1 <= j < kMaxKnown),
+	// -1 when it is not needed: it sorts before the other suffixes of its range.
+	int shortRank[kMaxKnown] = {-1, -1, -1, -1, -1};
 	Runs oldRuns, newRuns;
 	Lane batch[kLanes];
 	int batchStart = 0, batchSize = 0;
