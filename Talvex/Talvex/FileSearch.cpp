@@ -93,9 +93,9 @@ void FindFilesUnder(const String& folder, const std::vector<String>& fileInclude
 }
 
 std::vector<String> FindFilesUnder(const String& folder, const std::vector<String>& fileIncludes,
-                          const std::vector<String>& folderIncludes, const std::vector<String>& fileExcludes,
-                          const std::vector<String>& folderExcludes, const String& text,
-                          std::vector<String>& errors)
+                                   const std::vector<String>& folderIncludes, const std::vector<String>& fileExcludes,
+                                   const std::vector<String>& folderExcludes, const String& text,
+                                   std::vector<String>& errors)
 {
 	std::vector<String> found;
 	errors.clear();
@@ -105,7 +105,7 @@ std::vector<String> FindFilesUnder(const String& folder, const std::vector<Strin
 }
 
 std::vector<String> FindFilesUnder(const String& folder, const String& filePattern, const String& text,
-                          std::vector<String>& errors)
+                                   std::vector<String>& errors)
 {
 	return FindFilesUnder(folder, {filePattern}, {}, {}, {}, text, errors);
 }

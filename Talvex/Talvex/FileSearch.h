@@ -29,12 +29,12 @@ void FindFilesUnder(const fw::String& folder, const std::vector<fw::String>& fil
 
 // The same, returning the found list; `errors` is cleared first.
 std::vector<fw::String> FindFilesUnder(const fw::String& folder, const std::vector<fw::String>& fileIncludes,
-                          const std::vector<fw::String>& folderIncludes, const std::vector<fw::String>& fileExcludes,
-                          const std::vector<fw::String>& folderExcludes, const fw::String& text,
-                          std::vector<fw::String>& errors);
+                                       const std::vector<fw::String>& folderIncludes, const std::vector<fw::String>& fileExcludes,
+                                       const std::vector<fw::String>& folderExcludes, const fw::String& text,
+                                       std::vector<fw::String>& errors);
 std::vector<fw::String> FindFilesUnder(const fw::String& folder, const fw::String& filePattern,
-                          const fw::String& text, std::vector<fw::String>& errors);
+                                       const fw::String& text, std::vector<fw::String>& errors);
 std::vector<fw::String> FindFilesUnder(const fw::String& folder, const fw::String& filePattern,
-                          const fw::String& text);
+                                       const fw::String& text);
 
 } // namespace talvex

@@ -22,9 +22,9 @@ public:
 
 	int Get() const { return fd; }
 	explicit operator bool() const { return fd >= 0; }
-	int Release(); // the descriptor, no longer owned
+	int Release();              // the descriptor, no longer owned
 	void Reset(int newFd = -1); // closes the old one, keeping errno as it was
-	bool Close(); // closes now; false (errno set) when the close fails
+	bool Close();               // closes now; false (errno set) when the close fails
 
 private:
 	int fd = -1;

@@ -32,13 +32,18 @@ String TemporaryName()
 	return name;
 }
 
-int OpenRetrying(const String& path, int flags, mode_t mode = 0)
+int OpenAtRetrying(int dirfd, const String& path, int flags, mode_t mode = 0)
 {
 	for(;;) {
-		int fd = Sys().openat(AT_FDCWD, path.c_str(), flags, mode);
+		int fd = Sys().openat(dirfd, path.c_str(), flags, mode);
 		if(fd >= 0 || errno != EINTR)
 			return fd;
 	}
+}
+
+int OpenRetrying(const String& path, int flags, mode_t mode = 0)
+{
+	return OpenAtRetrying(AT_FDCWD, path, flags, mode);
 }
 
 bool SyncRetrying(int fd)
@@ -70,52 +75,49 @@ bool FileReplacement::Open()
 	owner = uid_t(-1);
 	group = gid_t(-1);
 	target = path;
-	struct stat st;
-	bool exists = Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-	if(!exists && errno != ENOENT)
-		return false; // whatever is there, it may not be lost to a failed look
-	if(exists && S_ISLNK(st.st_mode)) {
-		char* resolved = Sys().realpath(path.c_str(), nullptr);
-		if(!resolved) {
-			// A dangling link: there is no old file to keep, so it is written through.
-			int in = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, NewFileMode());
-			fd.Reset(in);
-			return in >= 0;
-		}
-		target = resolved;
-		std::free(resolved);
-		if(Sys().fstatat(AT_FDCWD, target.c_str(), &st, 0) != 0)
+	String dir;
+	if(base >= 0) {
+		name = GetFileName(path);
+		dir = GetFileDirectory(path);
+		if(name.empty() || name == "." || name == "..") {
+			errno = EISDIR;
 			return false;
-	}
-	if(exists && S_ISDIR(st.st_mode)) {
-		errno = EISDIR;
-		return false;
-	}
-	if(exists) {
-		// Opening for writing is the check that the caller may change the file; it
-		// does not change it. O_NONBLOCK: a named pipe without a reader must not wait.
-		Fd check(OpenRetrying(target, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-		if(!check || Sys().fstat(check.Get(), &st) != 0)
-			return false;
-		if(!S_ISREG(st.st_mode)) {
-			Sys().fcntl(check.Get(), F_SETFL, 0);
-			fd = std::move(check);
-			return true;
 		}
-		check.Reset();
-		oldMode = st.st_mode & 07777;
-		owner = st.st_uid;
-		group = st.st_gid;
+		folder.Reset(OpenFolderBeneath(base, dir));
 	}
-	name = GetFileName(target);
-	if(name.empty()) {
-		errno = EISDIR;
-		return false;
+	else {
+		struct stat st;
+		bool looked = Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+		if(!looked && errno != ENOENT)
+			return false; // whatever is there, it may not be lost to a failed look
+		if(looked && S_ISLNK(st.st_mode)) {
+			char* resolved = Sys().realpath(path.c_str(), nullptr);
+			if(!resolved) {
+				if(errno != ENOENT)
+					return false;
+				// A dangling link: there is no old file to keep, so it is written through.
+				int in = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, NewFileMode());
+				fd.Reset(in);
+				return in >= 0;
+			}
+			target = resolved;
+			std::free(resolved);
+		}
+		name = GetFileName(target);
+		dir = GetFileDirectory(target);
+		if(name.empty()) {
+			errno = EISDIR;
+			return false;
+		}
+		folder.Reset(OpenFolder(dir.empty() ? String(".") : dir));
 	}
-	String dir = GetFileDirectory(target);
-	folder.Reset(OpenFolder(dir.empty() ? String(".") : dir));
 	if(!folder)
 		return false;
+	switch(CheckTarget()) {
+	case Checked::Refused: return false;
+	case Checked::InPlace: return true;
+	case Checked::Replace: break;
+	}
 	for(int attempt = 0; attempt < 100; attempt++) {
 		String candidate = TemporaryName();
 		int out = Sys().openat(folder.Get(), candidate.c_str(),
@@ -129,6 +131,40 @@ bool FileReplacement::Open()
 			return false;
 	}
 	return false;
+}
+
+FileReplacement::Checked FileReplacement::CheckTarget()
+{
+	struct stat st;
+	if(Sys().fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+		// Only a missing file is new: whatever is there may not be lost to a failed look.
+		return errno == ENOENT ? Checked::Replace : Checked::Refused;
+	if(S_ISLNK(st.st_mode)) { // never written through (a path's link was resolved above)
+		errno = ELOOP;
+		return Checked::Refused;
+	}
+	if(S_ISDIR(st.st_mode)) {
+		errno = EISDIR;
+		return Checked::Refused;
+	}
+	if(base >= 0 && !S_ISREG(st.st_mode)) { // inside a tree only files are replaced
+		errno = EINVAL;
+		return Checked::Refused;
+	}
+	// Opening for writing is the check that the caller may change the file; it does not
+	// change it. O_NONBLOCK: a named pipe without a reader must not wait.
+	Fd check(OpenAtRetrying(folder.Get(), name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+	if(!check || Sys().fstat(check.Get(), &st) != 0)
+		return Checked::Refused;
+	if(!S_ISREG(st.st_mode)) {
+		Sys().fcntl(check.Get(), F_SETFL, 0);
+		fd = std::move(check);
+		return Checked::InPlace;
+	}
+	oldMode = st.st_mode & 07777;
+	owner = st.st_uid;
+	group = st.st_gid;
+	return Checked::Replace;
 }
 
 bool FileReplacement::Write(const void* data, size_t size)
@@ -156,7 +192,8 @@ bool FileReplacement::Commit()
 	int in = fd.Get();
 	if(owner != uid_t(-1) && Sys().fchown(in, owner, group) != 0)
 		Sys().fchown(in, uid_t(-1), group); // the group alone where the owner cannot be given
-	bool ok = Sys().fchmod(in, modeSet ? mode : owner != uid_t(-1) ? oldMode : NewFileMode()) == 0 &&
+	bool ok = Sys().fchmod(in, modeSet ? mode : owner != uid_t(-1) ? oldMode
+	                                                               : NewFileMode()) == 0 &&
 	          (!timesSet || Sys().futimens(in, times) == 0) && SyncRetrying(in) && fd.Close() &&
 	          Sys().renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0;
 	if(!ok) {

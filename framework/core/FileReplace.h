@@ -25,6 +25,10 @@ namespace fw {
 class FileReplacement {
 public:
 	explicit FileReplacement(String path) : path(std::move(path)) {}
+	// The file `relative` below the folder `dirfd` (see FolderAt.h): nothing on the way
+	// and not the file itself may be a symbolic link (ELOOP), and only a regular file
+	// is replaced (EINVAL for a device or pipe). `dirfd` must stay open until Commit.
+	FileReplacement(int dirfd, String relative) : path(std::move(relative)), base(dirfd) {}
 	~FileReplacement(); // removes the temporary unless committed
 	FileReplacement(const FileReplacement&) = delete;
 	FileReplacement& operator=(const FileReplacement&) = delete;
@@ -40,7 +44,11 @@ public:
 	bool Write(const String& data) { return Write(data.data(), data.size()); }
 
 	// The permission bits of the result instead of the old file's.
-	void SetMode(mode_t mode) { this->mode = mode & 07777; modeSet = true; }
+	void SetMode(mode_t mode)
+	{
+		this->mode = mode & 07777;
+		modeSet = true;
+	}
 	// The last access and write times of the result (as futimens takes them).
 	void SetTimes(const timespec& access, const timespec& write);
 
@@ -49,11 +57,20 @@ public:
 	// Gives up: the temporary is removed, the target stays as it was.
 	void Abandon();
 
-	// The file that is replaced: the path given, a symbolic link followed.
+	// The file that is replaced: the path given, a symbolic link followed (below a
+	// folder descriptor: the relative path given).
 	const String& Target() const { return target; }
 
 private:
+	enum class Checked {
+		Refused,
+		Replace,
+		InPlace
+	};
+	Checked CheckTarget();
+
 	String path;
+	int base = -1; // the folder below which `path` lies, or -1 for a plain path
 	String target;
 	String name;      // of the target in `folder`
 	String temporary; // name in `folder`; empty when writing in place

@@ -15,7 +15,11 @@ namespace fw {
 
 namespace {
 
-enum class Kind { None, File, Folder };
+enum class Kind {
+	None,
+	File,
+	Folder
+};
 
 Kind KindOf(const String& path)
 {

@@ -26,15 +26,15 @@ public:
 	bool Next();                        // moves to the next entry; false at the end
 	explicit operator bool() const { return current < entries.size(); }
 
-	String GetName() const;    // as stored on disk
-	String GetPath() const;    // the pattern's folder part joined with the name
-	int64 GetLength() const;   // bytes of the entry itself (of a link: its target text)
+	String GetName() const;        // as stored on disk
+	String GetPath() const;        // the pattern's folder part joined with the name
+	int64 GetLength() const;       // bytes of the entry itself (of a link: its target text)
 	Time GetLastWriteTime() const; // st_mtime in local time, whole seconds
 	bool IsDirectory() const;
 	bool IsFolder() const { return IsDirectory(); } // "." and ".." are never listed
 	bool IsFile() const { return *this && !IsDirectory(); }
 	bool IsSymLink() const;
-	bool IsHidden() const;     // the name starts with "."
+	bool IsHidden() const; // the name starts with "."
 
 private:
 	struct Entry {

@@ -160,16 +160,18 @@ int OpenFileBeneath(int dirfd, const String& relative, int flags, mode_t mode)
 
 bool MakeFolderBeneath(int dirfd, const String& relative, mode_t mode)
 {
-	return WithParent(dirfd, relative, [&](int parent, const String& name) {
+	int result = WithParent(dirfd, relative, [&](int parent, const String& name) {
 		return Sys().mkdirat(parent, name.c_str(), mode);
-	}) == 0;
+	});
+	return result == 0;
 }
 
 bool UnlinkBeneath(int dirfd, const String& relative, bool folder)
 {
-	return WithParent(dirfd, relative, [&](int parent, const String& name) {
+	int result = WithParent(dirfd, relative, [&](int parent, const String& name) {
 		return Sys().unlinkat(parent, name.c_str(), folder ? AT_REMOVEDIR : 0);
-	}) == 0;
+	});
+	return result == 0;
 }
 
 bool StatBeneath(int dirfd, const String& relative, struct stat& st)
@@ -179,9 +181,10 @@ bool StatBeneath(int dirfd, const String& relative, struct stat& st)
 		return false;
 	if(names.empty())
 		return Sys().fstat(dirfd, &st) == 0;
-	return WithParent(dirfd, relative, [&](int parent, const String& name) {
+	int result = WithParent(dirfd, relative, [&](int parent, const String& name) {
 		return Sys().fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-	}) == 0;
+	});
+	return result == 0;
 }
 
 bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)

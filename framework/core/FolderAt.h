@@ -42,7 +42,12 @@ bool UnlinkBeneath(int dirfd, const String& relative, bool folder = false);
 // Describes the entry `relative` below `dirfd` itself (a link as a link).
 bool StatBeneath(int dirfd, const String& relative, struct stat& st);
 
-enum class EntryKind { File, Folder, Link, Other };
+enum class EntryKind {
+	File,
+	Folder,
+	Link,
+	Other
+};
 
 struct FolderEntry {
 	String name;

@@ -9,7 +9,10 @@ namespace fw {
 
 class FileStream {
 public:
-	enum Mode { READ, APPEND };
+	enum Mode {
+		READ,
+		APPEND
+	};
 
 	FileStream() = default;
 	~FileStream() { Close(); }
@@ -41,7 +44,7 @@ private:
 	int fd = -1;
 	mutable bool error = false; // GetSize sets it too
 	int64 pos = 0;
-	int64 start = -1;      // the length of an appended file at Open
+	int64 start = -1;       // the length of an appended file at Open
 	bool appending = false; // APPEND on a regular file
 };
 

@@ -21,7 +21,11 @@ struct State {
 
 State* active = nullptr;
 
-enum class Action { Pass, Fail, Shorten };
+enum class Action {
+	Pass,
+	Fail,
+	Shorten
+};
 
 Action Decide(SysCall kind)
 {
@@ -39,7 +43,8 @@ Action Decide(SysCall kind)
 	}
 	s.fired = true;
 	s.firedAt = kind;
-	errno = s.fault == Fault::Eio ? EIO : s.fault == Fault::Enospc ? ENOSPC : EINTR;
+	errno = s.fault == Fault::Eio ? EIO : s.fault == Fault::Enospc ? ENOSPC
+	                                                               : EINTR;
 	return Action::Fail;
 }
 
@@ -118,10 +123,35 @@ State state;
 const char* SysCallName(SysCall kind)
 {
 	static const char* const names[] = {
-		"any", "openat", "openat2", "read", "write", "close", "fsync", "fstat", "fstatat",
-		"lseek", "ftruncate", "fchmod", "fchmodat", "fchown", "futimens", "fcntl", "dup",
-		"renameat", "renameat2", "linkat", "unlinkat", "mkdirat", "readlinkat", "faccessat",
-		"fdopendir", "readdir", "closedir", "getcwd", "realpath",
+		"any",
+		"openat",
+		"openat2",
+		"read",
+		"write",
+		"close",
+		"fsync",
+		"fstat",
+		"fstatat",
+		"lseek",
+		"ftruncate",
+		"fchmod",
+		"fchmodat",
+		"fchown",
+		"futimens",
+		"fcntl",
+		"dup",
+		"renameat",
+		"renameat2",
+		"linkat",
+		"unlinkat",
+		"mkdirat",
+		"readlinkat",
+		"faccessat",
+		"fdopendir",
+		"readdir",
+		"closedir",
+		"getcwd",
+		"realpath",
 	};
 	return names[int(kind)];
 }

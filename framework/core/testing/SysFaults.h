@@ -18,9 +18,35 @@ namespace fw::testing {
 
 // The entries of SysCallTable; Any stands for all of them.
 enum class SysCall {
-	Any, Openat, Openat2, Read, Write, Close, Fsync, Fstat, Fstatat, Lseek, Ftruncate, Fchmod,
-	Fchmodat, Fchown, Futimens, Fcntl, Dup, Renameat, Renameat2, Linkat, Unlinkat, Mkdirat,
-	Readlinkat, Faccessat, Fdopendir, Readdir, Closedir, Getcwd, Realpath,
+	Any,
+	Openat,
+	Openat2,
+	Read,
+	Write,
+	Close,
+	Fsync,
+	Fstat,
+	Fstatat,
+	Lseek,
+	Ftruncate,
+	Fchmod,
+	Fchmodat,
+	Fchown,
+	Futimens,
+	Fcntl,
+	Dup,
+	Renameat,
+	Renameat2,
+	Linkat,
+	Unlinkat,
+	Mkdirat,
+	Readlinkat,
+	Faccessat,
+	Fdopendir,
+	Readdir,
+	Closedir,
+	Getcwd,
+	Realpath,
 };
 const char* SysCallName(SysCall kind);
 
@@ -43,9 +69,9 @@ public:
 	SysFault(const SysFault&) = delete;
 	SysFault& operator=(const SysFault&) = delete;
 
-	int Calls() const;         // calls of `kind` so far
-	bool Fired() const;        // the n-th call came and was failed (or shortened)
-	SysCall FiredAt() const;   // which kind of call that was
+	int Calls() const;       // calls of `kind` so far
+	bool Fired() const;      // the n-th call came and was failed (or shortened)
+	SysCall FiredAt() const; // which kind of call that was
 
 private:
 	SysCallTable saved;

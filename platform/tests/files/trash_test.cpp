@@ -1,15 +1,16 @@
 #include <platform/Trash.h>
 
-#include "run_program.h"
-#include "trash_home.h"
+#include <testing/Process.h>
+#include <testing/TrashHome.h>
 
 #include <framework/core/FindFile.h>
 #include <framework/core/testing/OtherUser.h>
 #include <framework/core/testing/SysFaults.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <regex>
@@ -27,8 +28,13 @@ namespace {
 
 // Names that a shell or a command line could misread.
 const char* const awkwardNames[] = {
-	"plain.txt", "with blank.txt", "quote \"double\" 'single'", "K\xC3\xB6ln \xE2\x82\xAC.txt",
-	"-leading dash", "percent%20sign", "hash#and?question",
+	"plain.txt",
+	"with blank.txt",
+	"quote \"double\" 'single'",
+	"K\xC3\xB6ln \xE2\x82\xAC.txt",
+	"-leading dash",
+	"percent%20sign",
+	"hash#and?question",
 };
 
 } // namespace
@@ -61,8 +67,7 @@ TEST(Trash, InfoFileIsWrittenAsTheTrashFormatSays)
 	ASSERT_TRUE(platform::MoveToTrash(item));
 	String info = ReadBack(trash.Trash() + "/info/\xC3\xA9.txt.trashinfo");
 	std::smatch m;
-	ASSERT_TRUE(std::regex_match(info, m, std::regex(
-		"\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+	ASSERT_TRUE(std::regex_match(info, m, std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
 		<< info;
 	String encoded = tmp.Path() + "/a%20b/%C3%A9.txt";
 	EXPECT_EQ(m[1].str(), encoded);
@@ -164,7 +169,7 @@ protected:
 		mountPoint = tmp.Folder("other fs");
 		if(mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0)
 			GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
-			             << "); the rules for other file systems are not checked";
+						 << "); the rules for other file systems are not checked";
 		mounted = true;
 		// The mount list names only this file system, so no trash of the machine is touched.
 		String escaped;
@@ -249,7 +254,7 @@ TEST(Trash, LongNamesGetAShortUniqueNameAndAreRestoredUnderTheirOwn)
 	for(size_t length = 246; length <= 255; length++)
 		names.push_back(String(length - 4, 'n') + ".txt");
 	names.push_back(String(240, 'n') + ".other"); // the same beginning, another name
-	String euros; // three bytes a character: a cut must not split one
+	String euros;                                 // three bytes a character: a cut must not split one
 	while(euros.size() + 3 <= 255)
 		euros += "\xE2\x82\xAC";
 	names.push_back(euros);
@@ -307,7 +312,8 @@ TEST(Trash, EveryFailingCallLeavesTheItemInPlaceOrWhollyInTheTrash)
 		DeleteFolderDeep(trash.Trash());
 		tmp.Write("work/doc.txt", "content");
 	};
-	ForEachFailingCall(reset, [&] { return platform::MoveToTrash(item); }, [&](bool ok, const String& what) {
+	ForEachFailingCall(
+		reset, [&] { return platform::MoveToTrash(item); }, [&](bool ok, const String& what) {
 		SCOPED_TRACE(what);
 		std::vector<String> inTrash;
 		for(const String& p : TreeListing(trash.Trash()))
@@ -321,8 +327,7 @@ TEST(Trash, EveryFailingCallLeavesTheItemInPlaceOrWhollyInTheTrash)
 		else {
 			EXPECT_EQ(ReadBack(item), "content");
 			EXPECT_EQ(inTrash, std::vector<String>{}); // no info file left behind
-		}
-	});
+		} });
 }
 
 // A second thread keeps swapping a folder inside a trashed item for a link to a folder
@@ -398,4 +403,33 @@ TEST(Trash, TheInfoFileNamesTheFileThatWentWhileFoldersAreSwapped)
 		ASSERT_TRUE(DirectoryExists(tmp / "tree"));
 		DeleteFolderDeep(trash.Trash());
 	}
+}
+
+TEST(Trash, EveryFailingCallWhileEmptyingLeavesEachItemRestorable)
+{
+	using namespace fw::testing;
+	TempFolder tmp;
+	TrashHome trash(tmp);
+	auto reset = [&] {
+		platform::EmptyTrash();
+		for(const char* name : {"a.txt", "dir/inner/b.txt", "c"})
+			tmp.Write(String("work/") + name, name);
+		platform::MoveToTrash(tmp / "work/a.txt");
+		platform::MoveToTrash(tmp / "work/dir");
+		platform::MoveToTrash(tmp / "work/c");
+	};
+	ForEachFailingCall(
+		reset, [&] { return platform::EmptyTrash(); }, [&](bool ok, const String& what) {
+		SCOPED_TRACE(what);
+		std::vector<String> items, infos;
+		for(FindFile ff(trash.Trash() + "/files/*"); ff; ff.Next())
+			items.push_back(ff.GetName() + ".trashinfo");
+		for(FindFile ff(trash.Trash() + "/info/*"); ff; ff.Next())
+			infos.push_back(ff.GetName());
+		for(const String& item : items) // whatever stayed can still be restored
+			EXPECT_NE(std::find(infos.begin(), infos.end(), item), infos.end()) << item;
+		if(ok) {
+			EXPECT_TRUE(items.empty());
+			EXPECT_TRUE(infos.empty());
+		} }, {Fault::Eio});
 }

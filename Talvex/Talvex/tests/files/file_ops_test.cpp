@@ -1,9 +1,9 @@
 #include <Talvex/Talvex/FileOps.h>
 
-#include <platform/tests/files/trash_home.h>
+#include <testing/TrashHome.h>
 
 #include <framework/core/FileSystem.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <framework/core/testing/SysFaults.h>
 
@@ -16,9 +16,9 @@
 
 using namespace fw;
 using namespace talvex;
+using fw::testing::ForEachFailingCall;
 using fw::testing::ReadBack;
 using fw::testing::RunningAsRoot;
-using fw::testing::ForEachFailingCall;
 using fw::testing::TempFolder;
 using fw::testing::TreeListing;
 
@@ -56,7 +56,10 @@ TEST(AppendFileToFile, FailuresLeaveTheTargetAsItWas)
 	String target = tmp.Write("target", "keep");
 	String folder = tmp.Folder("folder");
 	String src = tmp.Write("src", "x");
-	struct Row { const char* why; String file, append; };
+	struct Row {
+		const char* why;
+		String file, append;
+	};
 	const Row rows[] = {
 		{"the appended file is missing", target, tmp / "missing"},
 		{"the appended file cannot be read", target, folder},
@@ -87,21 +90,22 @@ TEST(AppendFileToFile, EveryFailingCallLeavesTheTargetAsItWasOrAppendedWhole)
 		};
 		reset();
 		const std::vector<String> listing = TreeListing(tmp.Path());
-		ForEachFailingCall(reset, [&] { return AppendFileToFile(target.c_str(), src.c_str()); },
-		                   [&](bool ok, const String& what) {
-			SCOPED_TRACE(what);
-			String got = ReadBack(target);
-			if(ok) {
-				EXPECT_TRUE(got == (exists ? old + part : part)) << got.size() << " bytes";
-			}
-			else if(exists) {
-				EXPECT_EQ(got, old);
-			}
-			else {
-				EXPECT_FALSE(FileExists(target));
-			}
-			EXPECT_EQ(TreeListing(tmp.Path()).size(), listing.size() + (ok && !exists)); // no temporary
-		});
+		ForEachFailingCall(
+			reset, [&] { return AppendFileToFile(target.c_str(), src.c_str()); },
+			[&](bool ok, const String& what) {
+				SCOPED_TRACE(what);
+				String got = ReadBack(target);
+				if(ok) {
+					EXPECT_TRUE(got == (exists ? old + part : part)) << got.size() << " bytes";
+				}
+				else if(exists) {
+					EXPECT_EQ(got, old);
+				}
+				else {
+					EXPECT_FALSE(FileExists(target));
+				}
+				EXPECT_EQ(TreeListing(tmp.Path()).size(), listing.size() + (ok && !exists)); // no temporary
+			});
 	}
 }
 
@@ -112,10 +116,10 @@ TEST(AppendTextToFile, EveryFailingCallLeavesTheFileAsItWasOrAppendedWhole)
 	String text(100000, 't');
 	ForEachFailingCall([&] { tmp.Write("log", "line\n"); }, [&] { return AppendTextToFile(target.c_str(), text.c_str()); },
 	                   [&](bool ok, const String& what) {
-		SCOPED_TRACE(what);
-		String got = ReadBack(target);
-		EXPECT_TRUE(got == (ok ? "line\n" + text : "line\n")) << got.size() << " bytes";
-	});
+						   SCOPED_TRACE(what);
+						   String got = ReadBack(target);
+						   EXPECT_TRUE(got == (ok ? "line\n" + text : "line\n")) << got.size() << " bytes";
+					   });
 }
 
 TEST(AppendTextToFile, CreatesAndAppendsWithoutAddingAnything)
@@ -132,7 +136,12 @@ TEST(AppendTextToFile, CreatesAndAppendsWithoutAddingAnything)
 
 TEST(JoinPath3, AddsASeparatorOnlyWhereNeitherSideHasOne)
 {
-	struct Row { String first; const char* second; const char* third; String joined; };
+	struct Row {
+		String first;
+		const char* second;
+		const char* third;
+		String joined;
+	};
 	const Row rows[] = {
 		{"/a", "b", "c.txt", "/a/b/c.txt"},
 		{"", "b", "c", "b/c"},
@@ -149,11 +158,21 @@ TEST(JoinPath3, AddsASeparatorOnlyWhereNeitherSideHasOne)
 
 TEST(IsShortcutFile, ExtensionIsExactlyDotLnk)
 {
-	struct Row { const char* path; bool shortcut; };
+	struct Row {
+		const char* path;
+		bool shortcut;
+	};
 	const Row rows[] = {
-		{"/a/b.lnk", true}, {"b.lnk", true}, {".lnk", true},
-		{"b.LNK", false}, {"x.Lnk", false}, {"b.lnk.txt", false},
-		{"/dir.lnk/", false}, {"/dir.lnk/x", false}, {"/a.b/c", false}, {"", false},
+		{"/a/b.lnk", true},
+		{"b.lnk", true},
+		{".lnk", true},
+		{"b.LNK", false},
+		{"x.Lnk", false},
+		{"b.lnk.txt", false},
+		{"/dir.lnk/", false},
+		{"/dir.lnk/x", false},
+		{"/a.b/c", false},
+		{"", false},
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.path);
@@ -327,7 +346,10 @@ TEST(FolderExistsWithFlags, ShortcutsCountOnlyWhenFollowed)
 	symlink("file", (tmp / "to-file.lnk").c_str());
 	symlink("missing", (tmp / "broken.lnk").c_str());
 	tmp.Write("plain.lnk");
-	struct Row { const char* name; bool plain, followed; };
+	struct Row {
+		const char* name;
+		bool plain, followed;
+	};
 	const Row rows[] = {
 		{"dir", true, true},
 		{"x.lnk", false, true},

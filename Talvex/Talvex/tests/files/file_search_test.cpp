@@ -1,7 +1,7 @@
 #include <Talvex/Talvex/FileSearch.h>
 
 #include <framework/core/testing/SysFaults.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,14 @@ TEST(CompareFiles, ThreeWayAnswer)
 {
 	TempFolder tmp;
 	String block(8192, 'x');
-	struct Row { String a, b; int result; };
+	struct Row {
+		String a, b;
+		int result;
+	};
 	const Row rows[] = {
 		{"", "", 1},
 		{"abc", "abc", 1},
-		{"abc", "abcd", 0},   // a prefix is not equal
+		{"abc", "abcd", 0}, // a prefix is not equal
 		{"abd", "abc", 0},
 		{block + "y", block + "z", 0}, // differs only in the second block
 		{block + block, block + block, 1},
@@ -42,18 +45,21 @@ TEST(CompareFiles, ThreeWayAnswer)
 TEST(FileContainsText, FindsAContiguousRunOfBytes)
 {
 	TempFolder tmp;
-	struct Row { String content, text; int result; };
+	struct Row {
+		String content, text;
+		int result;
+	};
 	const Row rows[] = {
-		{"hello world", "hello", 1},  // at the very start
-		{"hello world", "world", 1},  // at the very end
-		{"aab", "ab", 1},             // after a failed partial match
+		{"hello world", "hello", 1}, // at the very start
+		{"hello world", "world", 1}, // at the very end
+		{"aab", "ab", 1},            // after a failed partial match
 		{"aaab", "aab", 1},
 		{"abababc", "ababc", 1},
-		{"hello", "Hello", 0},        // case counts
+		{"hello", "Hello", 0}, // case counts
 		{"hello", "hello!", 0},
 		{"K\xC3\xB6ln", "\xC3\xB6", 1},
 		{String("a\0b\xff", 4), String("\0b\xff", 3), 1},
-		{"anything", "", 0},          // an empty text is never found
+		{"anything", "", 0}, // an empty text is never found
 		{"", "a", 0},
 	};
 	for(const Row& r : rows) {
@@ -113,7 +119,11 @@ TEST(FileSearch, NamedPipeIsAnErrorNotAWaitForAWriter)
 
 TEST(NameFilterPasses, EveryIncludeAndNoExclude)
 {
-	struct Row { const char* name; List includes, excludes; bool passes; };
+	struct Row {
+		const char* name;
+		List includes, excludes;
+		bool passes;
+	};
 	const Row rows[] = {
 		{"main.cpp", {"*.cpp", "*.h"}, {}, false}, // must match both
 		{"main.h", {"*.cpp", "*.h"}, {}, false},

@@ -1,10 +1,10 @@
 #include <Talvex/Talvex/PathOps.h>
 
 #include <Talvex/Talvex/FileFlags.h>
-#include <platform/tests/files/trash_home.h>
+#include <testing/TrashHome.h>
 
 #include <framework/core/FileSystem.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@ using fw::testing::TempFolder;
 
 TEST(PathOps, ParentFolder)
 {
-	struct Row { String path, parent; };
+	struct Row {
+		String path, parent;
+	};
 	const Row rows[] = {
 		{"/a/b", "/a"},
 		{"/a/b/", "/a"},
@@ -28,7 +30,7 @@ TEST(PathOps, ParentFolder)
 		{"name.txt", ""},
 		{"abc", ""},
 		{"a/b", "a"},
-		{"/a//", "/a"}, // only one trailing separator is ignored
+		{"/a//", "/a"},   // only one trailing separator is ignored
 		{"C:\\a\\b", ""}, // a backslash is no separator here
 	};
 	for(const Row& r : rows) {
@@ -43,7 +45,9 @@ TEST(PathOps, ParentFolder)
 
 TEST(PathOps, NextFolderBelow)
 {
-	struct Row { String base, path, next; };
+	struct Row {
+		String base, path, next;
+	};
 	const Row rows[] = {
 		{"/a", "/a/b/c/d.txt", "/a/b"},
 		{"/a/", "/a/b/c/d.txt", "/a/b"},
@@ -65,7 +69,9 @@ TEST(PathOps, PathWithDiskCaseSpellsNamesAsStored)
 	tmp.Write("Program Files/a*b");
 	tmp.Write("Program Files/aXYb");
 	String base = tmp.Path();
-	struct Row { String path, result; };
+	struct Row {
+		String path, result;
+	};
 	const Row rows[] = {
 		{base + "/program files/x.txt", base + "/Program Files/X.txt"},
 		{base + "/PROGRAM FILES/k\xC3\xB6LN", base + "/Program Files/K\xC3\xB6ln"},
@@ -99,7 +105,9 @@ TEST(PathOps, PathWithDiskCasePrefersTheExactlyNamedTwin)
 	tmp.Write("A/Only", "only");
 	tmp.Write("A/\xC3\x84.txt"); // non-ASCII letters have no case here
 	String base = tmp.Path();
-	struct Row { String path, result; };
+	struct Row {
+		String path, result;
+	};
 	const Row rows[] = {
 		{base + "/A/abc", base + "/A/abc"},
 		{base + "/A/ABC", base + "/A/ABC"},

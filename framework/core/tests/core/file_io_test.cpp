@@ -4,7 +4,7 @@
 #include <framework/core/Stream.h>
 #include <framework/core/testing/SysFaults.h>
 
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #include <framework/core/FileReplace.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
+#include <framework/core/FolderAt.h>
 #include <framework/core/testing/OtherUser.h>
 #include <framework/core/testing/SysFaults.h>
 
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 struct stat StatOf(const String& path)
 {
-	struct stat st{};
+	struct stat st {};
 	stat(path.c_str(), &st);
 	return st;
 }
@@ -44,12 +45,12 @@ TEST(FileReplace, EveryFailingCallLeavesTheOldFileWithItsModeOrGivesTheNewOne)
 		tmp.Write("file", oldData);
 		chmod(path.c_str(), 0640);
 	};
-	ForEachFailingCall(reset, [&] { return SaveFile(path, newData); }, [&](bool ok, const String& what) {
+	ForEachFailingCall(
+		reset, [&] { return SaveFile(path, newData); }, [&](bool ok, const String& what) {
 		SCOPED_TRACE(what);
 		EXPECT_EQ(LoadFile(path), ok ? newData : oldData);
 		EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
-		EXPECT_EQ(Names(tmp.Path()), std::vector<String>{"file"});
-	});
+		EXPECT_EQ(Names(tmp.Path()), std::vector<String>{"file"}); });
 }
 
 TEST(FileReplace, SaveFileReportsANewFileThatCouldNotBeWritten)
@@ -58,13 +59,14 @@ TEST(FileReplace, SaveFileReportsANewFileThatCouldNotBeWritten)
 	String path = tmp / "new";
 	ForEachFailingCall([&] { unlink(path.c_str()); }, [&] { return SaveFile(path, "data"); },
 	                   [&](bool ok, const String& what) {
-		SCOPED_TRACE(what);
-		EXPECT_EQ(FileExists(path), ok);
-		if(ok) {
-			EXPECT_EQ(LoadFile(path), "data");
-		}
-		EXPECT_EQ(Names(tmp.Path()).size(), ok ? 1u : 0u);
-	}, {Fault::Eio});
+						   SCOPED_TRACE(what);
+						   EXPECT_EQ(FileExists(path), ok);
+						   if(ok) {
+							   EXPECT_EQ(LoadFile(path), "data");
+						   }
+						   EXPECT_EQ(Names(tmp.Path()).size(), ok ? 1u : 0u);
+					   },
+	                   {Fault::Eio});
 }
 
 TEST(FileReplace, WritesThroughALinkAndBreaksHardLinks)
@@ -167,4 +169,50 @@ TEST(FileReplace, ANamedPipeIsWrittenInPlace)
 	struct stat st;
 	ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
 	EXPECT_TRUE(S_ISFIFO(st.st_mode)); // not replaced by a regular file
+}
+
+TEST(FileReplace, BelowAFolderNothingIsWrittenThroughALink)
+{
+	TempFolder tmp;
+	String outside = tmp.Write("outside/file", "keep");
+	tmp.Write("tree/sub/file", "old");
+	symlink((tmp / "outside").c_str(), (tmp / "tree/folder-link").c_str());
+	symlink(outside.c_str(), (tmp / "tree/file-link").c_str());
+	mkfifo((tmp / "tree/pipe").c_str(), 0600);
+	Fd tree(OpenFolder(tmp / "tree"));
+	ASSERT_TRUE(tree);
+	struct Row {
+		const char* path;
+		int error;
+	};
+	const Row rows[] = {
+		{"sub/file", 0},
+		{"sub/new", 0},
+		{"new", 0},
+		{"file-link", ELOOP},
+		{"folder-link/file", ELOOP},
+		{"folder-link/new", ELOOP},
+		{"../outside/file", EXDEV},
+		{"pipe", EINVAL},
+		{"sub", EISDIR},
+		{"missing/new", ENOENT},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.path);
+		FileReplacement out(tree.Get(), r.path);
+		errno = 0;
+		bool ok = out.Open() && out.Write("new") && out.Commit();
+		EXPECT_EQ(ok, r.error == 0);
+		if(r.error == ELOOP) {
+			EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
+		}
+		else if(r.error) {
+			EXPECT_EQ(errno, r.error);
+		}
+		else {
+			EXPECT_EQ(LoadFile(tmp / (String("tree/") + r.path)), "new");
+		}
+	}
+	EXPECT_EQ(LoadFile(outside), "keep");
+	EXPECT_EQ(Names(tmp / "outside"), std::vector<String>{"file"});
 }

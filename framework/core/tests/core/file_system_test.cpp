@@ -3,8 +3,7 @@
 #include <framework/core/Stream.h>
 
 #include <framework/core/testing/OtherUser.h>
-
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,10 @@ TEST(FileSystem, ExistenceOfEachKindOfEntry)
 	symlink("dir", (tmp / "link-to-dir").c_str());
 	symlink("dir", (tmp / "short.lnk").c_str());
 	symlink("nowhere", (tmp / "dangling").c_str());
-	struct Row { String name; bool file, folder; };
+	struct Row {
+		String name;
+		bool file, folder;
+	};
 	const Row rows[] = {
 		{"file \"q\"", true, false},
 		{"dir", false, true},
@@ -188,7 +190,10 @@ TEST(FileSystem, OnlyFileContentIsOpenedForReading)
 	String file = tmp.Write("file", "data");
 	String pipe = tmp / "pipe";
 	ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-	struct Row { String path; int error; };
+	struct Row {
+		String path;
+		int error;
+	};
 	const Row rows[] = {
 		{file, 0},
 		{tmp.Path(), EISDIR},

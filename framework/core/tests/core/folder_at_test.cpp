@@ -4,7 +4,7 @@
 #include <framework/core/SysCalls.h>
 #include <framework/core/testing/SysFaults.h>
 
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,10 @@ TEST(FolderAt, OpensBeneathWithoutFollowingAnyLink)
 		std::unique_ptr<WithoutOpenat2> without(walk ? new WithoutOpenat2 : nullptr);
 		Tree tree;
 		ASSERT_TRUE(tree.root);
-		struct Row { const char* path; int error; };
+		struct Row {
+			const char* path;
+			int error;
+		};
 		const Row rows[] = {
 			{"sub", 0},
 			{"./sub/", 0},
@@ -128,8 +131,7 @@ TEST(FolderAt, ListsEachEntryWithItsKind)
 	std::map<String, EntryKind> kinds;
 	for(const FolderEntry& e : entries)
 		kinds[e.name] = e.kind;
-	EXPECT_EQ(kinds, (std::map<String, EntryKind>{{"sub", EntryKind::Folder}, {"link", EntryKind::Link},
-	                  {"relative-link", EntryKind::Link}, {"dangling", EntryKind::Link}}));
+	EXPECT_EQ(kinds, (std::map<String, EntryKind>{{"sub", EntryKind::Folder}, {"link", EntryKind::Link}, {"relative-link", EntryKind::Link}, {"dangling", EntryKind::Link}}));
 	// Listed twice through the same descriptor: each listing starts at the beginning.
 	entries.clear();
 	ASSERT_TRUE(ListFolder(tree.root.Get(), entries));

@@ -3,7 +3,7 @@
 #include <framework/core/TextSearch.h>
 #include <framework/core/testing/SysFaults.h>
 
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,11 @@ int SearchFile(const String& path, const String& text)
 TEST(TextSearch, FindsARunOfBytesAnywhere)
 {
 	const String chunk(65536, '.'); // the search's chunk size
-	struct Row { const char* why; String data, text; int found; };
+	struct Row {
+		const char* why;
+		String data, text;
+		int found;
+	};
 	const Row rows[] = {
 		{"at the start", "abcdef", "abc", 1},
 		{"at the end", "abcdef", "def", 1},
