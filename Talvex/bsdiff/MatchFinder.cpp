@@ -258,7 +258,7 @@ void MatchFinder::Finish(Lane& lane) const
 	const int lowSuffix = I[lane.low], highSuffix = I[lane.high];
 	const int x = lane.lowExact ? lane.lowPrefix : CommonPrefix(lowSuffix, lane.scan, 0, std::min(n - lowSuffix, length));
 	const int y =
-	    lane.highExact ? lane.highPrefix : CommonPrefix(highSuffix, lane.scan, 0, std::min(n - highSuffix, length));
+		lane.highExact ? lane.highPrefix : CommonPrefix(highSuffix, lane.scan, 0, std::min(n - highSuffix, length));
 	lane.length = x > y ? x : y;
 	lane.position = x > y ? lowSuffix : highSuffix;
 }

@@ -43,7 +43,7 @@ private:
 		int scan, first, last, known; // the suffixes in [first, last) share `known` bytes with the probe
 		int low, high, lowPrefix, highPrefix;
 		bool lowExact, highExact;
-		int middle, suffix; // the step being taken
+		int middle, suffix;   // the step being taken
 		int length, position; // the result
 	};
 
@@ -94,7 +94,7 @@ private:
 		int Child(int c) const;
 	};
 	static constexpr int kMaxKnown = 5; // bytes that the nodes tell at most
-	std::vector<Node> nodes; // no more than maxNodes
+	std::vector<Node> nodes;            // no more than maxNodes
 	size_t maxNodes = 0;
 	std::vector<int> nodeOf; // of each two-byte range, or -1
 	// shortRank[j]: the index in I of the suffix of j bytes (1 <= j < kMaxKnown),

@@ -113,12 +113,12 @@ TEST_F(ReferenceTools, SamePatchesBothWays)
 		const char* name;
 		String oldData, newData;
 	} rows[] = {
-	    {"identical", "hello world", "hello world"},
-	    {"small text edits", text, edited},
-	    {"random binary with changed runs", base, changedRuns},
-	    {"random binary with insertions and deletions", base, edits},
-	    {"shifted copy of itself", base, Shifted(base, 12345)},
-	    {"small alphabet with much repetition", RandomBytes(rng, 50000, 4), RandomBytes(rng, 40000, 4)},
+		{"identical", "hello world", "hello world"},
+		{"small text edits", text, edited},
+		{"random binary with changed runs", base, changedRuns},
+		{"random binary with insertions and deletions", base, edits},
+		{"shifted copy of itself", base, Shifted(base, 12345)},
+		{"small alphabet with much repetition", RandomBytes(rng, 50000, 4), RandomBytes(rng, 40000, 4)},
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);

@@ -40,10 +40,10 @@ TEST(PatchTargets, AFileTheCallerMayNotWriteIsNotChanged)
 		mode_t mode;
 		bool ownedByCaller; // else by another user (root, when the test switches users)
 	} rows[] = {
-	    {"apply onto a read-only file", false, 0444, true},
-	    {"apply onto another user's file", false, 0644, false},
-	    {"make onto a read-only patch file", true, 0444, true},
-	    {"make onto another user's patch file", true, 0644, false},
+		{"apply onto a read-only file", false, 0444, true},
+		{"apply onto another user's file", false, 0644, false},
+		{"make onto a read-only patch file", true, 0444, true},
+		{"make onto another user's patch file", true, 0644, false},
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.why);
@@ -66,7 +66,8 @@ TEST(PatchTargets, AFileTheCallerMayNotWriteIsNotChanged)
 			const bool done = row.make ? MakeBinaryPatch(dir / "old", dir / "new", dir / "target")
 			                           : ApplyBinaryPatch(dir / "old", dir / "target", dir / "patch");
 			return !done && GetPatchError() == expected;
-		})) << "refused with " << expected;
+		})) << "refused with "
+			<< expected;
 		EXPECT_EQ(ReadFile(dir / "target"), "kept");
 		struct stat st;
 		ASSERT_EQ(stat((dir / "target").c_str(), &st), 0);
@@ -90,7 +91,7 @@ TEST(PatchTargets, AReplacedFileKeepsItsModeOwnerAndGroup)
 		chmod((dir / "target").c_str(), 0640);
 		ASSERT_TRUE(make ? MakeBinaryPatch(dir / "old", dir / "new", dir / "target")
 		                 : ApplyBinaryPatch(dir / "old", dir / "target", dir / "patch"))
-		    << GetPatchError();
+			<< GetPatchError();
 		EXPECT_EQ(ReadFile(dir / "target"), make ? ReadFile(dir / "patch") : ReadFile(dir / "new"));
 		struct stat st;
 		ASSERT_EQ(stat((dir / "target").c_str(), &st), 0);
@@ -127,21 +128,21 @@ TEST(PatchTargets, EveryFailingSystemCallLeavesTheTargetWholeAndNothingBehind)
 		reset();
 		const auto listing = fw::testing::TreeListing(dir.Path());
 		fw::testing::ForEachFailingCall(
-		    reset,
-		    [&] {
-			    return make ? MakeBinaryPatch(dir / "old", dir / "new", target)
+			reset,
+			[&] {
+				return make ? MakeBinaryPatch(dir / "old", dir / "new", target)
 			                : ApplyBinaryPatch(dir / "old", target, dir / "patch");
-		    },
-		    [&](bool ok, const String& what) {
-			    SCOPED_TRACE(what);
-			    EXPECT_EQ(fw::testing::TreeListing(dir.Path()), listing);
-			    if(ok)
-				    EXPECT_TRUE(ReadFile(target) == (make ? patch : newData)) << "wrong content";
-			    else {
-				    EXPECT_FALSE(GetPatchError().empty());
-				    EXPECT_EQ(ReadFile(target), earlier);
-			    }
-		    });
+			},
+			[&](bool ok, const String& what) {
+				SCOPED_TRACE(what);
+				EXPECT_EQ(fw::testing::TreeListing(dir.Path()), listing);
+				if(ok)
+					EXPECT_TRUE(ReadFile(target) == (make ? patch : newData)) << "wrong content";
+				else {
+					EXPECT_FALSE(GetPatchError().empty());
+					EXPECT_EQ(ReadFile(target), earlier);
+				}
+			});
 	}
 }
 

@@ -38,26 +38,26 @@ std::vector<std::pair<const char*, String>> AwkwardFiles()
 	std::mt19937 rng(17);
 	const String block = RandomBytes(rng, 500);
 	return {
-	    {"empty", ""},
-	    {"one byte", "q"},
-	    {"two bytes", "qq"},
-	    {"zero run", String(5000, '\0')},
-	    {"zero run with an island", String(3000, '\0') + "ABCDE" + String(3000, '\0')},
-	    {"runs of several bytes and lengths",
+		{"empty", ""},
+		{"one byte", "q"},
+		{"two bytes", "qq"},
+		{"zero run", String(5000, '\0')},
+		{"zero run with an island", String(3000, '\0') + "ABCDE" + String(3000, '\0')},
+		{"runs of several bytes and lengths",
 	     String(70, 'a') + String(64, 'b') + String(63, 'a') + String(2000, '\xFF') + "x" + String(65, 'a')},
-	    {"period two", Repeat("ab", 3000)},
-	    {"period seven with a break", Repeat("abcdefg", 500) + "!" + Repeat("abcdefg", 500)},
-	    {"small alphabet", RandomBytes(rng, 8000, 3)},
-	    {"full alphabet", RandomBytes(rng, 8000)},
-	    {"repeated random blocks", block + block + "z" + block + block.substr(0, 250) + block},
-	    {"large two-byte ranges", [&] {
-		     String s;
-		     for(int i = 0; i < 3000; i++)
-			     s += String("\0\0", 2) + static_cast<char>(rng() % 4) + static_cast<char>(rng() % 256);
-		     return s + String("\0", 1);
-	     }()},
-	    {"ends in the pair that fills a large range", Repeat(String("\0\0\1", 3), 2500) + String("\0\0", 2)},
-	    {"ends in three bytes of a large range", Repeat(String("\0\0\1", 3), 2500) + String("\0\0\1", 3)},
+		{"period two", Repeat("ab", 3000)},
+		{"period seven with a break", Repeat("abcdefg", 500) + "!" + Repeat("abcdefg", 500)},
+		{"small alphabet", RandomBytes(rng, 8000, 3)},
+		{"full alphabet", RandomBytes(rng, 8000)},
+		{"repeated random blocks", block + block + "z" + block + block.substr(0, 250) + block},
+		{"large two-byte ranges", [&] {
+			 String s;
+			 for(int i = 0; i < 3000; i++)
+				 s += String("\0\0", 2) + static_cast<char>(rng() % 4) + static_cast<char>(rng() % 256);
+			 return s + String("\0", 1);
+		 }()},
+		{"ends in the pair that fills a large range", Repeat(String("\0\0\1", 3), 2500) + String("\0\0", 2)},
+		{"ends in three bytes of a large range", Repeat(String("\0\0\1", 3), 2500) + String("\0\0\1", 3)},
 	};
 }
 
@@ -82,11 +82,11 @@ TEST(MatchFinder, AnswersAsThePlainSearchAtEveryPosition)
 		ASSERT_TRUE(BuildSuffixArray(I.data(), Bytes(old), n));
 		const String mixed = old.substr(old.size() / 3) + RandomBytes(rng, 50, 4) + old.substr(0, old.size() / 2);
 		const std::pair<const char*, String> probes[] = {
-		    {"the old file itself", old},
-		    {"a shifted, edited copy", mixed},
-		    {"zeros and a tail", String(4000, '\0') + "ABC" + String(3, '\0')},
-		    {"runs longer than the old file's", String(7000, 'a') + String(6000, '\0')},
-		    {"one byte", "a"},
+			{"the old file itself", old},
+			{"a shifted, edited copy", mixed},
+			{"zeros and a tail", String(4000, '\0') + "ABC" + String(3, '\0')},
+			{"runs longer than the old file's", String(7000, 'a') + String(6000, '\0')},
+			{"one byte", "a"},
 		};
 		for(const auto& [probeName, nw] : probes) {
 			SCOPED_TRACE(testing::Message() << name << ", new: " << probeName);
@@ -100,7 +100,7 @@ TEST(MatchFinder, AnswersAsThePlainSearchAtEveryPosition)
 			for(int scan : order) {
 				int expectedPosition = -1, position = -2;
 				const int expected =
-				    SearchLongestMatch(I.data(), Bytes(old), n, Bytes(nw) + scan, m - scan, 0, n, &expectedPosition);
+					SearchLongestMatch(I.data(), Bytes(old), n, Bytes(nw) + scan, m - scan, 0, n, &expectedPosition);
 				ASSERT_EQ(finder.Find(scan, &position), expected) << "at " << scan;
 				ASSERT_EQ(position, expectedPosition) << "at " << scan;
 			}
