@@ -51,13 +51,6 @@ struct PatchWriter {
 		return error == BZ_OK ? true : SetPatchError(PatchMessage("BZ2_bzWrite, bz2err = %d", error));
 	}
 
-	bool WriteOffset(int value)
-	{
-		unsigned char buffer[8];
-		EncodeOffset(value, buffer);
-		return Write(buffer, 8);
-	}
-
 	bool CloseStream()
 	{
 		int error = BZ_OK;
@@ -107,7 +100,7 @@ public:
 		return true;
 	}
 
-	// Adds new minus old, byte by byte, for `length` bytes.
+	// Appends new minus old, byte by byte, for `length` bytes.
 	bool AppendDifference(const unsigned char* nw, const unsigned char* old, size_t length)
 	{
 		while(length > 0) {
