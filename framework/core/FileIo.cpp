@@ -42,6 +42,23 @@ bool Fd::Close()
 	return ok;
 }
 
+int OpenAt(int dirfd, const String& path, int flags, mode_t mode)
+{
+	for(;;) {
+		int fd = Sys().openat(dirfd, path.c_str(), flags, mode);
+		if(fd >= 0 || errno != EINTR)
+			return fd;
+	}
+}
+
+bool SyncFile(int fd)
+{
+	while(Sys().fsync(fd) != 0)
+		if(errno != EINTR)
+			return false;
+	return true;
+}
+
 ssize_t ReadFull(int fd, void* data, size_t size)
 {
 	size_t done = 0;

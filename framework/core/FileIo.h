@@ -30,6 +30,12 @@ private:
 	int fd = -1;
 };
 
+// openat(2) through the table, tried again after EINTR; the descriptor or -1.
+int OpenAt(int dirfd, const String& path, int flags, mode_t mode = 0);
+
+// fsync(2) through the table, tried again after EINTR.
+bool SyncFile(int fd);
+
 // Reads `size` bytes, fewer only at the end of the input, retrying after EINTR and
 // short counts. The number of bytes read, or -1 on an error (errno set).
 ssize_t ReadFull(int fd, void* data, size_t size);

@@ -32,28 +32,6 @@ String TemporaryName()
 	return name;
 }
 
-int OpenAtRetrying(int dirfd, const String& path, int flags, mode_t mode = 0)
-{
-	for(;;) {
-		int fd = Sys().openat(dirfd, path.c_str(), flags, mode);
-		if(fd >= 0 || errno != EINTR)
-			return fd;
-	}
-}
-
-int OpenRetrying(const String& path, int flags, mode_t mode = 0)
-{
-	return OpenAtRetrying(AT_FDCWD, path, flags, mode);
-}
-
-bool SyncRetrying(int fd)
-{
-	while(Sys().fsync(fd) != 0)
-		if(errno != EINTR)
-			return false;
-	return true;
-}
-
 } // namespace
 
 FileReplacement::~FileReplacement()
@@ -96,7 +74,7 @@ bool FileReplacement::Open()
 				if(errno != ENOENT)
 					return false;
 				// A dangling link: there is no old file to keep, so it is written through.
-				int in = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, NewFileMode());
+				int in = OpenAt(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, NewFileMode());
 				fd.Reset(in);
 				return in >= 0;
 			}
@@ -153,7 +131,7 @@ FileReplacement::Checked FileReplacement::CheckTarget()
 	}
 	// Opening for writing is the check that the caller may change the file; it does not
 	// change it. O_NONBLOCK: a named pipe without a reader must not wait.
-	Fd check(OpenAtRetrying(folder.Get(), name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+	Fd check(OpenAt(folder.Get(), name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
 	if(!check || Sys().fstat(check.Get(), &st) != 0)
 		return Checked::Refused;
 	if(!S_ISREG(st.st_mode)) {
@@ -194,7 +172,7 @@ bool FileReplacement::Commit()
 		Sys().fchown(in, uid_t(-1), group); // the group alone where the owner cannot be given
 	bool ok = Sys().fchmod(in, modeSet ? mode : owner != uid_t(-1) ? oldMode
 	                                                               : NewFileMode()) == 0 &&
-	          (!timesSet || Sys().futimens(in, times) == 0) && SyncRetrying(in) && fd.Close() &&
+	          (!timesSet || Sys().futimens(in, times) == 0) && SyncFile(in) && fd.Close() &&
 	          Sys().renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0;
 	if(!ok) {
 		int saved = errno;
@@ -205,7 +183,7 @@ bool FileReplacement::Commit()
 	temporary.clear();
 	// The rename is done: a failed sync of the folder cannot undo it, so it only
 	// leaves the new name less durable.
-	SyncRetrying(folder.Get());
+	SyncFile(folder.Get());
 	folder.Reset();
 	failed = true; // committed: nothing more to write
 	return true;

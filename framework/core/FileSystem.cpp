@@ -179,10 +179,7 @@ mode_t CurrentUmask()
 int OpenFileForReading(const String& path)
 {
 	// O_NONBLOCK only for the open itself, so that a pipe cannot stall it.
-	int fd;
-	do
-		fd = Sys().openat(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
-	while(fd < 0 && errno == EINTR);
+	int fd = OpenAt(AT_FDCWD, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 	if(fd < 0)
 		return -1;
 	struct stat st;

@@ -38,15 +38,6 @@ bool SplitRelative(const String& relative, std::vector<String>& names)
 	return true;
 }
 
-int OpenAtRetrying(int dirfd, const char* path, int flags, mode_t mode)
-{
-	for(;;) {
-		int fd = Sys().openat(dirfd, path, flags, mode);
-		if(fd >= 0 || errno != EINTR)
-			return fd;
-	}
-}
-
 // openat2 for a folder path below dirfd; -2 when the kernel cannot do it.
 int OpenFolderWithOpenat2(int dirfd, const String& path)
 {
@@ -57,7 +48,7 @@ int OpenFolderWithOpenat2(int dirfd, const String& path)
 		long fd = Sys().openat2(dirfd, path.c_str(), &how, sizeof how);
 		if(fd >= 0)
 			return int(fd);
-		if(errno == EINTR || errno == EAGAIN)
+		if(errno == EINTR)
 			continue;
 		// ENOSYS: an older kernel; EPERM: a sandbox that forbids the call.
 		if(errno == ENOSYS || errno == EPERM)
@@ -69,7 +60,7 @@ int OpenFolderWithOpenat2(int dirfd, const String& path)
 int OpenFolderNames(int dirfd, const std::vector<String>& names, size_t count)
 {
 	if(count == 0)
-		return OpenAtRetrying(dirfd, ".", folderFlags, 0);
+		return OpenAt(dirfd, ".", folderFlags, 0);
 	String joined;
 	for(size_t i = 0; i < count; i++)
 		joined += (i ? "/" : "") + names[i];
@@ -78,7 +69,7 @@ int OpenFolderNames(int dirfd, const std::vector<String>& names, size_t count)
 		return fd;
 	Fd current;
 	for(size_t i = 0; i < count; i++) {
-		int next = OpenAtRetrying(current ? current.Get() : dirfd, names[i].c_str(), folderFlags, 0);
+		int next = OpenAt(current ? current.Get() : dirfd, names[i], folderFlags, 0);
 		if(next < 0)
 			return -1;
 		current.Reset(next);
@@ -125,7 +116,7 @@ int OpenFolder(const String& path)
 		errno = ENOENT;
 		return -1;
 	}
-	return OpenAtRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+	return OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
 }
 
 String FolderPathOf(int dirfd)
@@ -154,7 +145,7 @@ int OpenFolderBeneath(int dirfd, const String& relative)
 int OpenFileBeneath(int dirfd, const String& relative, int flags, mode_t mode)
 {
 	return WithParent(dirfd, relative, [&](int parent, const String& name) {
-		return OpenAtRetrying(parent, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+		return OpenAt(parent, name, flags | O_NOFOLLOW | O_CLOEXEC, mode);
 	});
 }
 
@@ -190,12 +181,12 @@ bool StatBeneath(int dirfd, const String& relative, struct stat& st)
 bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)
 {
 	// A descriptor of its own: one shared with the caller would share its position.
-	int fd = OpenAtRetrying(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+	int fd = OpenAt(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
 	if(fd < 0)
 		return false;
 	DIR* dir = Sys().fdopendir(fd);
 	if(!dir) {
-		Fd(fd).Reset();
+		Fd unused(fd); // closed, errno kept
 		return false;
 	}
 	bool ok = true;
@@ -203,7 +194,7 @@ bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)
 		errno = 0;
 		dirent* e = Sys().readdir(dir);
 		if(!e) {
-			ok = errno == 0;
+			ok = ok && errno == 0;
 			break;
 		}
 		String name = e->d_name;
@@ -216,8 +207,10 @@ bool ListFolder(int dirfd, std::vector<FolderEntry>& entries)
 		case DT_LNK: kind = EntryKind::Link; break;
 		case DT_UNKNOWN: {
 			struct stat st;
-			if(Sys().fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-				continue; // gone since it was listed
+			if(Sys().fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+				ok = ok && errno == ENOENT; // gone since it was listed, or not to be told
+				continue;
+			}
 			kind = KindOf(st.st_mode);
 			break;
 		}
@@ -266,7 +259,7 @@ bool DeleteTreeAt(int dirfd, const String& name)
 		return true;
 	if(errno != EISDIR)
 		return false;
-	Fd sub(OpenAtRetrying(dirfd, name.c_str(), folderFlags, 0));
+	Fd sub(OpenAt(dirfd, name, folderFlags, 0));
 	if(!sub) {
 		if(errno == ENOENT)
 			return true;

@@ -20,9 +20,7 @@ bool FileStream::Open(const String& path, Mode mode)
 	if(mode == READ)
 		fd = OpenFileForReading(path);
 	else {
-		do
-			fd = Sys().openat(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
-		while(fd < 0 && errno == EINTR);
+		fd = OpenAt(AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
 		struct stat st;
 		if(fd >= 0 && (Sys().fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
 			int saved = S_ISDIR(st.st_mode) ? EISDIR : errno;
@@ -45,11 +43,7 @@ void FileStream::Close()
 	if(appending) {
 		// The appended bytes count once they are on disk; a failed write or sync takes
 		// them all back, so that the file is as it was before this stream.
-		bool synced = !error;
-		while(synced && Sys().fsync(fd) != 0)
-			if(errno != EINTR)
-				synced = false;
-		if(!synced) {
+		if(error || !SyncFile(fd)) {
 			error = true;
 			Sys().ftruncate(fd, start);
 		}

@@ -215,9 +215,7 @@ int WriteInfo(int info, const String& infoName, const String& content)
 	Fd fd(fw::OpenFileBeneath(info, infoName, O_WRONLY | O_CREAT | O_EXCL, 0600));
 	if(!fd)
 		return errno == EEXIST ? 0 : -1;
-	bool written = fw::WriteFull(fd.Get(), content);
-	while(written && Sys().fsync(fd.Get()) != 0)
-		written = errno == EINTR;
+	bool written = fw::WriteFull(fd.Get(), content) && fw::SyncFile(fd.Get());
 	if(fd.Close() && written)
 		return 1;
 	fw::UnlinkBeneath(info, infoName);

@@ -235,6 +235,8 @@ TEST(Trash, ThePathIsResolvedThroughLinksAsTheSystemDoes)
 	EXPECT_EQ(ReadBack(here), "here");
 	String listed = RunProgram({"trash-list"}).output;
 	EXPECT_NE(listed.find(" " + real + "\n"), String::npos) << listed;
+	RunProgram({"trash-restore"}, tmp / "real", "0\n");
+	EXPECT_EQ(ReadBack(real), "real"); // back where the system meant
 	// A link given as the item itself is trashed as a link.
 	ASSERT_TRUE(platform::MoveToTrash(tmp / "L"));
 	struct stat st;
