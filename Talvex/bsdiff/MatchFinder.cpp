@@ -113,17 +113,6 @@ int MatchFinder::NodeAt(int p, int level) const
 	return node;
 }
 
-int MatchFinder::Node::Child(int c) const
-{
-	const unsigned long long bit = 1ULL << (c & 63);
-	if(!(split[c >> 6] & bit))
-		return -1;
-	int before = __builtin_popcountll(split[c >> 6] & (bit - 1));
-	for(int w = 0; w < (c >> 6); w++)
-		before += __builtin_popcountll(split[w]);
-	return firstChild + before;
-}
-
 // Splits the nodes of one level (their ranges share 2 + level bytes) by the next
 // byte and makes the nodes of the level below for the parts that are large.
 void MatchFinder::IndexLevel(int level, std::vector<int>& nodesOfLevel)
@@ -157,6 +146,7 @@ void MatchFinder::IndexLevel(int level, std::vector<int>& nodesOfLevel)
 			Node& parent = nodes[static_cast<size_t>(index)];
 			if(parent.firstChild < 0)
 				parent.firstChild = child;
+			parent.rank[c] = static_cast<unsigned char>(child - parent.firstChild);
 			parent.split[c >> 6] |= 1ULL << (c & 63);
 			next.push_back(child);
 		}

@@ -86,12 +86,17 @@ private:
 	std::vector<int> begin, end;
 	// A large range of suffixes that share their first bytes, split by the next:
 	// the part of byte c is [bounds[c], bounds[c + 1]). The large parts, marked in
-	// `split`, are split again by the byte after, in nodes firstChild on, in order.
+	// `split`, are split again by the byte after, in nodes firstChild on, in order:
+	// part c's is number rank[c] among them.
 	struct Node {
-		int bounds[257];
 		int firstChild;
 		unsigned long long split[4];
-		int Child(int c) const;
+		unsigned char rank[256];
+		int bounds[257];
+		int Child(int c) const
+		{
+			return split[c >> 6] >> (c & 63) & 1 ? firstChild + rank[c] : -1;
+		}
 	};
 	static constexpr int kMaxKnown = 5; // bytes that the nodes tell at most
 	std::vector<Node> nodes;            // no more than maxNodes
