@@ -22,7 +22,11 @@ bool AppendFileToFile(const char* file, const char* fileToAppend)
 		// at may well hold data.
 		if(errno != ENOENT)
 			return false;
-		return FileCopy(fileToAppend, file);
+		// Nor one that another process makes meanwhile: that one is appended to.
+		if(FileCopyNoReplace(fileToAppend, file))
+			return true;
+		if(errno != EEXIST)
+			return false;
 	}
 	FileAppend out(file);
 	if(!out.IsOpen())

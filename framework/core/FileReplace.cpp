@@ -68,6 +68,10 @@ bool FileReplacement::Open()
 		bool looked = Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 		if(!looked && errno != ENOENT)
 			return false; // whatever is there, it may not be lost to a failed look
+		if(looked && noReplace) {
+			errno = EEXIST;
+			return false;
+		}
 		if(looked && S_ISLNK(st.st_mode)) {
 			char* resolved = Sys().realpath(path.c_str(), nullptr);
 			if(!resolved) {
@@ -117,6 +121,10 @@ FileReplacement::Checked FileReplacement::CheckTarget()
 	if(Sys().fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
 		// Only a missing file is new: whatever is there may not be lost to a failed look.
 		return errno == ENOENT ? Checked::Replace : Checked::Refused;
+	if(noReplace) {
+		errno = EEXIST;
+		return Checked::Refused;
+	}
 	if(S_ISLNK(st.st_mode)) { // never written through (a path's link was resolved above)
 		errno = ELOOP;
 		return Checked::Refused;
@@ -173,7 +181,8 @@ bool FileReplacement::Commit()
 	bool ok = Sys().fchmod(in, modeSet ? mode : owner != uid_t(-1) ? oldMode
 	                                                               : NewFileMode()) == 0 &&
 	          (!timesSet || Sys().futimens(in, times) == 0) && SyncFile(in) && fd.Close() &&
-	          Sys().renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0;
+	          (noReplace ? RenameNoReplace(folder.Get(), temporary, folder.Get(), name)
+	                     : Sys().renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0);
 	if(!ok) {
 		int saved = errno;
 		Abandon();

@@ -3,6 +3,7 @@
 #include <testing/TrashHome.h>
 
 #include <framework/core/FileSystem.h>
+#include <framework/core/SysCalls.h>
 #include <testing/TempFolder.h>
 
 #include <framework/core/testing/SysFaults.h>
@@ -107,6 +108,40 @@ TEST(AppendFileToFile, EveryFailingCallLeavesTheTargetAsItWasOrAppendedWhole)
 				EXPECT_EQ(TreeListing(tmp.Path()).size(), listing.size() + (ok && !exists)); // no temporary
 			});
 	}
+}
+
+namespace {
+
+// Another process that makes the target file when the source is opened, so after any
+// check that the target is missing.
+struct RivalAtOpen {
+	static inline String source, target;
+	static inline bool made = false;
+	static int OpenAt(int dirfd, const char* path, int flags, mode_t mode)
+	{
+		if(!made && source == path) {
+			made = true;
+			std::ofstream(target, std::ios::binary) << "theirs ";
+		}
+		return RealSysCalls().openat(dirfd, path, flags, mode);
+	}
+};
+
+} // namespace
+
+TEST(AppendFileToFile, ATargetMadeMeanwhileIsAppendedToNotReplaced)
+{
+	TempFolder tmp;
+	RivalAtOpen::source = tmp.Write("src", "mine");
+	RivalAtOpen::target = tmp / "target";
+	RivalAtOpen::made = false;
+	Sys().openat = RivalAtOpen::OpenAt;
+	bool ok = AppendFileToFile(RivalAtOpen::target.c_str(), RivalAtOpen::source.c_str());
+	Sys().openat = RealSysCalls().openat;
+	ASSERT_TRUE(RivalAtOpen::made);
+	EXPECT_TRUE(ok);
+	EXPECT_EQ(ReadBack(RivalAtOpen::target), "theirs mine");
+	EXPECT_EQ(TreeListing(tmp.Path()), (std::vector<String>{"src", "target"})); // no temporary
 }
 
 TEST(AppendTextToFile, EveryFailingCallLeavesTheFileAsItWasOrAppendedWhole)
