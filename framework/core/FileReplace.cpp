@@ -32,6 +32,27 @@ String TemporaryName()
 	return name;
 }
 
+// The missing file that the dangling link `path` points to, through a chain of links as
+// the system follows it, so that the new file is made there by the same temporary and
+// rename as any other (a failure leaves no part of it).
+bool DanglingTarget(const String& path, String& target)
+{
+	target = path;
+	for(int hop = 0; hop < 40; hop++) {
+		struct stat st;
+		if(Sys().fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+			return errno == ENOENT;
+		if(!S_ISLNK(st.st_mode))
+			return true; // made meanwhile: replaced like any file that is there
+		String next = GetSymLinkPath(target);
+		if(next.empty())
+			return false;
+		target = next;
+	}
+	errno = ELOOP;
+	return false;
+}
+
 } // namespace
 
 FileReplacement::~FileReplacement()
@@ -74,16 +95,12 @@ bool FileReplacement::Open()
 		}
 		if(looked && S_ISLNK(st.st_mode)) {
 			char* resolved = Sys().realpath(path.c_str(), nullptr);
-			if(!resolved) {
-				if(errno != ENOENT)
-					return false;
-				// A dangling link: there is no old file to keep, so it is written through.
-				int in = OpenAt(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, NewFileMode());
-				fd.Reset(in);
-				return in >= 0;
+			if(resolved) {
+				target = resolved;
+				std::free(resolved);
 			}
-			target = resolved;
-			std::free(resolved);
+			else if(errno != ENOENT || !DanglingTarget(path, target))
+				return false;
 		}
 		name = GetFileName(target);
 		dir = GetFileDirectory(target);

@@ -261,3 +261,26 @@ TEST(FileReplace, EveryFailingCallOfANewFileGivesItWholeOrNotAtAll)
 						   EXPECT_EQ(Names(tmp.Path()).size(), ok ? 1u : 0u); // no temporary
 					   });
 }
+
+TEST(FileReplace, ADanglingLinkGetsItsFileWholeOrNotAtAll)
+{
+	TempFolder tmp;
+	tmp.Folder("real");
+	symlink("real/new", (tmp / "link").c_str());
+	symlink((tmp / "link").c_str(), (tmp / "chain").c_str());
+	String data(200000, 'd');
+	for(const char* name : {"link", "chain"}) {
+		SCOPED_TRACE(name);
+		String path = tmp / name;
+		ForEachFailingCall([&] { unlink((tmp / "real/new").c_str()); }, [&] { return SaveFile(path, data); },
+		                   [&](bool ok, const String& what) {
+							   SCOPED_TRACE(what);
+							   EXPECT_EQ(LoadFile(tmp / "real/new"), ok ? data : String());
+							   EXPECT_EQ(Names(tmp / "real").size(), ok ? 1u : 0u); // nothing partly written
+						   },
+		                   {Fault::Eio});
+		struct stat st;
+		ASSERT_EQ(lstat(path.c_str(), &st), 0);
+		EXPECT_TRUE(S_ISLNK(st.st_mode));
+	}
+}
