@@ -295,6 +295,42 @@ TEST(MoveFileWithFlags, AFailedMoveLeavesBothFilesAsTheyWere)
 	EXPECT_EQ(ModeOf(to), 0664u);   // and the file already there is not touched
 }
 
+namespace {
+
+// Another process that takes the moved file away from the target right after the
+// rename and puts a file of its own there.
+struct RivalAfterRename {
+	static inline String target, aside;
+	static int RenameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+	{
+		int result = RealSysCalls().renameat2(fromDir, from, toDir, to, flags);
+		if(result == 0 && target == to) {
+			rename(target.c_str(), aside.c_str());
+			std::ofstream(target, std::ios::binary) << "theirs";
+			chmod(target.c_str(), 0644);
+		}
+		return result;
+	}
+};
+
+} // namespace
+
+TEST(MoveFileWithFlags, TheStateGoesBackOntoTheMovedFileNotWhatTheTargetNamesSince)
+{
+	TempFolder tmp;
+	String from = tmp.Write("from", "mine");
+	chmod(from.c_str(), 0444);
+	RivalAfterRename::target = tmp / "to";
+	RivalAfterRename::aside = tmp / "aside";
+	Sys().renameat2 = RivalAfterRename::RenameAt2;
+	bool moved = MoveFileWithFlags(from.c_str(), RivalAfterRename::target.c_str(), OVERRIDE_READONLY);
+	Sys().renameat2 = RealSysCalls().renameat2;
+	EXPECT_TRUE(moved);
+	EXPECT_EQ(ReadBack(RivalAfterRename::aside), "mine");
+	EXPECT_EQ(ModeOf(RivalAfterRename::aside), 0444u); // the moved file is read-only again
+	EXPECT_EQ(ModeOf(RivalAfterRename::target), 0644u); // the rival's file is untouched
+}
+
 TEST(MoveFileWithFlags, ANewFileAtTheTargetDuringTheMoveIsNeverReplaced)
 {
 	// Another thread creates the target (exclusively) while the move runs, after any
