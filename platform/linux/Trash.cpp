@@ -264,8 +264,16 @@ bool MoveToTrash(const String& path)
 		if(written < 0)
 			return false;
 		// Never over an item of the same name that another trasher has just put there.
-		if(fw::RenameNoReplace(folder.Get(), name, files.Get(), candidate))
-			return true;
+		if(fw::RenameNoReplace(folder.Get(), name, files.Get(), candidate)) {
+			// An emptying that ran meanwhile may have taken the info file as one whose
+			// item was gone; without it the item could not be restored.
+			struct stat kept;
+			if(fw::StatBeneath(info.Get(), infoName, kept) || errno != ENOENT ||
+			   WriteInfo(info.Get(), infoName, content) >= 0)
+				return true;
+			// Not restorable: it goes back where it was, if it can.
+			return !fw::RenameNoReplace(files.Get(), candidate, folder.Get(), name);
+		}
 		int error = errno;
 		fw::UnlinkBeneath(info.Get(), infoName);
 		if(error != EEXIST)
