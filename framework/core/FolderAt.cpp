@@ -157,6 +157,33 @@ bool MakeFolderBeneath(int dirfd, const String& relative, mode_t mode)
 	return result == 0;
 }
 
+bool MakeLinkBeneath(int dirfd, const String& relative, const String& target)
+{
+	int result = WithParent(dirfd, relative, [&](int parent, const String& name) {
+		return Sys().symlinkat(target.c_str(), parent, name.c_str());
+	});
+	return result == 0;
+}
+
+int OpenFileForReadingBeneath(int dirfd, const String& relative)
+{
+	// O_NONBLOCK for the open only: opening a pipe would wait for a writer.
+	Fd fd(OpenFileBeneath(dirfd, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+	if(!fd)
+		return -1;
+	struct stat st;
+	if(Sys().fstat(fd.Get(), &st) != 0)
+		return -1;
+	if(!S_ISREG(st.st_mode)) {
+		errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+		return -1;
+	}
+	int flags = Sys().fcntl(fd.Get(), F_GETFL, 0);
+	if(flags < 0 || Sys().fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+		return -1;
+	return fd.Release();
+}
+
 bool UnlinkBeneath(int dirfd, const String& relative, bool folder)
 {
 	int result = WithParent(dirfd, relative, [&](int parent, const String& name) {
