@@ -77,7 +77,10 @@ bool ListFolder(int dirfd, std::vector<FolderEntry>& entries);
 bool RenameNoReplace(int fromDir, const String& from, int toDir, const String& to);
 
 // Deletes the entry `name` of `dirfd` with everything below it; a symbolic link is
-// removed, never followed. True when it no longer exists.
+// removed, never followed. True when it no longer exists. The walk holds one open
+// folder per level; in a tree deeper than the process has descriptors for, a folder
+// it cannot open any more is moved up into the top folder (".talvex-deep-N") and
+// deleted from there, so that is where it stays when the deletion fails.
 bool DeleteTreeAt(int dirfd, const String& name);
 
 } // namespace fw

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -257,4 +258,31 @@ TEST(FolderAt, DeepDeletionNeverFollowsALinkSwappedIn)
 			kept += ReadBack(tmp / ("outside/f" + std::to_string(i))) == "keep";
 		ASSERT_EQ(kept, files);
 	}
+}
+
+// A tree deeper than the process has descriptors: the walk holds one per level, and
+// the folders it cannot open any more are deleted in later rounds.
+TEST(FolderAt, DeepDeletionGoesDeeperThanTheDescriptorLimit)
+{
+	TempFolder tmp;
+	const int depth = 300;
+	{
+		Fd level(OpenFolder(tmp.Folder("deep")));
+		for(int i = 0; i < depth && level; i++) {
+			ASSERT_EQ(mkdirat(level.Get(), "d", 0755), 0);
+			Fd file(openat(level.Get(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+			level.Reset(openat(level.Get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+		}
+		ASSERT_TRUE(level);
+	}
+	tmp.Write("outside/keep", "keep");
+	rlimit saved;
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+	rlimit low = saved;
+	low.rlim_cur = 64;
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+	bool deleted = DeleteFolderDeep(tmp / "deep");
+	setrlimit(RLIMIT_NOFILE, &saved);
+	EXPECT_TRUE(deleted);
+	EXPECT_EQ(TreeListing(tmp.Path()), (std::vector<String>{"outside/", "outside/keep"}));
 }
