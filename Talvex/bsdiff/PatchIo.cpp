@@ -3,11 +3,9 @@
 #include <framework/core/FileIo.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/Format.h>
-#include <framework/core/SysCalls.h>
 #include <framework/core/Translate.h>
 
 #include <climits>
-#include <fcntl.h>
 
 namespace talvex::detail {
 
@@ -57,7 +55,7 @@ std::FILE* OpenInputStream(const String& path)
 
 std::FILE* OpenOutputStream(fw::FileReplacement& output)
 {
-	fw::Fd fd(output.Descriptor() >= 0 ? fw::Sys().fcntl(output.Descriptor(), F_DUPFD_CLOEXEC, 0) : -1);
+	fw::Fd fd(fw::DuplicateDescriptor(output.Descriptor()));
 	std::FILE* stream = fw::StreamOnDescriptor(fd.Get(), "wb");
 	if(stream)
 		fd.Release();
