@@ -1,6 +1,7 @@
 #include <platform/Trash.h>
 
 #include <platform/SystemRoot.h>
+#include <platform/linux/UserDirs.h>
 
 #include <framework/core/Env.h>
 #include <framework/core/FileIo.h>
@@ -44,10 +45,7 @@ bool IsFolder(const String& path)
 
 String HomeTrash()
 {
-	// The XDG base directory rules ignore a relative value.
-	String data = fw::GetEnv("XDG_DATA_HOME");
-	String base = !data.empty() && data[0] == '/' ? data : AppendFileName(fw::GetHomeDirectory(), ".local/share");
-	return AppendFileName(base, "Trash");
+	return AppendFileName(XdgDataHome(), "Trash");
 }
 
 // Creates the missing folders of `path` (the folder itself included) with `mode`.
