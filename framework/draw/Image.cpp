@@ -7,7 +7,7 @@ namespace fw {
 
 struct Image::Data {
 	Size size;
-	std::vector<RGBA> pixels;
+	ImageBuffer::PixelStore pixels;
 	uint64 serial = 0;
 };
 
@@ -82,6 +82,16 @@ ImageBuffer::ImageBuffer(const Image& image)
 		return;
 	size = image.GetSize();
 	pixels = image.data->pixels;
+}
+
+ImageBuffer ImageBuffer::Unset(Size size)
+{
+	ImageBuffer b;
+	if(size.cx <= 0 || size.cy <= 0)
+		return b;
+	b.size = size;
+	b.pixels.resize(size_t(size.cx) * size_t(size.cy));
+	return b;
 }
 
 void ImageBuffer::Fill(RGBA c)

@@ -139,7 +139,8 @@ Image ImageDraw::GetImage() const
 	// A size too large, or no memory for it: nothing was painted.
 	if(!IsValid() || (alpha && !alpha->IsValid()) || size.cx == 0 || size.cy == 0)
 		return Image();
-	ImageBuffer b(size);
+	// The tiles cover the image, so every pixel is written below.
+	ImageBuffer b = ImageBuffer::Unset(size);
 	const auto& colourTiles = GetTiles();
 	for(size_t i = 0; i < colourTiles.size(); i++) {
 		const Tile& ct = *colourTiles[i];
@@ -159,12 +160,12 @@ Image ImageDraw::GetImage() const
 			const uint32_t* c = reinterpret_cast<const uint32_t*>(colour + size_t(y) * size_t(cs));
 			const uint32_t* g = grey ? reinterpret_cast<const uint32_t*>(grey + size_t(y) * size_t(gs)) : nullptr;
 			RGBA* dst = b[ct.y0 + y] + ct.x0;
+			if(!g) {
+				detail::OpaqueRow(c, dst, w);
+				continue;
+			}
 			for(int x = 0; x < w; x++) {
 				uint32_t v = c[x];
-				if(!g) {
-					dst[x] = RGBA{byte((v >> 16) & 255), byte((v >> 8) & 255), byte(v & 255), 255};
-					continue;
-				}
 				uint32_t gv = g[x];
 				int a = int(((gv >> 16) & 255) + ((gv >> 8) & 255) + (gv & 255) + 1) / 3;
 				// The colour plane holds colours weighted by alpha (painted over black).
