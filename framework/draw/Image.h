@@ -42,8 +42,10 @@ public:
 
 private:
 	struct Data;
+	explicit Image(std::shared_ptr<const Data> data) : data(std::move(data)) {}
 	std::shared_ptr<const Data> data;
 	friend class ImageBuffer;
+	friend class ImageDraw;
 };
 
 class ImageBuffer {
