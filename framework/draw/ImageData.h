@@ -1,7 +1,8 @@
 #pragma once
 // Inside framework/draw: the pixel store of an `Image`. An image taken from an opaque
 // ImageDraw keeps the painted cairo surface and converts it to RGBA on the first read
-// of its pixels, so an image that is only placed and replayed costs no conversion.
+// of its pixels, so an image that is only placed (in a drawing, say) and never read
+// costs no conversion.
 #include <framework/draw/Image.h>
 
 #include <mutex>
