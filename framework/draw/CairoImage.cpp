@@ -70,9 +70,13 @@ Image SurfaceImage(cairo_surface_t* surface)
 	for(int y = 0; y < h; y++) {
 		const uint32_t* src = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
 		RGBA* dst = b[y];
+		if(opaque) {
+			OpaqueRow(src, dst, w);
+			continue;
+		}
 		for(int x = 0; x < w; x++) {
 			uint32_t v = src[x];
-			int a = opaque ? 255 : int(v >> 24);
+			int a = int(v >> 24);
 			dst[x] = RGBA{Unpremultiply((v >> 16) & 255, a), Unpremultiply((v >> 8) & 255, a), Unpremultiply(v & 255, a), byte(a)};
 		}
 	}

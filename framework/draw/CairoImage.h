@@ -2,6 +2,10 @@
 // Inside framework/draw: images as cairo surfaces and back.
 #include <framework/draw/Image.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 struct _cairo_surface;
 struct _cairo_pattern;
 
@@ -24,6 +28,26 @@ _cairo_pattern* ImagePattern(_cairo_surface* surface, int x, int y, int cx, int 
 inline byte Unpremultiply(int c, int a)
 {
 	return byte(a == 0 ? 0 : (c >= a ? 255 : (c * 255 + a / 2) / a));
+}
+// A row of `w` cairo pixels (native-endian 0xXXRRGGBB) as opaque RGBA. Four pixels at
+// a time in a vector of words (GCC's and Clang's vector extension), which compiles to
+// a few SSE2 instructions where a pixel loop stays scalar.
+inline void OpaqueRow(const uint32_t* src, RGBA* dst, int w)
+{
+	static_assert(sizeof(RGBA) == 4);
+	int x = 0;
+	if constexpr(std::endian::native == std::endian::little) {
+		using Words = uint32_t __attribute__((vector_size(16)));
+		for(; x + 4 <= w; x += 4) {
+			Words v;
+			std::memcpy(&v, src + x, sizeof v);
+			// Memory order B, G, R, X becomes R, G, B, 255.
+			Words rgba = (v & 0xFF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16 | 0xFF000000u;
+			std::memcpy(static_cast<void*>(dst + x), &rgba, sizeof rgba);
+		}
+	}
+	for(; x < w; x++)
+		dst[x] = RGBA{byte(src[x] >> 16), byte(src[x] >> 8), byte(src[x]), 255};
 }
 // The pixels of an ARGB32 or RGB24 image surface (RGB24 is opaque).
 Image SurfaceImage(_cairo_surface* surface);

@@ -5,6 +5,7 @@
 #include <framework/core/String.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace fw {
@@ -41,8 +42,10 @@ public:
 
 private:
 	struct Data;
+	explicit Image(std::shared_ptr<const Data> data) : data(std::move(data)) {}
 	std::shared_ptr<const Data> data;
 	friend class ImageBuffer;
+	friend class ImageDraw;
 };
 
 class ImageBuffer {
@@ -64,9 +67,32 @@ public:
 	void Fill(RGBA c);
 
 private:
+	// Allocates pixels without setting them: a store made to a size is left as it
+	// comes (RGBA is a plain aggregate), one made from values is copied.
+	template <class T>
+	struct UnsetAllocator : std::allocator<T> {
+		template <class U>
+		struct rebind {
+			using other = UnsetAllocator<U>;
+		};
+		UnsetAllocator() = default;
+		template <class U>
+		UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+		template <class U, class... Args>
+		void construct(U* p, Args&&... args)
+		{
+			if constexpr(sizeof...(Args) > 0)
+				::new(static_cast<void*>(p)) U(std::forward<Args>(args)...);
+		}
+	};
+	using PixelStore = std::vector<RGBA, UnsetAllocator<RGBA>>;
+	// A buffer whose pixels are left unset, for a painter that writes every one.
+	static ImageBuffer Unset(Size size);
+
 	Size size;
-	std::vector<RGBA> pixels;
+	PixelStore pixels;
 	friend class Image;
+	friend class ImageDraw;
 };
 
 } // namespace fw

@@ -1,6 +1,7 @@
 #include <framework/draw/ImageDraw.h>
 #include <framework/draw/CairoDraw.h>
 #include <framework/draw/CairoImage.h>
+#include <framework/draw/ImageData.h>
 
 #include <cairo.h>
 
@@ -58,6 +59,7 @@ bool TiledPlane::IsValid() const
 template <class Call>
 void TiledPlane::Each(Call call)
 {
+	BeforePainting();
 	for(const auto& tile : tiles)
 		call(static_cast<Draw&>(*tile));
 }
@@ -127,6 +129,18 @@ ImageDraw::ImageDraw(int cx, int cy) : TiledPlane(Size(std::max(cx, 0), std::max
 
 ImageDraw::~ImageDraw() = default;
 
+void ImageDraw::DetachImage() const
+{
+	if(auto image = taken.lock())
+		image->Pixels();
+	taken.reset();
+}
+
+void ImageDraw::BeforePainting()
+{
+	DetachImage();
+}
+
 Draw& ImageDraw::Alpha()
 {
 	if(!alpha)
@@ -139,8 +153,16 @@ Image ImageDraw::GetImage() const
 	// A size too large, or no memory for it: nothing was painted.
 	if(!IsValid() || (alpha && !alpha->IsValid()) || size.cx == 0 || size.cy == 0)
 		return Image();
-	ImageBuffer b(size);
+	DetachImage();
 	const auto& colourTiles = GetTiles();
+	if(!alpha && colourTiles.size() == 1) {
+		cairo_surface_flush(colourTiles[0]->surface);
+		auto image = Image::Data::FromPainted(colourTiles[0]->surface, size);
+		taken = image;
+		return Image(std::move(image));
+	}
+	// The tiles cover the image, so every pixel is written below.
+	ImageBuffer b = ImageBuffer::Unset(size);
 	for(size_t i = 0; i < colourTiles.size(); i++) {
 		const Tile& ct = *colourTiles[i];
 		cairo_surface_flush(ct.surface);
@@ -159,12 +181,12 @@ Image ImageDraw::GetImage() const
 			const uint32_t* c = reinterpret_cast<const uint32_t*>(colour + size_t(y) * size_t(cs));
 			const uint32_t* g = grey ? reinterpret_cast<const uint32_t*>(grey + size_t(y) * size_t(gs)) : nullptr;
 			RGBA* dst = b[ct.y0 + y] + ct.x0;
+			if(!g) {
+				detail::OpaqueRow(c, dst, w);
+				continue;
+			}
 			for(int x = 0; x < w; x++) {
 				uint32_t v = c[x];
-				if(!g) {
-					dst[x] = RGBA{byte((v >> 16) & 255), byte((v >> 8) & 255), byte(v & 255), 255};
-					continue;
-				}
 				uint32_t gv = g[x];
 				int a = int(((gv >> 16) & 255) + ((gv >> 8) & 255) + (gv & 255) + 1) / 3;
 				// The colour plane holds colours weighted by alpha (painted over black).

@@ -39,6 +39,10 @@ public:
 	bool IsValid() const;
 	const std::vector<std::unique_ptr<Tile>>& GetTiles() const { return tiles; }
 
+protected:
+	// Called before each call is painted.
+	virtual void BeforePainting() {}
+
 private:
 	template <class Call>
 	void Each(Call call);
@@ -68,8 +72,15 @@ public:
 	operator Image() const { return GetImage(); }
 
 private:
+	void BeforePainting() override;
+	// The last image taken, while it still reads its pixels from the painted surface.
+	void DetachImage() const;
+
 	Size size;
 	std::unique_ptr<detail::TiledPlane> alpha;
+	// An opaque image of one tile takes the painted surface as it is; the next call
+	// painted has it convert its pixels first.
+	mutable std::weak_ptr<const Image::Data> taken;
 };
 
 } // namespace fw

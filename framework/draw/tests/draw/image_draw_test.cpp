@@ -3,6 +3,10 @@
 
 #include "draw_fixture.h"
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 using namespace fw;
 using namespace fw::draw_testing;
 
@@ -135,6 +139,43 @@ TEST(ImageDraw, WithoutTheAlphaPlaneEveryPixelIsOpaque)
 			EXPECT_EQ(img[y][x].a, 255);
 	EXPECT_EQ(img[0][0], Rgb(0, 0, 0)); // the start is black
 	EXPECT_EQ(img[1][1], Rgb(255, 255, 255));
+}
+
+// An opaque image shares the painted pixels until they are read; painting on, taking
+// the alpha plane or dropping the painter must leave an image as it was when taken.
+TEST(ImageDraw, AnImageKeepsThePixelsOfTheMomentItWasTaken)
+{
+	auto painted = [](int red) {
+		ImageBuffer b(2, 1);
+		b[0][0] = RGBA{byte(red), 0, 0, 255};
+		b[0][1] = RGBA{0, 0, 0, 255};
+		return Image(std::move(b));
+	};
+	auto draw = std::make_unique<ImageDraw>(2, 1);
+	draw->DrawRect(0, 0, 1, 1, Color(10, 0, 0));
+	Image first = *draw, again = *draw;
+	draw->DrawRect(0, 0, 1, 1, Color(20, 0, 0)); // neither image was read yet
+	Image second = *draw;
+	draw->Alpha().DrawRect(0, 0, 2, 1, White());
+	Image third = *draw;
+	draw->DrawRect(0, 0, 1, 1, Color(30, 0, 0));
+	Image fourth = *draw;
+	draw.reset();
+	std::vector<std::thread> readers;
+	std::vector<int> reds(8);
+	for(size_t i = 0; i < reds.size(); i++)
+		readers.emplace_back([&, i] { reds[i] = (i % 2 ? first : fourth)[0][0].r; });
+	for(auto& t : readers)
+		t.join();
+	for(size_t i = 0; i < reds.size(); i++)
+		EXPECT_EQ(reds[i], i % 2 ? 10 : 30);
+	EXPECT_EQ(first, painted(10));
+	EXPECT_EQ(again, painted(10));
+	EXPECT_NE(first.GetSerial(), again.GetSerial());
+	EXPECT_EQ(second, painted(20));
+	EXPECT_EQ(third, painted(20));
+	EXPECT_EQ(fourth, painted(30));
+	EXPECT_EQ(ImageBuffer(second)[0][0], (RGBA{20, 0, 0, 255}));
 }
 
 TEST(ImageDraw, TheAlphaPlaneStartsTransparentAndKeepsAMaskedIconsTransparency)
