@@ -1,0 +1,36 @@
+#pragma once
+// Topic trees laid out by the tests: topic files with QTF bodies built from a few
+// helpers, and the command-line tools that check what the export writes.
+#include <framework/core/String.h>
+#include <framework/core/tests/core/temp_folder.h>
+
+#include <vector>
+
+namespace topictest {
+
+using fw::String;
+using fw::testing::TempFolder;
+
+// One paragraph holding `content` (already QTF).
+String Para(const String& content);
+// A paragraph carrying `label`, with the plain text `text`.
+String LabelledPara(const String& label, const String& text);
+// A link run: `text` linking to `target`.
+String Link(const String& target, const String& text);
+// A topic file: the header with `title`, a Default style, then the paragraphs.
+String TopicFile(const String& title, const String& paragraphs);
+
+// Writes ROOT/PACKAGE/GROUP.tpp/TOPIC.tpp; returns its path.
+String WriteTopic(const String& root, const String& package, const String& group, const String& topic,
+                  const String& title, const String& paragraphs);
+
+struct RunResult {
+	int exitCode = -1; // -1 when the program could not be run
+	String out;        // standard output
+	String err;        // standard error
+};
+// Runs a program with arguments (no shell), capturing its output.
+RunResult Run(const std::vector<String>& argv);
+bool ProgramExists(const String& path);
+
+} // namespace topictest
