@@ -33,4 +33,11 @@ struct RunResult {
 RunResult Run(const std::vector<String>& argv);
 bool ProgramExists(const String& path);
 
+// Headless Chromium with a fresh profile, run on `url` with the extra arguments.
+RunResult Chromium(const std::vector<String>& arguments, const String& url);
+inline const char* kChromium = "/usr/bin/chromium";
+
+// Every double-quoted value of the attribute (any letter case) in the HTML, in order.
+std::vector<String> AttributeValues(const String& html, const String& attribute);
+
 } // namespace topictest

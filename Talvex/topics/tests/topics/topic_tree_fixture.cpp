@@ -2,6 +2,7 @@
 
 #include <framework/core/FileSystem.h>
 #include <framework/core/Path.h>
+#include <framework/core/Text.h>
 #include <framework/richtext/DeQtf.h>
 
 #include <fcntl.h>
@@ -83,6 +84,30 @@ RunResult Run(const std::vector<String>& argv)
 bool ProgramExists(const String& path)
 {
 	return access(path.c_str(), X_OK) == 0;
+}
+
+RunResult Chromium(const std::vector<String>& arguments, const String& url)
+{
+	TempFolder profile;
+	std::vector<String> argv = {kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+	                            "--no-first-run", "--disable-background-networking", "--disable-component-update",
+	                            "--disable-sync", "--user-data-dir=" + profile.Path()};
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	argv.push_back(url);
+	return Run(argv);
+}
+
+std::vector<String> AttributeValues(const String& html, const String& attribute)
+{
+	std::vector<String> values;
+	const String lower = fw::ToAsciiLower(html), key = " " + fw::ToAsciiLower(attribute) + "=\"";
+	for(size_t at = lower.find(key); at != String::npos; at = lower.find(key, at + 1)) {
+		const size_t start = at + key.size(), end = html.find('"', start);
+		if(end == String::npos)
+			break;
+		values.push_back(html.substr(start, end - start));
+	}
+	return values;
 }
 
 } // namespace topictest
