@@ -1,0 +1,236 @@
+#include <framework/draw/CairoDraw.h>
+#include <framework/draw/CairoImage.h>
+#include <framework/draw/FontFace.h>
+
+#include <framework/core/Utf.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fw::detail {
+
+namespace {
+
+void SetColor(cairo_t* cr, Color c)
+{
+	cairo_set_source_rgb(cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0);
+}
+
+void AppendUtf8(String& out, int ch)
+{
+	out += ToUtf8(ch > 0xFFFF ? WString{char16_t(0xD800 + ((ch - 0x10000) >> 10)), char16_t(0xDC00 + ((ch - 0x10000) & 0x3FF))}
+	                          : WString(1, char16_t(ch)));
+}
+
+} // namespace
+
+CairoDraw::~CairoDraw()
+{
+	if(cr)
+		cairo_destroy(cr);
+}
+
+void CairoDraw::Attach(cairo_t* context)
+{
+	cr = context;
+	cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+	cairo_font_options_t* options = cairo_font_options_create();
+	// Glyphs go exactly where the integer advances put them.
+	cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+	cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+	cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+	cairo_set_font_options(cr, options);
+	cairo_font_options_destroy(options);
+}
+
+void CairoDraw::DrawRect(int x, int y, int cx, int cy, Color color)
+{
+	if(color.IsNull() || cx <= 0 || cy <= 0)
+		return;
+	BeforeOperation();
+	SetColor(cr, color);
+	cairo_rectangle(cr, x, y, cx, cy);
+	cairo_fill(cr);
+}
+
+void CairoDraw::DrawLine(int x1, int y1, int x2, int y2, int width, Color color)
+{
+	if(color.IsNull() || (x1 == x2 && y1 == y2))
+		return;
+	int w = std::max(width, 1);
+	// Horizontal and vertical lines cover whole pixels, as a raster line does: from
+	// the first point up to, not including, the last, `w` pixels thick around it.
+	int half = (w - 1) / 2;
+	if(y1 == y2) {
+		int l = x1 < x2 ? x1 : x2 + 1;
+		DrawRect(l, y1 - half, std::abs(x2 - x1), w, color);
+		return;
+	}
+	if(x1 == x2) {
+		int t = y1 < y2 ? y1 : y2 + 1;
+		DrawRect(x1 - half, t, w, std::abs(y2 - y1), color);
+		return;
+	}
+	BeforeOperation();
+	SetColor(cr, color);
+	double c = (w & 1) ? 0.5 : 0; // odd widths run through pixel centres
+	cairo_new_path(cr);
+	cairo_move_to(cr, x1 + c, y1 + c);
+	cairo_line_to(cr, x2 + c, y2 + c);
+	cairo_set_line_width(cr, w);
+	cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+	cairo_stroke(cr);
+}
+
+void CairoDraw::DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx)
+{
+	if(ink.IsNull() || text.empty() || font.GetHeight() <= 0)
+		return;
+	FontInfo fi = font.Info();
+	const FontInfo::Face* info = fi.GetFace();
+	if(!fi.IsFound()) {
+		info->resolved->ReportMissing();
+		return;
+	}
+	BeforeOperation();
+	const ResolvedFace& face = *info->resolved;
+	std::vector<int> points = CodeUnitsAsPoints(text);
+	std::vector<cairo_glyph_t> glyphs;
+	std::vector<cairo_text_cluster_t> clusters;
+	String utf8;
+	int baseline = y + fi.GetAscent();
+	int pos = x;
+	for(size_t i = 0; i < points.size(); i++) {
+		int ch = points[i];
+		if(ch) {
+			size_t before = utf8.size();
+			AppendUtf8(utf8, ch);
+			glyphs.push_back({face.GetGlyph(ch).index, double(pos), double(baseline)});
+			clusters.push_back({int(utf8.size() - before), 1});
+		}
+		pos += dx ? dx[i] : (ch ? fi.GetWidth(ch) : 0);
+	}
+	SetColor(cr, ink);
+	cairo_set_font_face(cr, face.cairo);
+	cairo_set_font_size(cr, font.GetHeight());
+	cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
+	                       clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+	if(font.IsUnderline())
+		DrawRect(x, baseline + fi.GetUnderlinePosition(), pos - x, fi.GetUnderlineThickness(), ink);
+	if(font.IsStrikeout())
+		DrawRect(x, baseline - info->strikeoutPosition, pos - x, info->strikeoutThickness, ink);
+}
+
+void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image)
+{
+	if(image.IsEmpty() || cx <= 0 || cy <= 0)
+		return;
+	BeforeOperation();
+	cairo_save(cr);
+	cairo_rectangle(cr, x, y, cx, cy);
+	cairo_clip(cr);
+	cairo_pattern_t* p = ImagePattern(image, x, y, cx, cy);
+	cairo_set_source(cr, p);
+	cairo_paint(cr);
+	cairo_pattern_destroy(p);
+	cairo_restore(cr);
+}
+
+void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image, Color color)
+{
+	if(image.IsEmpty() || cx <= 0 || cy <= 0 || color.IsNull())
+		return;
+	BeforeOperation();
+	cairo_save(cr);
+	cairo_rectangle(cr, x, y, cx, cy);
+	cairo_clip(cr);
+	SetColor(cr, color);
+	cairo_pattern_t* p = ImagePattern(image, x, y, cx, cy, true);
+	cairo_mask(cr, p);
+	cairo_pattern_destroy(p);
+	cairo_restore(cr);
+}
+
+void CairoDraw::DrawEllipse(const Rect& r, Color fill, int pen, Color penColor)
+{
+	if(r.Width() <= 0 || r.Height() <= 0)
+		return;
+	bool outline = pen > 0 && !penColor.IsNull();
+	if(fill.IsNull() && !outline)
+		return;
+	BeforeOperation();
+	cairo_new_path(cr);
+	cairo_save(cr);
+	cairo_translate(cr, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+	cairo_scale(cr, r.Width() / 2.0, r.Height() / 2.0);
+	cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+	cairo_restore(cr);
+	if(!fill.IsNull()) {
+		SetColor(cr, fill);
+		cairo_fill_preserve(cr);
+	}
+	if(outline) {
+		SetColor(cr, penColor);
+		cairo_set_line_width(cr, pen);
+		cairo_stroke_preserve(cr);
+	}
+	cairo_new_path(cr);
+}
+
+void CairoDraw::DrawArc(const Rect& r, Point start, Point end, int width, Color color)
+{
+	if(r.Width() <= 0 || r.Height() <= 0 || color.IsNull())
+		return;
+	BeforeOperation();
+	double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+	double rx = r.Width() / 2.0, ry = r.Height() / 2.0;
+	// Angles of the rays on the unit circle that the ellipse is scaled from.
+	double a0 = std::atan2((start.y - cy) / ry, (start.x - cx) / rx);
+	double a1 = std::atan2((end.y - cy) / ry, (end.x - cx) / rx);
+	if(std::abs(a0 - a1) < 1e-12)
+		a1 = a0 - 2 * M_PI;
+	cairo_new_path(cr);
+	cairo_save(cr);
+	cairo_translate(cr, cx, cy);
+	cairo_scale(cr, rx, ry);
+	// With y growing downward, counter-clockwise on the screen is decreasing angle.
+	cairo_arc_negative(cr, 0, 0, 1, a0, a1);
+	cairo_restore(cr);
+	SetColor(cr, color);
+	cairo_set_line_width(cr, std::max(width, 1));
+	cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+	cairo_stroke(cr);
+}
+
+void CairoDraw::Offset(int x, int y)
+{
+	cairo_save(cr);
+	cairo_translate(cr, x, y);
+	open++;
+}
+
+void CairoDraw::Clip(const Rect& r)
+{
+	cairo_save(cr);
+	cairo_rectangle(cr, r.left, r.top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+	cairo_clip(cr);
+	open++;
+}
+
+void CairoDraw::Clipoff(const Rect& r)
+{
+	Clip(r);
+	cairo_translate(cr, r.left, r.top);
+}
+
+void CairoDraw::End()
+{
+	if(open == 0)
+		return;
+	cairo_restore(cr);
+	open--;
+}
+
+} // namespace fw::detail

@@ -1,0 +1,139 @@
+#include <framework/draw/Draw.h>
+#include <framework/draw/Drawing.h>
+
+#include <framework/core/Utf.h>
+
+#include <cmath>
+#include <vector>
+
+namespace fw {
+
+void Draw::DrawText(int x, int y, const String& text, Font font, Color ink)
+{
+	DrawText(x, y, ToUtf16(text), font, ink);
+}
+
+namespace {
+
+int64 FloorDiv(int64 a, int64 b)
+{
+	int64 q = a / b;
+	return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Maps the drawing's coordinates onto the target rectangle, edge by edge.
+struct Mapping {
+	int x, y, cx, cy; // target rectangle
+	int w, h;         // drawing size
+	int ox = 0, oy = 0; // the drawing's own open offsets
+
+	int X(int e) const { return x + int(FloorDiv(int64(e + ox) * cx, w)); }
+	int Y(int e) const { return y + int(FloorDiv(int64(e + oy) * cy, h)); }
+	Rect Map(const Rect& r) const { return Rect(X(r.left), Y(r.top), X(r.right), Y(r.bottom)); }
+	Point Map(Point p) const { return Point(X(p.x), Y(p.y)); }
+	bool Identity() const { return cx == w && cy == h; }
+	// A pen width follows the smaller of the two factors and stays visible.
+	int Width(int width) const
+	{
+		if(Identity() || width <= 0)
+			return width;
+		double f = std::min(double(cx) / w, double(cy) / h);
+		return std::max(1, int(std::lround(width * f)));
+	}
+};
+
+} // namespace
+
+void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
+{
+	Size sz = drawing.GetSize();
+	if(sz.cx <= 0 || sz.cy <= 0 || cx <= 0 || cy <= 0)
+		return;
+	Mapping m{x, y, cx, cy, sz.cx, sz.cy};
+	// For each open Offset/Clip/Clipoff of the drawing: the offset before it, and
+	// whether the target got a Clip to end.
+	struct Open {
+		int ox, oy;
+		bool clipped;
+	};
+	std::vector<Open> stack;
+	for(const DrawingOp& op : drawing.GetOps()) {
+		switch(op.kind) {
+		case DrawingOp::RECT: {
+			Rect r = m.Map(op.rect);
+			DrawRect(r, op.color);
+			break;
+		}
+		case DrawingOp::LINE:
+			DrawLine(m.Map(op.rect.TopLeft()), m.Map(Point(op.rect.right, op.rect.bottom)), m.Width(op.width), op.color);
+			break;
+		case DrawingOp::TEXT: {
+			Point p = m.Map(op.rect.TopLeft());
+			if(m.Identity()) {
+				DrawText(p.x, p.y, op.text, op.font, op.color, op.dx.empty() ? nullptr : op.dx.data());
+				break;
+			}
+			Font font = op.font;
+			font.Height(std::max(1, int(std::lround(double(font.GetHeight()) * cy / sz.cy))));
+			if(op.dx.empty()) {
+				DrawText(p.x, p.y, op.text, font, op.color);
+				break;
+			}
+			// Scale the advances through the mapping of each character's left edge.
+			std::vector<int> dx(op.dx.size());
+			int left = op.rect.left;
+			for(size_t i = 0; i < dx.size(); i++) {
+				dx[i] = m.X(left + op.dx[i]) - m.X(left);
+				left += op.dx[i];
+			}
+			DrawText(p.x, p.y, op.text, font, op.color, dx.data());
+			break;
+		}
+		case DrawingOp::IMAGE:
+			DrawImage(m.Map(op.rect), op.image);
+			break;
+		case DrawingOp::IMAGE_MASK: {
+			Rect r = m.Map(op.rect);
+			DrawImage(r.left, r.top, r.Width(), r.Height(), op.image, op.color);
+			break;
+		}
+		case DrawingOp::DRAWING:
+			DrawDrawing(m.Map(op.rect), op.drawing);
+			break;
+		case DrawingOp::ELLIPSE:
+			DrawEllipse(m.Map(op.rect), op.color, m.Width(op.width), op.penColor);
+			break;
+		case DrawingOp::ARC:
+			DrawArc(m.Map(op.rect), m.Map(op.start), m.Map(op.end), m.Width(op.width), op.color);
+			break;
+		case DrawingOp::OFFSET:
+			stack.push_back({m.ox, m.oy, false});
+			m.ox += op.rect.left;
+			m.oy += op.rect.top;
+			break;
+		case DrawingOp::CLIP:
+		case DrawingOp::CLIPOFF:
+			stack.push_back({m.ox, m.oy, true});
+			Clip(m.Map(op.rect));
+			if(op.kind == DrawingOp::CLIPOFF) {
+				m.ox += op.rect.left;
+				m.oy += op.rect.top;
+			}
+			break;
+		case DrawingOp::END:
+			if(stack.empty())
+				break;
+			if(stack.back().clipped)
+				End();
+			m.ox = stack.back().ox;
+			m.oy = stack.back().oy;
+			stack.pop_back();
+			break;
+		}
+	}
+	for(const Open& o : stack)
+		if(o.clipped)
+			End();
+}
+
+} // namespace fw

@@ -1,0 +1,170 @@
+#include <framework/draw/Drawing.h>
+
+namespace fw {
+
+struct Drawing::Data {
+	Size size;
+	bool dots = false;
+	std::vector<DrawingOp> ops;
+};
+
+Size Drawing::GetSize() const
+{
+	return data ? data->size : Size();
+}
+
+bool Drawing::IsEmpty() const
+{
+	return !data || data->ops.empty();
+}
+
+bool Drawing::IsDots() const
+{
+	return data && data->dots;
+}
+
+const std::vector<DrawingOp>& Drawing::GetOps() const
+{
+	static const std::vector<DrawingOp> none;
+	return data ? data->ops : none;
+}
+
+void Drawing::Paint(Draw& w, int x, int y) const
+{
+	Size sz = GetSize();
+	w.DrawDrawing(x, y, sz.cx, sz.cy, *this);
+}
+
+DrawingDraw::DrawingDraw(int cx, int cy, bool dots) : size(cx, cy), dots(dots) {}
+
+Drawing DrawingDraw::GetResult() const
+{
+	auto d = std::make_shared<Drawing::Data>();
+	d->size = size;
+	d->dots = dots;
+	d->ops = ops;
+	for(int i = 0; i < open; i++) {
+		DrawingOp end;
+		end.kind = DrawingOp::END;
+		d->ops.push_back(end);
+	}
+	Drawing result;
+	result.data = std::move(d);
+	return result;
+}
+
+void DrawingDraw::DrawRect(int x, int y, int cx, int cy, Color color)
+{
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::RECT;
+	op.rect = Rect(x, y, x + cx, y + cy);
+	op.color = color;
+}
+
+void DrawingDraw::DrawLine(int x1, int y1, int x2, int y2, int width, Color color)
+{
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::LINE;
+	op.rect = Rect(x1, y1, x2, y2);
+	op.width = width;
+	op.color = color;
+}
+
+void DrawingDraw::DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx)
+{
+	FontInfo fi = font.Info();
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::TEXT;
+	int width = 0;
+	if(dx) {
+		op.dx.assign(dx, dx + text.size());
+		for(int d : op.dx)
+			width += d;
+	}
+	else
+		width = fi.GetTextWidth(text);
+	op.rect = Rect(x, y, x + width, y + fi.GetHeight());
+	op.text = text;
+	op.font = font;
+	op.color = ink;
+}
+
+void DrawingDraw::DrawImage(int x, int y, int cx, int cy, const Image& image)
+{
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::IMAGE;
+	op.rect = Rect(x, y, x + cx, y + cy);
+	op.image = image;
+}
+
+void DrawingDraw::DrawImage(int x, int y, int cx, int cy, const Image& image, Color color)
+{
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::IMAGE_MASK;
+	op.rect = Rect(x, y, x + cx, y + cy);
+	op.image = image;
+	op.color = color;
+}
+
+void DrawingDraw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
+{
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::DRAWING;
+	op.rect = Rect(x, y, x + cx, y + cy);
+	op.drawing = drawing;
+}
+
+void DrawingDraw::DrawEllipse(const Rect& r, Color fill, int pen, Color penColor)
+{
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::ELLIPSE;
+	op.rect = r;
+	op.color = fill;
+	op.width = pen;
+	op.penColor = penColor;
+}
+
+void DrawingDraw::DrawArc(const Rect& r, Point start, Point end, int width, Color color)
+{
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::ARC;
+	op.rect = r;
+	op.start = start;
+	op.end = end;
+	op.width = width;
+	op.color = color;
+}
+
+void DrawingDraw::Offset(int x, int y)
+{
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::OFFSET;
+	op.rect = Rect(x, y, x, y);
+	open++;
+}
+
+void DrawingDraw::Clip(const Rect& r)
+{
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::CLIP;
+	op.rect = r;
+	open++;
+}
+
+void DrawingDraw::Clipoff(const Rect& r)
+{
+	DrawingOp& op = ops.emplace_back();
+	op.kind = DrawingOp::CLIPOFF;
+	op.rect = r;
+	open++;
+}
+
+void DrawingDraw::End()
+{
+	if(open == 0)
+		return;
+	ops.emplace_back().kind = DrawingOp::END;
+	open--;
+}
+
+} // namespace fw

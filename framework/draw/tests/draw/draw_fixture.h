@@ -1,0 +1,81 @@
+#pragma once
+// Helpers of the drawing tests: pixel reads and pictures saved for a look.
+#include <framework/core/Color.h>
+#include <framework/draw/Image.h>
+#include <framework/draw/Png.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fw::draw_testing {
+
+inline RGBA Rgb(int r, int g, int b) { return RGBA{byte(r), byte(g), byte(b), 255}; }
+inline RGBA Rgb(Color c) { return Rgb(c.GetR(), c.GetG(), c.GetB()); }
+
+// The bounding box of the pixels that differ from `background`; empty when none do.
+inline Rect InkBox(const Image& img, RGBA background)
+{
+	Rect box(img.GetWidth(), img.GetHeight(), 0, 0);
+	for(int y = 0; y < img.GetHeight(); y++)
+		for(int x = 0; x < img.GetWidth(); x++)
+			if(!(img[y][x] == background)) {
+				box.left = std::min(box.left, x);
+				box.top = std::min(box.top, y);
+				box.right = std::max(box.right, x + 1);
+				box.bottom = std::max(box.bottom, y + 1);
+			}
+	return box.left < box.right ? box : Rect();
+}
+
+// Writes the image as a PNG into the build folder, for a look when a test fails.
+inline void SaveForLook(const Image& img, const char* name)
+{
+	std::ofstream(String(TALVEX_BINARY_DIR) + "/" + name + ".png", std::ios::binary) << EncodePng(img);
+}
+
+} // namespace fw::draw_testing
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace fw::draw_testing {
+
+// A fresh folder under the temporary folder, removed with its content afterwards.
+class TempFolder {
+public:
+	TempFolder()
+	{
+		const char* tmp = std::getenv("TMPDIR");
+		String templ = String(tmp && *tmp ? tmp : "/tmp") + "/talvex-draw-XXXXXX";
+		if(mkdtemp(templ.data()))
+			path = templ;
+	}
+	~TempFolder()
+	{
+		if(!path.empty())
+			std::system(("rm -rf '" + path + "'").c_str());
+	}
+	String File(const char* name) const { return path + "/" + name; }
+	String path;
+};
+
+// Runs a shell command line made by the test and gives its standard output and error.
+inline String RunTool(const String& command, int* exitCode = nullptr)
+{
+	String out;
+	FILE* p = popen((command + " 2>&1").c_str(), "r");
+	if(!p)
+		return out;
+	char buffer[4096];
+	size_t n;
+	while((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+		out.append(buffer, n);
+	int status = pclose(p);
+	if(exitCode)
+		*exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return out;
+}
+
+} // namespace fw::draw_testing
