@@ -5,6 +5,10 @@
 
 #include <map>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fw {
 
 namespace {
@@ -213,10 +217,28 @@ Topic ReadTopic(const String& content)
 
 Topic ReadTopicFile(const String& path)
 {
-	const int64 length = GetFileLength(path);
-	if(length < 0 || length > kMaxTopicFileSize)
+	int fd = OpenFileForReading(path);
+	if(fd < 0)
 		return Topic();
-	return ReadTopic(LoadFile(path));
+	// Only regular files, and never more than the limit: a link to a device or a file
+	// that grows while it is read must not fill the memory.
+	String content;
+	struct stat st;
+	bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxTopicFileSize;
+	char buffer[65536];
+	while(ok) {
+		ssize_t n = read(fd, buffer, sizeof buffer);
+		if(n < 0 && errno == EINTR)
+			continue;
+		if(n <= 0) {
+			ok = n == 0;
+			break;
+		}
+		content.append(buffer, size_t(n));
+		ok = (long long)content.size() <= kMaxTopicFileSize;
+	}
+	close(fd);
+	return ok ? ReadTopic(content) : Topic();
 }
 
 void RegisterTopic(const String& link, const String& title, const String& qtf)

@@ -30,8 +30,9 @@ constexpr long long kMaxTopicFileSize = 32 << 20;
 // "@@format:cx&cy"), which are binary by design.
 Topic ReadTopic(const String& content);
 
-// LoadFile and ReadTopic, refusing a file above kMaxTopicFileSize before reading it.
-// A missing or unreadable file gives an empty topic.
+// Reads a topic file whole and parses it with ReadTopic. A missing or unreadable
+// file, one that is not a regular file (a device, a pipe, a folder) or one above
+// kMaxTopicFileSize gives an empty topic; at most that much is ever read.
 Topic ReadTopicFile(const String& path);
 
 // The application's built-in topics. A program registers each of its topics once at

@@ -44,7 +44,7 @@ TEST(TopicNames, AnchorCharKeepsOnlyAsciiLettersAndDigits)
 {
 	for(int c : {'a', 'z', 'A', 'Z', '0', '7', '9'})
 		EXPECT_EQ(AnchorChar(c), c);
-	for(int c : {':', '_', '-', ' ', '#', '.', '@', '[', '`', '{', 0, 127, 0xC3, 0xA9, 255, 256, -1})
+	for(int c : {int(':'), int('_'), int('-'), int(' '), int('#'), int('.'), int('@'), int('['), int('`'), int('{'), 0, 127, 0xC3, 0xA9, 255, 256, -1})
 		EXPECT_EQ(AnchorChar(c), '.') << c;
 }
 

@@ -80,7 +80,7 @@ TEST(ReadTopic, EveryPrefixReadsWithoutACrash)
 	EXPECT_EQ(ReadTopic(file).title, "t_(\"A\") A");
 }
 
-TEST(ReadTopicFile, ReadsFilesAndRefusesHugeOnes)
+TEST(ReadTopicFile, ReadsRegularFilesOfBoundedSize)
 {
 	fw::testing::TempFolder dir;
 	const String path = dir.Write("g.tpp/t.tpp", "topic \"T\";[s0; x]");
@@ -91,6 +91,13 @@ TEST(ReadTopicFile, ReadsFilesAndRefusesHugeOnes)
 	const String huge = dir.Write("huge.tpp", "topic \"H\";[s0; x]");
 	ASSERT_EQ(truncate(huge.c_str(), kMaxTopicFileSize + 1), 0);
 	EXPECT_EQ(ReadTopicFile(huge).title, "");
+	// A link to a device that never ends, and a named pipe that no one writes to.
+	const String zero = dir / "zero.tpp";
+	ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+	EXPECT_EQ(ReadTopicFile(zero).text, "");
+	const String fifo = dir / "fifo.tpp";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	EXPECT_EQ(ReadTopicFile(fifo).text, "");
 }
 
 TEST(GetTopic, AnswersRegisteredTopicsByLink)
