@@ -8,6 +8,7 @@
 #include <framework/richtext/ParseQtf.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace talvex {
@@ -66,13 +67,16 @@ Htmls BorderedBox(const Htmls& content, const String& borderColor, Color backgro
 bool TopicGatherer::ExportHtml(const char* folderPath, Gate2<int, int> progress)
 {
 	const String folder = WithoutTrailingSlash(folderPath ? folderPath : "");
-	// The root is never wiped; DeleteFolderDeep removes a link without following it.
-	const bool wiped = folder != "/" && !folder.empty() && DeleteFolderDeep(folder);
-	if(wiped)
+	// DeleteFolderDeep removes a link without following it; the file system's root is
+	// never wiped.
+	const bool named = !folder.empty() && folder != "/";
+	if(named) {
+		DeleteFolderDeep(folder);
 		DirectoryCreate(folder);
-	// Only a real folder made just now takes pages: if the old one could not be
-	// removed, it (or what a link there points to) is left alone.
-	const bool writable = wiped && IsRealFolder(folder);
+	}
+	// Pages go only into a real folder: where a link could not be removed, what it
+	// points to is left alone.
+	const bool writable = named && IsRealFolder(folder);
 
 	for(int i = 0; i < topics.GetCount(); i++) {
 		const String& key = topics.GetKey(i);
