@@ -1,9 +1,13 @@
-# talvex_library(NAME ALIAS [DEPS ...] [PKG ...])
-#   One library target from every .cpp file of the calling folder (tests/ excluded).
-#   PKG names pkg-config modules that the library links publicly.
+# talvex_library(NAME ALIAS [SOURCES ...] [DEPS ...] [PKG ...])
+#   One library target from every .cpp file of the calling folder (tests/ excluded), or
+#   from the SOURCES named. PKG names pkg-config modules that the library links publicly.
 function(talvex_library name alias)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PKG" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   # A folder whose code is all in headers so far is an interface library.
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -27,7 +31,8 @@ endfunction()
 # talvex_tests([DEPS ...])
 #   Every sub-folder tests/LABEL of the calling folder becomes one test program
 #   named <folder>_<LABEL>_tests, built from its *_test.cpp files; each GoogleTest
-#   case becomes a CTest test carrying the label LABEL (ctest -L LABEL).
+#   case becomes a CTest test carrying the label LABEL (ctest -L LABEL). Every test
+#   program links the test support of testing/ (talvex::testing).
 function(talvex_tests)
   if(NOT TALVEX_TESTS)
     return()
@@ -47,7 +52,7 @@ function(talvex_tests)
     endif()
     set(target ${prefix}_${label}_tests)
     add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} talvex::testing GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
       TALVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TALVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${target}

@@ -5,14 +5,14 @@
 #include <Talvex/Talvex/TextScanner.h>
 #include <framework/core/Env.h>
 #include <framework/core/FileSystem.h>
+#include <framework/core/Format.h>
 #include <framework/core/Path.h>
 #include <framework/core/Text.h>
 #include <framework/core/Value.h>
 #include <platform/Registry.h>
 #include <platform/ShellFolders.h>
 
-#include <climits>
-#include <cstdlib>
+#include <optional>
 
 namespace talvex {
 
@@ -39,17 +39,6 @@ bool WmiText(const char* wmiClass, const char* property, String& text)
 		return false;
 	text = TrimWhitespace(value.ToString());
 	return true;
-}
-
-// The C runtime's atoi, without its undefined overflow: leading blanks and sign, then digits.
-int LeadingInt(const String& s)
-{
-	long n = std::strtol(s.c_str(), nullptr, 10);
-	if(n > INT_MAX)
-		return INT_MAX;
-	if(n < INT_MIN)
-		return INT_MIN;
-	return int(n);
 }
 
 } // namespace
@@ -81,10 +70,10 @@ void ReadMachineIdentity(String& manufacturer, String& productName, String& bios
 
 	biosVersion = MachineRegistryText("SystemVersion", biosKey);
 
-	// NUMBER_OF_PROCESSORS is a Windows variable; where it is unset (or empty), the count
-	// of online processors stands in for it.
-	const String processors = GetEnv("NUMBER_OF_PROCESSORS");
-	processorCount = processors.empty() ? platform::OnlineProcessorCount() : LeadingInt(processors);
+	// NUMBER_OF_PROCESSORS is a Windows variable; where it is unset, the count of online
+	// processors stands in for it. Set but empty, it reads as 0, as atoi reads it.
+	const std::optional<String> processors = FindEnv("NUMBER_OF_PROCESSORS");
+	processorCount = processors ? LeadingInt(*processors) : platform::OnlineProcessorCount();
 
 	WmiText("Win32_BaseBoard", "SerialNumber", serial);
 }

@@ -57,25 +57,22 @@ BSTR MakeBstr(const String& s)
 	return SysAllocString(ToUtf16(s).c_str());
 }
 
-} // namespace
-
-bool QueryWmi(String wmiClass, const std::vector<String>& properties,
-              const std::vector<std::vector<Value>*>& results, String wmiNamespace)
+// Every property needs a list to receive its values.
+bool HasListForEachProperty(const std::vector<String>& properties, const std::vector<std::vector<Value>*>& results)
 {
-	// Every property needs a list to receive its values.
 	if(properties.empty() || results.size() < properties.size())
 		return false;
 	for(size_t i = 0; i < properties.size(); i++)
 		if(!results[i])
 			return false;
+	return true;
+}
 
-	HRESULT hr = CoInitialize(nullptr);
-	if(hr != S_OK && hr != S_FALSE)
-		return false;
-	WmiSession s;
-
-	hr = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT,
-	                          RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
+// Process security, the locator, the services of `wmiNamespace` and their proxy security.
+bool ConnectToNamespace(WmiSession& s, const String& wmiNamespace)
+{
+	HRESULT hr = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT,
+	                                  RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
 	if(hr != S_OK && hr != RPC_E_TOO_LATE)
 		return false;
 
@@ -92,10 +89,13 @@ bool QueryWmi(String wmiClass, const std::vector<String>& properties,
 	if(hr != S_OK || !s.services)
 		return false;
 
-	if(FAILED(CoSetProxyBlanket(s.services, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
-	                            RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE)))
-		return false;
+	return !FAILED(CoSetProxyBlanket(s.services, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
+	                                 RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE));
+}
 
+// "Select * from CLASS" in WQL; the row enumerator in `s.rows`.
+bool SelectAllOf(WmiSession& s, const String& wmiClass)
+{
 	// A query that does not fit the buffer, terminator included, is refused.
 	const String query = "Select * from " + wmiClass;
 	char16_t wideQuery[queryBufferSize];
@@ -103,9 +103,43 @@ bool QueryWmi(String wmiClass, const std::vector<String>& properties,
 		return false;
 	s.strings[0] = SysAllocString(u"WQL");
 	s.strings[1] = SysAllocString(wideQuery);
-	hr = s.services->ExecQuery(s.strings[0], s.strings[1], WBEM_FLAG_RETURN_IMMEDIATELY, nullptr, &s.rows);
+	HRESULT hr = s.services->ExecQuery(s.strings[0], s.strings[1], WBEM_FLAG_RETURN_IMMEDIATELY, nullptr, &s.rows);
 	s.FreeStrings();
-	if(hr != S_OK || !s.rows)
+	return hr == S_OK && s.rows;
+}
+
+// Appends each property of the row in `s.row` to its list; false at the first property
+// the row does not give (the values appended before it stay).
+bool AppendRowValues(WmiSession& s, const std::vector<String>& properties,
+                     const std::vector<std::vector<Value>*>& results)
+{
+	for(size_t i = 0; i < properties.size(); i++) {
+		s.strings[0] = MakeBstr(properties[i]);
+		VARIANT value;
+		VariantInit(&value);
+		HRESULT hr = s.row->Get(s.strings[0], 0, &value, nullptr, nullptr);
+		s.FreeStrings();
+		if(hr != S_OK)
+			return false;
+		results[i]->push_back(VariantToValue(value));
+		VariantClear(&value);
+	}
+	return true;
+}
+
+} // namespace
+
+bool QueryWmi(String wmiClass, const std::vector<String>& properties,
+              const std::vector<std::vector<Value>*>& results, String wmiNamespace)
+{
+	if(!HasListForEachProperty(properties, results))
+		return false;
+
+	HRESULT hr = CoInitialize(nullptr);
+	if(hr != S_OK && hr != S_FALSE)
+		return false;
+	WmiSession s;
+	if(!ConnectToNamespace(s, wmiNamespace) || !SelectAllOf(s, wmiClass))
 		return false;
 
 	bool appended = false;
@@ -114,27 +148,13 @@ bool QueryWmi(String wmiClass, const std::vector<String>& properties,
 		hr = s.rows->Next(WBEM_INFINITE, 1, &s.row, &returned);
 		if(returned == 0) {
 			s.row = nullptr;
-			if(appended)
-				break;
-			return false; // the query matched nothing
+			return appended; // false: the query matched nothing
 		}
-		if(hr != S_OK)
+		if(hr != S_OK || !AppendRowValues(s, properties, results))
 			return false;
-		for(size_t i = 0; i < properties.size(); i++) {
-			s.strings[0] = MakeBstr(properties[i]);
-			VARIANT value;
-			VariantInit(&value);
-			hr = s.row->Get(s.strings[0], 0, &value, nullptr, nullptr);
-			s.FreeStrings();
-			if(hr != S_OK)
-				return false;
-			results[i]->push_back(VariantToValue(value));
-			VariantClear(&value);
-			appended = true;
-		}
+		appended = true;
 		s.ReleaseRow();
 	}
-	return true;
 }
 
 bool QueryWmiValue(String wmiClass, String property, Value& value, String wmiNamespace)

@@ -1,11 +1,9 @@
 #pragma once
-// The process's current directory.
+// Changing the process's current directory (the framework's GetCurrentDirectory reads it).
 #include <framework/core/String.h>
 
 namespace platform {
 
-// The current directory; "" when it cannot be read (for example longer than PATH_MAX).
-fw::String CurrentDirectory();
 // True when the current directory is now `path`.
 bool ChangeDirectory(const fw::String& path);
 

@@ -10,7 +10,8 @@ using LibraryHandle = void*;
 // An empty name names no library (dlopen would hand out the program itself).
 LibraryHandle LoadDynamicLibrary(const fw::String& name);
 
-// The address of the exported symbol `name`, or null when the library has none.
+// The address of the symbol `name` that the library itself exports (not one of the
+// libraries it depends on), or null when it has none.
 void* DynamicLibraryFunction(LibraryHandle library, const fw::String& name);
 
 // Releases a library that LoadDynamicLibrary gave; false when the loader refuses.

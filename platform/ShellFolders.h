@@ -30,11 +30,6 @@ enum Csidl {
 // the Windows and system folders. "" for any other number or a folder that does not exist.
 fw::String SpecialFolderPath(int csidl);
 
-// SpecialFolderPath of CSIDL_DESKTOP, CSIDL_PROGRAM_FILES and CSIDL_APPDATA.
-fw::String GetDesktopFolder();
-fw::String GetProgramsFolder();
-fw::String GetAppDataFolder();
-
 // The folders that stand for the Windows and the system directory ("/usr", "/etc"),
 // as the platform reads them (under the test root when one is set).
 fw::String WindowsDirectory();

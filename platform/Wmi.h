@@ -1,12 +1,10 @@
 #pragma once
 // The COM-shaped WMI surface: COM initialisation and security, the administrative locator,
 // services, the row enumerator and the row object, with the result codes of Windows. Only
-// the namespace root\cimv2 exists; its classes come from the WMI provider (WmiProvider.h).
+// the namespace root\cimv2 exists; the Linux backend answers its classes from the WMI
+// provider (WmiProvider.h).
 #include <platform/ComTypes.h>
 #include <platform/Variant.h>
-#include <platform/WmiProvider.h>
-
-#include <memory>
 
 namespace platform {
 
@@ -38,29 +36,21 @@ extern const IID IID_IWbemLocator;
 
 class IWbemContext; // never created here; always passed as nullptr
 
+// The interfaces of the WMI objects; each backend implements them. The objects are
+// reference-counted: the caller releases what it was handed.
+
 // One row of a query.
 class IWbemClassObject : public IUnknown {
 public:
 	// The property `name` (letter case ignored) as VT_BSTR or VT_NULL; the caller clears
 	// `value`. WBEM_E_NOT_FOUND for a property the row does not have.
-	HRESULT Get(LPCWSTR name, long flags, VARIANT* value, CIMTYPE* type, long* flavor);
-
-private:
-	friend class IEnumWbemClassObject;
-	explicit IWbemClassObject(WmiRow row) : row(std::move(row)) {}
-	WmiRow row;
+	virtual HRESULT Get(LPCWSTR name, long flags, VARIANT* value, CIMTYPE* type, long* flavor) = 0;
 };
 
 class IEnumWbemClassObject : public IUnknown {
 public:
 	// Up to `count` rows; S_OK when all came, WBEM_S_FALSE when fewer (none at the end).
-	HRESULT Next(long timeout, ULONG count, IWbemClassObject** objects, ULONG* returned);
-
-private:
-	friend class IWbemServices;
-	explicit IEnumWbemClassObject(std::vector<WmiRow> rows) : rows(std::move(rows)) {}
-	std::vector<WmiRow> rows;
-	size_t next = 0;
+	virtual HRESULT Next(long timeout, ULONG count, IWbemClassObject** objects, ULONG* returned) = 0;
 };
 
 class IWbemServices : public IUnknown {
@@ -68,26 +58,16 @@ public:
 	// Runs "Select * from CLASS" in the language "WQL". WBEM_E_INVALID_QUERY_TYPE for
 	// another language, WBEM_E_INVALID_QUERY for another form, WBEM_E_INVALID_CLASS for a
 	// class the namespace does not have.
-	HRESULT ExecQuery(BSTR language, BSTR query, long flags, IWbemContext* context,
-	                  IEnumWbemClassObject** enumerator);
-
-private:
-	friend class IWbemLocator;
-	explicit IWbemServices(WmiProvider provider) : provider(std::move(provider)) {}
-	WmiProvider provider;
+	virtual HRESULT ExecQuery(BSTR language, BSTR query, long flags, IWbemContext* context,
+	                          IEnumWbemClassObject** enumerator) = 0;
 };
 
 class IWbemLocator : public IUnknown {
 public:
 	// WBEM_E_INVALID_NAMESPACE for any namespace but root\cimv2 (letter case ignored).
-	HRESULT ConnectServer(BSTR networkResource, BSTR user, BSTR password, BSTR locale,
-	                      long securityFlags, BSTR authority, IWbemContext* context,
-	                      IWbemServices** services);
-
-private:
-	friend HRESULT CoCreateInstance(const CLSID&, IUnknown*, DWORD, const IID&, void**);
-	explicit IWbemLocator(WmiProvider provider) : provider(std::move(provider)) {}
-	WmiProvider provider;
+	virtual HRESULT ConnectServer(BSTR networkResource, BSTR user, BSTR password, BSTR locale,
+	                              long securityFlags, BSTR authority, IWbemContext* context,
+	                              IWbemServices** services) = 0;
 };
 
 // S_OK for the first initialisation on this thread, S_FALSE for a nested one.

@@ -2,9 +2,9 @@
 
 #include <framework/core/Path.h>
 #include <framework/gui/Prompt.h>
+#include <framework/gui/ShellFolders.h>
 #include <framework/richtext/DeQtf.h>
 #include <identity/MachineIdentity.h>
-#include <platform/ShellFolders.h>
 
 using namespace fw;
 
@@ -20,7 +20,7 @@ void vestrel::ShowMachineInfo()
 	PromptOK(DeQtf(manufacturer));
 	PromptOK(DeQtf(product));
 	PromptOK("\1" + GetCurrentDirectory());
-	PromptOK(DeQtf(platform::GetDesktopFolder()));
-	PromptOK(DeQtf(platform::GetProgramsFolder()));
-	PromptOK(DeQtf(platform::GetAppDataFolder()));
+	PromptOK(DeQtf(GetDesktopFolder()));
+	PromptOK(DeQtf(GetProgramsFolder()));
+	PromptOK(DeQtf(GetAppDataFolder()));
 }

@@ -1,6 +1,7 @@
 #include <Talvex/Talvex/StandardFolders.h>
 
 #include <framework/core/Env.h>
+#include <framework/core/Path.h>
 #include <platform/CurrentDirectory.h>
 #include <platform/Registry.h>
 #include <platform/ShellFolders.h>
@@ -19,7 +20,7 @@ std::vector<String> ListDrives()
 
 String CurrentDirPath()
 {
-	return platform::CurrentDirectory();
+	return GetCurrentDirectory();
 }
 
 bool SetCurrentDirPath(const String& path)

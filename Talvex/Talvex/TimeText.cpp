@@ -5,7 +5,6 @@
 #include <framework/core/Text.h>
 #include <framework/core/Translate.h>
 
-#include <clocale>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -15,23 +14,6 @@ using namespace fw;
 namespace talvex {
 
 namespace {
-
-// atoi: leading white space and a sign, digits up to the first other character;
-// out-of-range values are clamped instead of being undefined.
-int ToInt(const String& s)
-{
-	long long v = std::strtoll(s.c_str(), nullptr, 10);
-	return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
-}
-
-// atof in the C locale: leading white space and a sign, then the longest number
-// (overflow gives infinity). The user's locale, which GTK switches to, may want a
-// decimal comma.
-double ToDouble(const String& s)
-{
-	static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-	return strtod_l(s.c_str(), nullptr, cLocale);
-}
 
 // Truncation toward zero that stays defined for any double.
 int64 Truncate(double v)
@@ -76,19 +58,19 @@ void ParseHms(String text, int& hours, int& minutes, double& seconds)
 	String second = scanner.ReadToken(":");
 	String third = scanner.ReadToken("");
 	if(!third.empty()) {
-		hours = ToInt(first);
-		minutes = ToInt(second);
-		seconds = ToDouble(third);
+		hours = LeadingInt(first);
+		minutes = LeadingInt(second);
+		seconds = LeadingDouble(third);
 	}
 	else if(!second.empty()) {
 		hours = 0;
-		minutes = ToInt(first);
-		seconds = ToDouble(second);
+		minutes = LeadingInt(first);
+		seconds = LeadingDouble(second);
 	}
 	else {
 		hours = 0;
 		minutes = 0;
-		seconds = ToDouble(first);
+		seconds = LeadingDouble(first);
 	}
 }
 

@@ -4,10 +4,15 @@
 
 namespace fw {
 
-String GetEnv(const char* name)
+std::optional<String> FindEnv(const char* name)
 {
 	const char* v = name ? std::getenv(name) : nullptr;
-	return v ? String(v) : String();
+	return v ? std::optional<String>(v) : std::nullopt;
+}
+
+String GetEnv(const char* name)
+{
+	return FindEnv(name).value_or(String());
 }
 
 } // namespace fw

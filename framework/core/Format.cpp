@@ -1,9 +1,12 @@
 #include <framework/core/Format.h>
 
 #include <charconv>
+#include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace fw {
@@ -160,6 +163,57 @@ bool IsDigit(char c)
 	return c >= '0' && c <= '9';
 }
 
+// A decimal number at fmt[i], capped where it stops mattering; i moves past its digits.
+int ReadCount(std::string_view fmt, size_t& i, int cap)
+{
+	int n = 0;
+	while(i < fmt.size() && IsDigit(fmt[i]) && n < cap)
+		n = n * 10 + (fmt[i++] - '0');
+	return n;
+}
+
+// The argument of the conversion at fmt[i]: the one "%N:" names (i then moves past it),
+// else `next`.
+size_t ChooseArgument(std::string_view fmt, size_t& i, size_t next)
+{
+	size_t j = i;
+	int n = ReadCount(fmt, j, 1000);
+	if(j > i && j < fmt.size() && fmt[j] == ':' && n >= 1) {
+		i = j + 1;
+		return n - 1;
+	}
+	return next;
+}
+
+// Reads flags, width, precision, length letters and the conversion letter from fmt[i];
+// false when they do not end in a conversion letter (i stops where they end).
+bool ReadSpec(std::string_view fmt, size_t& i, Spec& spec)
+{
+	while(i < fmt.size() && std::strchr("-+ 0#", fmt[i]) && fmt[i])
+		spec.flags += fmt[i++];
+	if(i < fmt.size() && IsDigit(fmt[i]))
+		spec.width = ReadCount(fmt, i, 10000);
+	if(i < fmt.size() && fmt[i] == '.') {
+		i++;
+		spec.precision = ReadCount(fmt, i, 10000);
+	}
+	while(i < fmt.size() && std::strchr("hlLqzjt", fmt[i]) && fmt[i])
+		i++;
+	if(i >= fmt.size() || !std::strchr("diuxXocfFeEgGs", fmt[i]) || !fmt[i])
+		return false;
+	spec.type = fmt[i++];
+	return true;
+}
+
+String FormatArgument(const Value& v, const Spec& spec)
+{
+	if(spec.type == 's' || !v.IsNumber())
+		return FormatText(v, spec);
+	if(std::strchr("fFeEgG", spec.type))
+		return FormatReal(v, spec);
+	return FormatInteger(v, spec);
+}
+
 } // namespace
 
 String FormatValues(std::string_view fmt, const std::vector<Value>& args)
@@ -180,48 +234,16 @@ String FormatValues(std::string_view fmt, const std::vector<Value>& args)
 			i++;
 			continue;
 		}
-		// "%N:" chooses the argument
-		size_t argIndex = next;
-		size_t j = i;
-		int n = 0;
-		while(j < fmt.size() && IsDigit(fmt[j]) && n < 1000)
-			n = n * 10 + (fmt[j++] - '0');
-		if(j > i && j < fmt.size() && fmt[j] == ':' && n >= 1) {
-			argIndex = n - 1;
-			i = j + 1;
-		}
+		size_t argIndex = ChooseArgument(fmt, i, next);
 		Spec spec;
-		while(i < fmt.size() && std::strchr("-+ 0#", fmt[i]) && fmt[i])
-			spec.flags += fmt[i++];
-		if(i < fmt.size() && IsDigit(fmt[i])) {
-			spec.width = 0;
-			while(i < fmt.size() && IsDigit(fmt[i]) && spec.width < 10000)
-				spec.width = spec.width * 10 + (fmt[i++] - '0');
-		}
-		if(i < fmt.size() && fmt[i] == '.') {
-			i++;
-			spec.precision = 0;
-			while(i < fmt.size() && IsDigit(fmt[i]) && spec.precision < 10000)
-				spec.precision = spec.precision * 10 + (fmt[i++] - '0');
-		}
-		while(i < fmt.size() && std::strchr("hlLqzjt", fmt[i]) && fmt[i])
-			i++;
-		if(i >= fmt.size() || !std::strchr("diuxXocfFeEgGs", fmt[i]) || !fmt[i]) {
+		if(!ReadSpec(fmt, i, spec)) {
 			// not a conversion: written as it stands
 			out.append(fmt.substr(start, i - start));
 			continue;
 		}
-		spec.type = fmt[i++];
 		next = argIndex + 1;
-		if(argIndex >= args.size() || args[argIndex].IsVoid())
-			continue;
-		const Value& v = args[argIndex];
-		if(spec.type == 's' || !v.IsNumber())
-			out += FormatText(v, spec);
-		else if(std::strchr("fFeEgG", spec.type))
-			out += FormatReal(v, spec);
-		else
-			out += FormatInteger(v, spec);
+		if(argIndex < args.size() && !args[argIndex].IsVoid())
+			out += FormatArgument(args[argIndex], spec);
 	}
 	return out;
 }
@@ -242,6 +264,18 @@ String Sprintf(const char* fmt, ...)
 	}
 	va_end(ap);
 	return out;
+}
+
+int LeadingInt(const String& s)
+{
+	long long v = std::strtoll(s.c_str(), nullptr, 10);
+	return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+}
+
+double LeadingDouble(const String& s)
+{
+	static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+	return strtod_l(s.c_str(), nullptr, cLocale);
 }
 
 String FormatInt(int64 value)

@@ -28,6 +28,15 @@ String Format(std::string_view fmt, const A&... args)
 // C printf formatting.
 String Sprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// The C runtime's atoi without its undefined overflow: leading white space and a sign,
+// then the digits up to the first other character; 0 when there are none, values out of
+// range clamped to INT_MIN and INT_MAX.
+int LeadingInt(const String& s);
+// The C runtime's atof in the C locale, whatever the process's locale (GTK switches to
+// the user's, which may want a decimal comma): leading white space and a sign, then the
+// longest number; overflow gives infinity, no number 0.
+double LeadingDouble(const String& s);
+
 // Decimal text of an integer: no padding, "-" for negative values.
 String FormatInt(int64 value);
 // Decimal text padded on the left with `fill` to at least `width` characters

@@ -3,40 +3,12 @@
 #include <framework/core/Format.h>
 #include <framework/core/Text.h>
 
+#include <chrono>
 #include <tuple>
 
 namespace fw {
 
 namespace {
-
-bool IsLeap(int y)
-{
-	return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-// Days from 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
-int64 DaysFromCivil(int64 y, int64 m, int64 d)
-{
-	y -= m <= 2;
-	int64 era = (y >= 0 ? y : y - 399) / 400;
-	int64 yoe = y - era * 400;
-	int64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-	int64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-	return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64 z, int64& y, int& m, int& d)
-{
-	z += 719468;
-	int64 era = (z >= 0 ? z : z - 146096) / 146097;
-	int64 doe = z - era * 146097;
-	int64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-	int64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-	int64 mp = (5 * doy + 2) / 153;
-	d = int(doy - (153 * mp + 2) / 5 + 1);
-	m = int(mp < 10 ? mp + 3 : mp - 9);
-	y = yoe + era * 400 + (m <= 2);
-}
 
 // Reads decimal digits at s into n (at most 9 of them count, more fail).
 const char* ReadNumber(const char* s, int& n)
@@ -69,15 +41,18 @@ bool Date::IsValid() const
 
 int64 Date::GetDays() const
 {
-	return DaysFromCivil(year, month, day);
+	// Months and days beyond their range count on into the next ones (month 13 is January
+	// of the next year, 31 April is 1 May), and before the first back into the previous.
+	using namespace std::chrono;
+	const year_month first = std::chrono::year(year) / January + months(int(month) - 1);
+	return (sys_days(first / 1) + days(int(day) - 1)).time_since_epoch().count();
 }
 
-Date Date::FromDays(int64 days)
+Date Date::FromDays(int64 count)
 {
-	int64 y;
-	int m, d;
-	CivilFromDays(days, y, m, d);
-	return Date(int(y), m, d);
+	using namespace std::chrono;
+	const year_month_day date{sys_days(days(count))};
+	return Date(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())));
 }
 
 Time::Time(int y, int m, int d, int h, int mi, int s)
@@ -98,10 +73,11 @@ Time Time::FromSeconds(int64 seconds)
 
 int DaysInMonth(int month, int year)
 {
-	static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 	if(month < 1 || month > 12)
 		return 0;
-	return days[month - 1] + (month == 2 && IsLeap(year));
+	using namespace std::chrono;
+	const year_month_day_last last{std::chrono::year(year), month_day_last(std::chrono::month(unsigned(month)))};
+	return int(unsigned(last.day()));
 }
 
 bool operator==(const Date& a, const Date& b)

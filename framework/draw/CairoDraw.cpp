@@ -30,6 +30,30 @@ CairoDraw::~CairoDraw()
 {
 	if(cr)
 		cairo_destroy(cr);
+	for(auto& entry : surfaces)
+		cairo_surface_destroy(entry.second.surface);
+}
+
+cairo_surface_t* CairoDraw::SurfaceOf(const Image& image)
+{
+	uint64 serial = image.GetSerial();
+	if(oncePerPage && !usedOnPage.insert(serial).second)
+		return ImageSurface(image);
+	auto q = surfaces.find(serial);
+	if(q != surfaces.end())
+		return cairo_surface_reference(q->second.surface);
+	// Bounded: past 64 million pixels the cache starts again.
+	int64 pixels = int64(image.GetWidth()) * image.GetHeight();
+	if(cachedPixels + pixels > (int64(1) << 26)) {
+		for(auto& entry : surfaces)
+			cairo_surface_destroy(entry.second.surface);
+		surfaces.clear();
+		cachedPixels = 0;
+	}
+	cairo_surface_t* s = ImageSurface(image);
+	surfaces.emplace(serial, CachedSurface{image, s});
+	cachedPixels += pixels;
+	return cairo_surface_reference(s);
 }
 
 void CairoDraw::Attach(cairo_t* context)
@@ -104,19 +128,23 @@ void CairoDraw::DrawText(int x, int y, const WString& text, Font font, Color ink
 	int pos = x;
 	for(size_t i = 0; i < points.size(); i++) {
 		int ch = points[i];
-		if(ch) {
+		// A character the face lacks is left out, as its advance of 0 says.
+		unsigned glyph = ch ? face.GetGlyph(ch).index : 0;
+		if(glyph) {
 			size_t before = utf8.size();
 			AppendUtf8(utf8, ch);
-			glyphs.push_back({face.GetGlyph(ch).index, double(pos), double(baseline)});
+			glyphs.push_back({glyph, double(pos), double(baseline)});
 			clusters.push_back({int(utf8.size() - before), 1});
 		}
 		pos += dx ? dx[i] : (ch ? fi.GetWidth(ch) : 0);
 	}
 	SetColor(cr, ink);
-	cairo_set_font_face(cr, face.cairo);
-	cairo_set_font_size(cr, font.GetHeight());
-	cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
-	                       clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+	if(!glyphs.empty()) {
+		cairo_set_font_face(cr, face.cairo);
+		cairo_set_font_size(cr, font.GetHeight());
+		cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
+		                       clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+	}
 	if(font.IsUnderline())
 		DrawRect(x, baseline + fi.GetUnderlinePosition(), pos - x, fi.GetUnderlineThickness(), ink);
 	if(font.IsStrikeout())
@@ -131,7 +159,9 @@ void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image)
 	cairo_save(cr);
 	cairo_rectangle(cr, x, y, cx, cy);
 	cairo_clip(cr);
-	cairo_pattern_t* p = ImagePattern(image, x, y, cx, cy);
+	cairo_surface_t* surface = SurfaceOf(image);
+	cairo_pattern_t* p = ImagePattern(surface, image.GetSize(), x, y, cx, cy);
+	cairo_surface_destroy(surface);
 	cairo_set_source(cr, p);
 	cairo_paint(cr);
 	cairo_pattern_destroy(p);
@@ -147,7 +177,9 @@ void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image, Colo
 	cairo_rectangle(cr, x, y, cx, cy);
 	cairo_clip(cr);
 	SetColor(cr, color);
-	cairo_pattern_t* p = ImagePattern(image, x, y, cx, cy, true);
+	cairo_surface_t* surface = SurfaceOf(image);
+	cairo_pattern_t* p = ImagePattern(surface, image.GetSize(), x, y, cx, cy, true);
+	cairo_surface_destroy(surface);
 	cairo_mask(cr, p);
 	cairo_pattern_destroy(p);
 	cairo_restore(cr);

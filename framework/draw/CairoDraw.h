@@ -3,9 +3,11 @@
 // cairo (ImageDraw's planes, PdfDraw). Not for use outside framework/draw.
 #include <framework/draw/Draw.h>
 
-#include <vector>
+#include <unordered_map>
+#include <unordered_set>
 
 struct _cairo;
+struct _cairo_surface;
 
 namespace fw::detail {
 
@@ -16,7 +18,9 @@ public:
 	CairoDraw& operator=(const CairoDraw&) = delete;
 	~CairoDraw() override;
 
+	using Draw::DrawRect;
 	void DrawRect(int x, int y, int cx, int cy, Color color) override;
+	using Draw::DrawLine;
 	void DrawLine(int x1, int y1, int x2, int y2, int width, Color color) override;
 	using Draw::DrawText;
 	void DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx = nullptr) override;
@@ -36,10 +40,27 @@ protected:
 	_cairo* Context() const { return cr; }
 	// Called before every operation; PdfDraw starts a page there.
 	virtual void BeforeOperation() {}
+	// For PDF: an image is embedded once per document, but its second use on one page
+	// gets a copy of its own (cairo would name the shared one twice in the page's
+	// resources, which PDF checkers reject). PageEnded() starts the count afresh.
+	void SetImageOncePerPage() { oncePerPage = true; }
+	void PageEnded() { usedOnPage.clear(); }
 
 private:
+	// The cairo surface of an image (a new reference), made once per image and target:
+	// the pixels are converted once, and a PDF embeds the image once.
+	_cairo_surface* SurfaceOf(const Image& image);
+
+	struct CachedSurface {
+		Image image; // keeps the serial from being reused
+		_cairo_surface* surface;
+	};
 	_cairo* cr = nullptr;
 	int open = 0;
+	std::unordered_map<uint64, CachedSurface> surfaces;
+	int64 cachedPixels = 0;
+	bool oncePerPage = false;
+	std::unordered_set<uint64> usedOnPage;
 };
 
 } // namespace fw::detail

@@ -3,8 +3,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 namespace fw::detail {
 
@@ -27,20 +25,14 @@ cairo_surface_t* ImageSurface(const Image& image)
 		}
 	}
 	cairo_surface_mark_dirty(s);
-	String id = "fw-image-" + std::to_string(image.GetSerial());
-	unsigned char* copy = static_cast<unsigned char*>(std::malloc(id.size()));
-	std::memcpy(copy, id.data(), id.size());
-	cairo_surface_set_mime_data(s, CAIRO_MIME_TYPE_UNIQUE_ID, copy, id.size(), std::free, copy);
 	return s;
 }
 
-cairo_pattern_t* ImagePattern(const Image& image, int x, int y, int cx, int cy, bool mask)
+cairo_pattern_t* ImagePattern(cairo_surface_t* surface, Size image, int x, int y, int cx, int cy, bool mask)
 {
-	cairo_surface_t* s = ImageSurface(image);
-	cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
-	cairo_surface_destroy(s);
+	cairo_pattern_t* p = cairo_pattern_create_for_surface(surface);
 	cairo_matrix_t m;
-	cairo_matrix_init_scale(&m, double(image.GetWidth()) / cx, double(image.GetHeight()) / cy);
+	cairo_matrix_init_scale(&m, double(image.cx) / cx, double(image.cy) / cy);
 	cairo_matrix_translate(&m, -x, -y);
 	cairo_pattern_set_matrix(p, &m);
 	// Padding keeps a scaled image's edges from fading into its surroundings; cairo's
@@ -48,7 +40,7 @@ cairo_pattern_t* ImagePattern(const Image& image, int x, int y, int cx, int cy, 
 	cairo_pattern_set_extend(p, mask ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
 	// Enlarged images keep sharp pixels (an icon stays an icon); reduced ones are
 	// filtered, so that text painted large and shown small stays readable.
-	bool reduced = cx < image.GetWidth() || cy < image.GetHeight();
+	bool reduced = cx < image.cx || cy < image.cy;
 	cairo_pattern_set_filter(p, reduced ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
 	return p;
 }

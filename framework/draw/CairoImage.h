@@ -7,12 +7,12 @@ struct _cairo_pattern;
 
 namespace fw::detail {
 
-// A new ARGB32 surface holding the image (premultiplied, as cairo keeps pixels),
-// tagged with the image's serial so that a PDF embeds it once; null for an empty one.
+// A new ARGB32 surface holding the image (premultiplied, as cairo keeps pixels);
+// null for an empty one.
 _cairo_surface* ImageSurface(const Image& image);
-// A pattern that paints the image scaled to fill (x, y)-(x + cx, y + cy); `mask`
-// when it is to be used as a mask.
-_cairo_pattern* ImagePattern(const Image& image, int x, int y, int cx, int cy, bool mask = false);
+// A pattern of `surface` (an image's) that paints it scaled to fill
+// (x, y)-(x + cx, y + cy); `mask` when it is to be used as a mask.
+_cairo_pattern* ImagePattern(_cairo_surface* surface, Size image, int x, int y, int cx, int cy, bool mask = false);
 // A colour channel weighted by alpha `a`, back to its straight value.
 inline byte Unpremultiply(int c, int a)
 {

@@ -27,8 +27,8 @@ struct Mapping {
 	int w, h;         // drawing size
 	int ox = 0, oy = 0; // the drawing's own open offsets
 
-	int X(int e) const { return x + int(FloorDiv(int64(e + ox) * cx, w)); }
-	int Y(int e) const { return y + int(FloorDiv(int64(e + oy) * cy, h)); }
+	int X(int e) const { return cx == w ? x + e + ox : x + int(FloorDiv(int64(e + ox) * cx, w)); }
+	int Y(int e) const { return cy == h ? y + e + oy : y + int(FloorDiv(int64(e + oy) * cy, h)); }
 	Rect Map(const Rect& r) const { return Rect(X(r.left), Y(r.top), X(r.right), Y(r.bottom)); }
 	Point Map(Point p) const { return Point(X(p.x), Y(p.y)); }
 	bool Identity() const { return cx == w && cy == h; }

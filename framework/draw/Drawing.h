@@ -73,7 +73,9 @@ public:
 	Drawing GetResult() const;
 	operator Drawing() const { return GetResult(); }
 
+	using Draw::DrawRect;
 	void DrawRect(int x, int y, int cx, int cy, Color color) override;
+	using Draw::DrawLine;
 	void DrawLine(int x1, int y1, int x2, int y2, int width, Color color) override;
 	using Draw::DrawText;
 	void DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx = nullptr) override;

@@ -64,10 +64,10 @@ FT_Library FreeType()
 	return library;
 }
 
-std::shared_ptr<detail::ResolvedFace> Resolve(const String& name, bool bold, bool italic)
+// `standard`: one of the faces the layer promises (Times New Roman, Arial, Courier New).
+std::shared_ptr<detail::ResolvedFace> Resolve(const String& name, bool bold, bool italic, bool standard)
 {
 	auto face = std::make_shared<detail::ResolvedFace>();
-	face->asked = name;
 	FcPattern* pattern = FcPatternCreate();
 	FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
 	FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -88,9 +88,11 @@ std::shared_ptr<detail::ResolvedFace> Resolve(const String& name, bool bold, boo
 	}
 	if(face->family.empty())
 		face->error = "no font face for \"" + name + "\": fontconfig knows no fonts";
-	else if(!IsAcceptableFamily(pattern, name, face->family))
-		face->error = "no font face for \"" + name + "\" (fontconfig offers only \"" + face->family
-		              + "\"); the standard faces come from the package fonts-liberation";
+	else if(!IsAcceptableFamily(pattern, name, face->family)) {
+		face->error = "no font face for \"" + name + "\" (fontconfig offers only \"" + face->family + "\")";
+		if(standard)
+			face->error += "; this face comes from the package fonts-liberation";
+	}
 	else if(FT_New_Face(FreeType(), face->file.c_str(), index, &face->ft) != 0 || !face->ft->units_per_EM)
 		face->error = "font file \"" + face->file + "\" for \"" + name + "\" cannot be read";
 	if(face->error.empty()) {
@@ -241,7 +243,7 @@ FontInfo Font::Info() const
 	else {
 		auto& cached = resolved[std::make_tuple(name, bold, italic)];
 		if(!cached)
-			cached = Resolve(name, bold, italic);
+			cached = Resolve(name, bold, italic, face >= Font::SERIF && face <= Font::MONOSPACE);
 		r = cached;
 	}
 	auto f = std::make_shared<FontInfo::Face>();

@@ -15,7 +15,6 @@ struct _cairo_font_face;
 namespace fw::detail {
 
 struct ResolvedFace {
-	String asked;  // the face name
 	String family; // what fontconfig chose
 	String file;
 	String error;  // empty when found

@@ -23,6 +23,7 @@ PdfDraw::PdfDraw(int cx, int cy) : size(cx > 0 ? cx : 1, cy > 0 ? cy : 1)
 	cairo_t* cr = cairo_create(surface);
 	cairo_scale(cr, pt, pt);
 	Attach(cr);
+	SetImageOncePerPage();
 }
 
 PdfDraw::~PdfDraw()
@@ -48,6 +49,7 @@ void PdfDraw::EndPage()
 	if(!pageOpen)
 		return;
 	cairo_show_page(Context());
+	PageEnded();
 	pageOpen = false;
 }
 

@@ -3,11 +3,13 @@
 #include <framework/core/Translate.h>
 #include <framework/gui/TopWindow.h>
 #include <framework/richtext/PangoMarkup.h>
+#include <framework/richtext/ParseQtf.h>
 
 #include <gtk/gtk.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace fw {
@@ -27,6 +29,44 @@ String AppTitle()
 	name = name.substr(name.rfind('/') + 1);
 	size_t dot = name.rfind('.');
 	return dot == String::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The size in points of the font a widget draws its text in.
+double WidgetFontPoints(GtkWidget* widget)
+{
+	const PangoFontDescription* font = pango_context_get_font_description(gtk_widget_get_pango_context(widget));
+	double size = font ? pango_font_description_get_size(font) / double(PANGO_SCALE) : 0;
+	if(font && pango_font_description_get_size_is_absolute(font))
+		size = size * 72 / 96;
+	return size > 0 ? size : 10;
+}
+
+// The width in pixels of `text` in the widget's font.
+int TextWidth(GtkWidget* widget, const String& text)
+{
+	PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.c_str());
+	int width = 0;
+	pango_layout_get_pixel_size(layout, &width, nullptr);
+	g_object_unref(layout);
+	return width;
+}
+
+// A box is wide enough for a window manager to show its whole caption beside its
+// title-bar buttons, even when its text is short or empty.
+int MinimumBoxWidth(GtkWidget* widget, const String& caption)
+{
+	int em = TextWidth(widget, "M");
+	return std::max(22 * em, TextWidth(widget, caption) + 12 * em);
+}
+
+GtkJustification Justification(int align)
+{
+	switch(align) {
+	case ParaFormat::CENTER: return GTK_JUSTIFY_CENTER;
+	case ParaFormat::RIGHT: return GTK_JUSTIFY_RIGHT;
+	case ParaFormat::JUSTIFY: return GTK_JUSTIFY_FILL;
+	}
+	return GTK_JUSTIFY_LEFT;
 }
 
 } // namespace
@@ -52,8 +92,9 @@ void PromptOK(const String& qtf)
 	}
 	if(!Ctrl::IsWindowSystemUp())
 		return; // nowhere to show it
+	const String caption = AppTitle();
 	GtkWidget* dialog = gtk_dialog_new();
-	gtk_window_set_title(GTK_WINDOW(dialog), AppTitle().c_str());
+	gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
 	gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
 	gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
 	if(TopWindow* owner = TopWindow::GetActiveWindow())
@@ -64,14 +105,18 @@ void PromptOK(const String& qtf)
 	GtkWidget* icon = gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG);
 	gtk_widget_set_valign(icon, GTK_ALIGN_START);
 	GtkWidget* label = gtk_label_new(nullptr);
-	gtk_label_set_markup(GTK_LABEL(label), QtfToPangoMarkup(qtf).c_str());
+	RichText text = ParseQTF(qtf);
+	gtk_label_set_markup(GTK_LABEL(label), AsPangoMarkup(text, WidgetFontPoints(label)).c_str());
+	gtk_label_set_justify(GTK_LABEL(label), Justification(FirstParagraphAlign(text)));
 	gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
 	gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR); // long paths have no spaces
 	gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
-	gtk_label_set_xalign(GTK_LABEL(label), 0);
+	int align = FirstParagraphAlign(text);
+	gtk_label_set_xalign(GTK_LABEL(label), align == ParaFormat::CENTER ? 0.5f : align == ParaFormat::RIGHT ? 1.0f : 0.0f);
 	gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
 	gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
 	gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
+	gtk_widget_set_size_request(row, MinimumBoxWidth(dialog, caption), -1);
 
 	GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), t_("OK"), GTK_RESPONSE_OK);
 	gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);

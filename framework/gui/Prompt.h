@@ -8,8 +8,10 @@
 namespace fw {
 
 // A modal information box: an information beep and icon, the application's title
-// (the executable's name) as caption, `qtf` rendered as QTF, and one button labelled
-// with the translation of "OK". Returns when the user has dismissed it.
+// (the executable's name) as caption, `qtf` read by ParseQTF and shown in the box's
+// font (Pango markup), and one button labelled with the translation of "OK". The box
+// is never narrower than its caption needs beside a window manager's title-bar
+// buttons. Returns when the user has dismissed it.
 void PromptOK(const String& qtf);
 
 // Test seam: while a PromptRecorder lives, PromptOK records its text (and calls

@@ -1,117 +1,137 @@
 #include <framework/richtext/PangoMarkup.h>
 
-#include <framework/core/Utf.h>
+#include <framework/draw/Font.h>
 
-#include <vector>
+#include <cstdio>
 
 namespace fw {
 
 namespace {
 
-void AppendEscaped(String& out, char c)
+void AppendEscaped(String& out, const String& text)
 {
-	switch(c) {
-	case '&': out += "&amp;"; break;
-	case '<': out += "&lt;"; break;
-	case '>': out += "&gt;"; break;
-	case '\'': out += "&apos;"; break;
-	case '"': out += "&quot;"; break;
-	default: out += c; break;
-	}
-}
-
-struct OpenBracket {
-	bool formats;      // false: an unsupported bracket shown literally
-	String closeTags;  // what ends the formatting, innermost tag first
-};
-
-// Reads the code list after a "[" at `pos`; true when it holds only character
-// formats we render. `end` becomes the index of the space that ends the list.
-bool ReadFormatCodes(const String& qtf, size_t pos, size_t& end, String& openTags, String& closeTags)
-{
-	bool bold = false, italic = false, underline = false;
-	size_t i = pos + 1;
-	for(; i < qtf.size() && qtf[i] != ' '; i++) {
-		switch(qtf[i]) {
-		case '*': bold = true; break;
-		case '/': italic = true; break;
-		case '_': underline = true; break;
-		default: return false;
+	for(char c : text) {
+		unsigned char u = c;
+		switch(c) {
+		case '&': out += "&amp;"; break;
+		case '<': out += "&lt;"; break;
+		case '>': out += "&gt;"; break;
+		case '\'': out += "&apos;"; break;
+		case '"': out += "&quot;"; break;
+		default:
+			if(u >= 32 || c == '\t' || c == '\n')
+				out += c;
+			break;
 		}
 	}
-	if(i >= qtf.size())
-		return false; // a code list without its ending space is not a bracket
-	end = i;
-	openTags.clear();
-	closeTags.clear();
-	if(bold) { openTags += "<b>"; closeTags.insert(0, "</b>"); }
-	if(italic) { openTags += "<i>"; closeTags.insert(0, "</i>"); }
-	if(underline) { openTags += "<u>"; closeTags.insert(0, "</u>"); }
-	return true;
 }
+
+String Hex(Color c)
+{
+	char buf[8];
+	std::snprintf(buf, sizeof(buf), "#%02X%02X%02X", c.GetR(), c.GetG(), c.GetB());
+	return buf;
+}
+
+class MarkupWriter {
+public:
+	explicit MarkupWriter(double basePoints) : basePoints(basePoints) {}
+
+	String Txt(const RichTxt& txt, const char* separator)
+	{
+		String out;
+		for(int i = 0; i < txt.GetPartCount(); i++) {
+			if(i)
+				out += separator;
+			out += txt.IsTable(i) ? Table(txt.GetTable(i)) : Para(txt.GetPara(i));
+		}
+		return out;
+	}
+
+private:
+	double basePoints;
+
+	String Table(const RichTable& table)
+	{
+		String out;
+		for(size_t r = 0; r < table.cell.size(); r++) {
+			if(r)
+				out += '\n';
+			for(size_t c = 0; c < table.cell[r].size(); c++) {
+				if(c)
+					out += '\t';
+				out += Txt(table.cell[r][c].text, " ");
+			}
+		}
+		return out;
+	}
+
+	String Para(const RichPara& para)
+	{
+		String out;
+		for(const RichPara::Part& part : para.part)
+			if(!part.IsObject())
+				out += Span(part.text, part.format);
+		return out;
+	}
+
+	String Span(const String& text, const CharFormat& f)
+	{
+		String attrs;
+		if(f.face != Font::ARIAL && f.face != Font::STDFONT)
+			attrs += " font_family=\"" + Escaped(Font::GetFaceName(f.face)) + "\"";
+		if(f.height != 100 && f.height > 0)
+			attrs += " size=\"" + std::to_string(int(basePoints * f.height / 100 * 1024 + 0.5)) + "\"";
+		if(f.bold)
+			attrs += " weight=\"bold\"";
+		if(f.italic)
+			attrs += " style=\"italic\"";
+		if(f.underline || f.dashed || !f.link.empty())
+			attrs += " underline=\"single\"";
+		if(f.strikeout)
+			attrs += " strikethrough=\"true\"";
+		if(f.capitals)
+			attrs += " variant=\"smallcaps\"";
+		Color ink = !f.link.empty() && f.ink == Color(0, 0, 0) ? Color(0, 0, 255) : f.ink;
+		if(!ink.IsNull() && ink != Color(0, 0, 0))
+			attrs += " foreground=\"" + Hex(ink) + "\"";
+		if(!f.paper.IsNull())
+			attrs += " background=\"" + Hex(f.paper) + "\"";
+		String body = Escaped(text);
+		if(f.script == CharFormat::SUPERSCRIPT)
+			body = "<sup>" + body + "</sup>";
+		else if(f.script == CharFormat::SUBSCRIPT)
+			body = "<sub>" + body + "</sub>";
+		return attrs.empty() ? body : "<span" + attrs + ">" + body + "</span>";
+	}
+
+	static String Escaped(const String& text)
+	{
+		String out;
+		AppendEscaped(out, text);
+		return out;
+	}
+};
 
 } // namespace
 
-String QtfToPangoMarkup(const String& qtf)
+String AsPangoMarkup(const RichText& text, double basePoints)
 {
-	String out;
-	std::vector<OpenBracket> open;
-	size_t n = qtf.find('\0');
-	if(n == String::npos)
-		n = qtf.size();
-	const String text = qtf.substr(0, n);
-	for(size_t i = 0; i < n; i++) {
-		char c = text[i];
-		unsigned char u = static_cast<unsigned char>(c);
-		if(u == 1) {
-			size_t close = text.find('\1', i + 1);
-			if(close == String::npos)
-				close = n;
-			for(size_t j = i + 1; j < close; j++)
-				AppendEscaped(out, text[j]);
-			i = close;
+	return MarkupWriter(basePoints).Txt(text, "\n");
+}
+
+int FirstParagraphAlign(const RichText& text)
+{
+	struct First : RichTxt::Iterator {
+		int align = ParaFormat::LEFT;
+		bool operator()(int, const RichPara& p) override
+		{
+			align = p.format.align;
+			return true;
 		}
-		else if(u < 32) {
-			// dropped, as QTF drops every other control byte
-		}
-		else if(c == '`') {
-			if(i + 1 < n)
-				AppendEscaped(out, text[++i]);
-			else
-				out += '`'; // nothing left to escape: show the backquote itself
-		}
-		else if(c == '&') {
-			out += '\n';
-		}
-		else if(c == '[') {
-			size_t end;
-			String openTags, closeTags;
-			if(ReadFormatCodes(text, i, end, openTags, closeTags)) {
-				out += openTags;
-				open.push_back({true, closeTags});
-				i = end;
-			}
-			else {
-				out += '[';
-				open.push_back({false, {}});
-			}
-		}
-		else if(c == ']') {
-			if(open.empty())
-				continue;
-			OpenBracket b = open.back();
-			open.pop_back();
-			out += b.formats ? b.closeTags : String("]");
-		}
-		else {
-			AppendEscaped(out, c);
-		}
-	}
-	while(!open.empty()) {
-		out += open.back().closeTags;
-		open.pop_back();
-	}
-	return ToUtf8(ToUtf16(out));
+	} first;
+	text.Iterate(first);
+	return first.align;
 }
 
 } // namespace fw

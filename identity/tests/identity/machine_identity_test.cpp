@@ -4,7 +4,7 @@
 #include <platform/ShellFolders.h>
 #include <platform/SystemRoot.h>
 #include <platform/WmiProvider.h>
-#include <platform/tests/SystemFixture.h>
+#include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +178,7 @@ TEST_F(MachineIdentity, ProcessorCountFromTheEnvironment)
 		{"8", 8},
 		{" 12 cores", 12},
 		{"abc", 0},
+		{"", 0}, // set, but empty
 		{"-3", -3},
 		{"99999999999", 2147483647},
 		{std::nullopt, platform::OnlineProcessorCount()}, // unset: the processors online

@@ -3,7 +3,7 @@
 #include <platform/SystemRoot.h>
 #include <platform/Wmi.h>
 #include <platform/WmiProvider.h>
-#include <platform/tests/SystemFixture.h>
+#include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>
 

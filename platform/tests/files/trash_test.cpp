@@ -1,10 +1,10 @@
 #include <platform/Trash.h>
 
-#include "run_program.h"
-#include "trash_home.h"
+#include <testing/Process.h>
+#include <testing/TrashHome.h>
 
 #include <framework/core/FindFile.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 

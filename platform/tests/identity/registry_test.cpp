@@ -1,7 +1,7 @@
 #include <platform/Registry.h>
 #include <platform/SystemRoot.h>
 
-#include <platform/tests/SystemFixture.h>
+#include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>
 

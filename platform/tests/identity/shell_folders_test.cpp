@@ -1,7 +1,7 @@
 #include <platform/ShellFolders.h>
 #include <platform/SystemRoot.h>
 
-#include <platform/tests/SystemFixture.h>
+#include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,27 @@ TEST_F(ShellFolders, SpecialFoldersThatExist)
 		SCOPED_TRACE(r.csidl);
 		EXPECT_EQ(SpecialFolderPath(r.csidl), r.path);
 	}
-	EXPECT_EQ(GetDesktopFolder(), home / "Bureau");
-	EXPECT_EQ(GetAppDataFolder(), home / ".config");
+	EXPECT_EQ(SpecialFolderPath(CSIDL_DESKTOP), home / "Bureau");
+	EXPECT_EQ(SpecialFolderPath(CSIDL_APPDATA), home / ".config");
+}
+
+// A user folder that is switched off is written "$HOME/": it is the home folder itself.
+TEST_F(ShellFolders, UserFoldersHaveNoTrailingSeparator)
+{
+	struct Row {
+		const char* line;
+		std::string path;
+	} rows[] = {
+		{"XDG_DESKTOP_DIR=\"$HOME/\"", home.path},
+		{"XDG_DESKTOP_DIR=\"$HOME\"", home.path},
+		{"XDG_DESKTOP_DIR=\"$HOME/Bureau//\"", home / "Bureau"},
+		{"XDG_DESKTOP_DIR=\"/\"", "/"},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.line);
+		home.Write(".config/user-dirs.dirs", std::string(r.line) + "\n");
+		EXPECT_EQ(SpecialFolderPath(CSIDL_DESKTOP), r.path);
+	}
 }
 
 TEST_F(ShellFolders, SystemFoldersOfThisMachine)
@@ -61,7 +80,7 @@ TEST_F(ShellFolders, SystemFoldersOfThisMachine)
 	EXPECT_EQ(SystemDirectory(), "/etc");
 	EXPECT_EQ(SpecialFolderPath(CSIDL_WINDOWS), "/usr");
 	EXPECT_EQ(SpecialFolderPath(CSIDL_SYSTEM), "/etc");
-	EXPECT_EQ(GetProgramsFolder(), "/usr/bin");
+	EXPECT_EQ(SpecialFolderPath(CSIDL_PROGRAM_FILES), "/usr/bin");
 	EXPECT_EQ(SpecialFolderPath(CSIDL_PROGRAM_FILESX86), "/usr/bin");
 }
 

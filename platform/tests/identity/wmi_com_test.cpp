@@ -1,7 +1,8 @@
 #include <platform/SystemRoot.h>
 #include <platform/Wmi.h>
+#include <platform/WmiProvider.h>
 
-#include <platform/tests/SystemFixture.h>
+#include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 // ./run on a machine without a display.
 #include <framework/core/FileSystem.h>
-#include <framework/gui/testing/Process.h>
+#include <testing/Process.h>
+#include <testing/Wait.h>
+#include <testing/Windows.h>
 
 #include <gtest/gtest.h>
 
@@ -82,21 +84,25 @@ TEST(RunScript, WithoutADisplayStartsTheProgramUnderXvfbAndSaysSo)
 
 	const fs::path program = build / "vestrel" / "vestrel";
 	pid_t started = 0;
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-	while(!started && std::chrono::steady_clock::now() < deadline) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(200));
-		started = ProgramInGroup(run.Pid(), program);
-	}
-	// A program that could not open a display would end at once.
-	std::this_thread::sleep_for(std::chrono::seconds(1));
-	bool stillRunning = started && ProgramInGroup(run.Pid(), program) == started;
+	WaitUntil([&] { return (started = ProgramInGroup(run.Pid(), program)) != 0; }, 120000);
 	// What xvfb-run made for the program: a folder with the authority file and the server.
 	String authority, lockFile;
 	int server = 0;
-	if(stillRunning) {
+	bool stillRunning = false;
+	if(started) {
 		authority = EnvironmentOf(started, "XAUTHORITY");
-		lockFile = LockFile(EnvironmentOf(started, "DISPLAY"));
+		const String display = EnvironmentOf(started, "DISPLAY");
+		lockFile = LockFile(display);
 		server = LockHolder(lockFile);
+		// The program has opened that display once its window is there; one that could
+		// not open it would have ended instead.
+		bool windowShown = false;
+		WaitUntil([&] {
+			windowShown = !VisibleWindows("Vestrel program", nullptr,
+			                              {"DISPLAY=" + display, "XAUTHORITY=" + authority}).empty();
+			return windowShown || ProgramInGroup(run.Pid(), program) != started;
+		});
+		stillRunning = windowShown && ProgramInGroup(run.Pid(), program) == started;
 	}
 	// Only the program is stopped, so that xvfb-run removes its server and its folder.
 	int code = -1;

@@ -3,7 +3,7 @@
 
 #include <framework/gui/Prompt.h>
 #include <framework/richtext/DeQtf.h>
-#include <platform/ShellFolders.h>
+#include <framework/gui/ShellFolders.h>
 #include <platform/SystemRoot.h>
 #include <platform/WmiProvider.h>
 
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(MachineInfoTest, OnePressShowsEightBoxesWithEachFolderReadJustBeforeItsBox)
 {
-	const String programs = platform::GetProgramsFolder();
+	const String programs = GetProgramsFolder();
 	ASSERT_FALSE(programs.empty());
 	vestrel window;
 	// Between the boxes the user's world changes: a box must show the state of its own moment.

@@ -1,7 +1,9 @@
 // The real program in a real window on a private X server, driven with xdotool.
 #include <framework/gui/Ctrl.h>
-#include <framework/gui/testing/Process.h>
-#include <framework/gui/testing/Xvfb.h>
+#include <testing/Process.h>
+#include <testing/Wait.h>
+#include <testing/Windows.h>
+#include <testing/Xvfb.h>
 
 #include <gtest/gtest.h>
 
@@ -24,46 +26,6 @@ namespace {
 
 const String kProgram = TALVEX_BINARY_DIR "/vestrel/vestrel";
 const String kShots = TALVEX_BINARY_DIR "/vestrel/screenshots";
-
-// The visible windows whose name is exactly `name`, as xdotool lists them; `answered`
-// becomes false when xdotool did not answer in time (the list is then unknown, not empty).
-std::vector<String> VisibleWindows(const String& name, bool* answered = nullptr)
-{
-	CommandResult r = RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 20000);
-	if(answered)
-		*answered = !r.timedOut && r.exitCode >= 0;
-	std::vector<String> ids;
-	std::istringstream in(r.out);
-	for(String id; in >> id;)
-		ids.push_back(id);
-	return ids;
-}
-
-// Polls until exactly one visible window called `name` other than `previous` exists.
-String WaitForWindow(const String& name, const String& previous, int timeoutMs)
-{
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	while(std::chrono::steady_clock::now() < deadline) {
-		std::vector<String> ids = VisibleWindows(name);
-		if(ids.size() == 1 && ids[0] != previous)
-			return ids[0];
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	}
-	return "";
-}
-
-bool WaitUntilGone(const String& name, const String& id, int timeoutMs)
-{
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	while(std::chrono::steady_clock::now() < deadline) {
-		bool answered = false;
-		std::vector<String> ids = VisibleWindows(name, &answered);
-		if(answered && std::find(ids.begin(), ids.end(), id) == ids.end())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	}
-	return false;
-}
 
 Size WindowSize(const String& id)
 {
@@ -119,7 +81,7 @@ protected:
 		env = {
 			"HOME=" + base + "/home",
 			"XDG_CONFIG_HOME=" + base + "/home/.config",
-			"LSAN_OPTIONS=suppressions=" TALVEX_SOURCE_DIR "/framework/gui/testing/lsan.supp",
+			"LSAN_OPTIONS=suppressions=" TALVEX_SOURCE_DIR "/testing/lsan.supp",
 		};
 		// This process measures the expected layout zoom with the program's GTK settings
 		// (a font set in the user's own settings.ini would otherwise differ).
@@ -181,16 +143,21 @@ TEST_F(VestrelProgram, ShowsItsWindowAndEightBoxesAndEndsWithZero)
 		}
 		ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", box}).exitCode, 0);
 		ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
-		ASSERT_TRUE(WaitUntilGone("vestrel", box, 30000)) << "the box was not dismissed";
+		ASSERT_TRUE(WaitUntilWindowGone("vestrel", box, 30000)) << "the box was not dismissed";
 	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	bool answered = false;
-	EXPECT_TRUE(VisibleWindows("vestrel", &answered).empty()) << "a ninth box appeared";
-	EXPECT_TRUE(answered);
 
+	// The program ends only after the button's action has returned: a ninth box would
+	// keep it running, or be in the window list until it ends.
 	ASSERT_TRUE(RequestClose(window));
 	int code = -1;
-	ASSERT_TRUE(program.Wait(20000, code)) << "the program did not end after its window was closed";
+	bool ninthBox = false;
+	bool ended = WaitUntil([&] {
+		if(!VisibleWindows("vestrel").empty())
+			ninthBox = true;
+		return program.Wait(0, code);
+	});
+	ASSERT_TRUE(ended) << "the program did not end after its window was closed";
+	EXPECT_FALSE(ninthBox) << "a ninth box appeared";
 	EXPECT_EQ(code, 0);
 }
 

@@ -2,7 +2,7 @@
 
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 

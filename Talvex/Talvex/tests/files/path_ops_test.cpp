@@ -1,10 +1,10 @@
 #include <Talvex/Talvex/PathOps.h>
 
 #include <Talvex/Talvex/FileFlags.h>
-#include <platform/tests/files/trash_home.h>
+#include <testing/TrashHome.h>
 
 #include <framework/core/FileSystem.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 

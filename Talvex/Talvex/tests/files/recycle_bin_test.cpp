@@ -1,9 +1,9 @@
 #include <Talvex/Talvex/RecycleBin.h>
 
-#include <platform/tests/files/trash_home.h>
+#include <testing/TrashHome.h>
 
 #include <framework/core/FileSystem.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 

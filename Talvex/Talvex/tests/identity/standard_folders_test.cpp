@@ -2,7 +2,7 @@
 
 #include <platform/Registry.h>
 #include <platform/ShellFolders.h>
-#include <platform/tests/SystemFixture.h>
+#include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>
 

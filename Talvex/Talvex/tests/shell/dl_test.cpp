@@ -29,6 +29,8 @@ TEST(Dl, FindsExportedFunctionsOfASystemLibrary)
 	ASSERT_NE(cosine, nullptr);
 	EXPECT_EQ(cosine(0.0), 1.0);
 	EXPECT_EQ(dl.GetFunction("talvex_no_such_function"), nullptr);
+	// libm needs libc, which has malloc; libm itself does not export it.
+	EXPECT_EQ(dl.GetFunction("malloc"), nullptr);
 }
 
 TEST(Dl, EmptyOrFailedHolderFindsNothing)

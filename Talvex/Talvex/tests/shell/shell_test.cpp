@@ -1,4 +1,5 @@
 #include <Talvex/Talvex/Shell.h>
+#include <testing/Wait.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +33,26 @@ std::string ReadFile(const fs::path& p)
 void WriteFile(const fs::path& p, const std::string& data)
 {
 	std::ofstream(p, std::ios::binary) << data;
+}
+
+// True when a child of this process that is still running has `word` as an argument.
+bool ChildRuns(const std::string& word)
+{
+	const std::string self = std::to_string(getpid());
+	for(const auto& e : fs::directory_iterator("/proc")) {
+		// "pid (name) state ppid ...": the name may hold blanks, so read after its ')'.
+		std::string stat = ReadFile(e.path() / "stat");
+		size_t close = stat.rfind(')');
+		std::istringstream rest(close == std::string::npos ? "" : stat.substr(close + 1));
+		std::string state, parent;
+		if(!(rest >> state >> parent) || parent != self)
+			continue;
+		std::string cmdline = ReadFile(e.path() / "cmdline");
+		for(size_t start = 0, end; (end = cmdline.find('\0', start)) != std::string::npos; start = end + 1)
+			if(cmdline.compare(start, end - start, word) == 0)
+				return true;
+	}
+	return false;
 }
 
 std::set<std::string> List(const fs::path& folder)
@@ -77,7 +99,7 @@ protected:
 			"#!/bin/sh\n"
 			"dir='" + root.string() + "'\n"
 			"i=0\n"
-			"while [ ! -e \"$dir/go\" ] && [ \"$i\" -lt 400 ]; do sleep 0.05; i=$((i + 1)); done\n"
+			"while [ ! -e \"$dir/go\" ] && [ \"$i\" -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done\n"
 			"printf '%s\\0' \"$@\" > \"$dir/args.part\" && mv \"$dir/args.part\" \"$dir/args\"\n");
 		fs::permissions(opener, fs::perms::owner_all);
 
@@ -143,12 +165,8 @@ protected:
 	static std::optional<std::vector<std::string>> OpenerArguments()
 	{
 		WriteFile(root / "go", "");
-		auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-		while(!fs::exists(root / "args")) {
-			if(std::chrono::steady_clock::now() > until)
-				return std::nullopt;
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
-		}
+		if(!fw::testing::WaitForFile((root / "args").string()))
+			return std::nullopt;
 		std::vector<std::string> args;
 		std::string all = ReadFile(root / "args");
 		for(size_t start = 0, end; (end = all.find('\0', start)) != std::string::npos; start = end + 1)
@@ -236,7 +254,9 @@ TEST_F(Shell, RunAssociatedProgramNeverRunsTheDocumentThroughAnInterpreter)
 	fs::path document = root / "notes.tvxsh";
 	WriteFile(document, "touch '" + (root / "pwned").string() + "'\n");
 	EXPECT_FALSE(talvex::RunAssociatedProgram(document.c_str()));
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	// Whatever the call started exists by now: either it still runs with the document as
+	// an argument, or it has ended, and then a run of the document has made "pwned".
+	EXPECT_FALSE(ChildRuns(document.string())) << "a program was started with the document";
 	EXPECT_FALSE(fs::exists(root / "pwned"));
 }
 

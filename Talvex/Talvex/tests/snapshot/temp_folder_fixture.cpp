@@ -14,21 +14,13 @@ void TempFolderTest::SetUp()
 {
     setenv("TZ", "UTC", 1);
     tzset();
-    String tmpl = (std::filesystem::temp_directory_path() / "snapshot-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root = tmpl;
+    folder = std::make_unique<fw::testing::TempFolder>();
+    root = folder->Path();
 }
 
 void TempFolderTest::TearDown()
 {
-    if(root.empty())
-        return;
-    // Give write permission back so that protected files can be removed.
-    std::error_code ec;
-    for(auto& e : std::filesystem::recursive_directory_iterator(root, ec))
-        if(!e.is_symlink())
-            chmod(e.path().c_str(), 0755);
-    std::filesystem::remove_all(root, ec);
+    folder.reset(); // protected files are opened up and removed with the folder
 }
 
 String TempFolderTest::Path(const String& rel) const { return rel.empty() ? root : root + "/" + rel; }

@@ -2,9 +2,12 @@
 // A temporary folder per test, with helpers that write files and folders with fixed
 // write times, so that results do not depend on the clock or the time zone.
 #include <Talvex/Talvex/FolderDiff.h>
+#include <testing/TempFolder.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace talvex::testing {
 
@@ -25,6 +28,9 @@ protected:
     String ReadFile(const String& rel) const;
 
     String root;
+
+private:
+    std::unique_ptr<fw::testing::TempFolder> folder;
 };
 
 // Entries as "relFolder|name|f" ('f' file, 'd' folder) in list order, for compact checks.

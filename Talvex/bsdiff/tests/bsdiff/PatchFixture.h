@@ -2,7 +2,7 @@
 // Helpers for the patch tests: folder listings, whole-file I/O, bzip2 blocks,
 // hand-made patches and the reference command-line tools.
 #include <framework/core/String.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <optional>
 #include <random>

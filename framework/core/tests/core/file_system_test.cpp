@@ -2,7 +2,7 @@
 #include <framework/core/FindFile.h>
 #include <framework/core/Stream.h>
 
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 

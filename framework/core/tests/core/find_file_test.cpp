@@ -1,6 +1,6 @@
 #include <framework/core/FindFile.h>
 
-#include "temp_folder.h"
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -159,3 +159,15 @@ TEST(ImageDraw, TheAlphaPlaneStartsTransparentAndKeepsAMaskedIconsTransparency)
 	EXPECT_EQ(img[0][3], (RGBA{0, 0, 255, 255}));
 	EXPECT_EQ(img[0][4].a, 0); // never drawn on the alpha plane
 }
+
+TEST(ImageDraw, TextInAFaceThatIsNotInstalledIsNotDrawn)
+{
+	Font missing(Font::FindFaceNameIndex("Face That Is Not Installed"), 40);
+	ImageDraw w(100, 50);
+	w.DrawRect(0, 0, 100, 50, White());
+	w.DrawText(0, 0, "text", missing, Color(0, 0, 0));
+	EXPECT_EQ(InkBox(w, Rgb(255, 255, 255)), Rect());
+	// The same call in an installed face draws.
+	w.DrawText(0, 0, "text", Font(Font::SANSSERIF, 40), Color(0, 0, 0));
+	EXPECT_NE(InkBox(w, Rgb(255, 255, 255)), Rect());
+}

@@ -7,6 +7,8 @@
 
 #include "draw_fixture.h"
 
+#include <sstream>
+
 using namespace fw;
 using namespace fw::draw_testing;
 
@@ -57,7 +59,12 @@ TEST_F(PdfTest, ADocumentWithoutPagesHoldsOneEmptyLetterPage)
 	PdfDraw pdf(5100, 6600);
 	String file = pdf.Finish();
 	EXPECT_EQ(file.compare(0, 5, "%PDF-"), 0);
+	// After the end nothing more is drawn and the file stays as it was.
+	pdf.DrawRect(0, 0, 100, 100, Color(0, 0, 0));
+	pdf.DrawText(0, 0, "late", Font(Font::SERIF, 100), Color(0, 0, 0));
+	pdf.StartPage();
 	EXPECT_EQ(pdf.Finish(), file);
+	EXPECT_EQ(pdf.GetPageCount(), 1);
 	String info = RunTool("pdfinfo '" + Save(file) + "'");
 	EXPECT_NE(info.find("Pages:           1"), String::npos) << info;
 	EXPECT_NE(info.find("Page size:       612 x 792 pts (letter)"), String::npos) << info;
@@ -145,14 +152,30 @@ TEST_F(PdfTest, EveryOperationLandsWhereItWasDrawn)
 	for(const Probe& p : probes)
 		EXPECT_TRUE(Near(page.Pixel(p.x, p.y), p.expected)) << p.what;
 
-	// The image drawn twice is embedded once.
+	// An image drawn on two pages is embedded once.
 	PdfDraw twice(5100, 6600);
 	Image img = Checker();
 	twice.DrawImage(0, 0, 800, 800, img);
-	twice.DrawImage(1000, 0, 400, 400, img);
+	twice.DrawImage(1000, 0, 400, 400, img); // a second use on one page: a copy
+	twice.EndPage();
+	twice.DrawImage(0, 0, 800, 800, img);
+	twice.DrawImage(2000, 0, 400, 400, Checker());
 	String list = RunTool("pdfimages -list '" + Save(twice.Finish(), "twice.pdf") + "'");
-	EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2 + 2) << list; // header, rule, 2 uses
-	EXPECT_EQ(list.find(" smask "), String::npos) << list;
+	// After a header of two lines, one line per use; the object number is column 11.
+	std::vector<String> objects;
+	std::istringstream lines(list);
+	String line;
+	for(int n = 0; std::getline(lines, line); n++)
+		if(n >= 2) {
+			std::istringstream words(line);
+			String word;
+			for(int i = 0; i < 11 && words >> word; i++) {}
+			objects.push_back(word);
+		}
+	ASSERT_EQ(objects.size(), 4u) << list;
+	EXPECT_EQ(objects[0], objects[2]) << list;
+	EXPECT_NE(objects[0], objects[1]) << list;
+	EXPECT_NE(objects[0], objects[3]) << list;
 }
 
 TEST_F(PdfTest, AnImagePaintedThroughCairoIsThePageRenderedAtThatSize)

@@ -5,7 +5,7 @@
 #include <framework/gui/GuiApp.h>
 #include <framework/gui/Prompt.h>
 #include <framework/gui/TopWindow.h>
-#include <framework/gui/testing/Xvfb.h>
+#include <testing/Xvfb.h>
 
 #define LAYOUTFILE <framework/gui/tests/gui/sample.lay>
 #include <framework/gui/LayoutFile.h>

@@ -1,0 +1,799 @@
+#include <framework/richtext/ParseQtf.h>
+
+#include <framework/core/Text.h>
+#include <framework/draw/Font.h>
+#include <framework/richtext/Utf8Text.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
+
+namespace fw {
+
+namespace {
+
+constexpr int kHeights[10] = {50, 67, 83, 100, 133, 167, 200, 233, 300, 400};
+constexpr int kMaxNumber = 1000000;  // dots (over 40 m): larger numbers are clamped
+constexpr int kMaxHeight = 4800;     // 576 pt
+constexpr int kMaxObjectSide = 60000; // 100 inches
+constexpr size_t kMaxTableDepth = 32;
+constexpr size_t kMaxBracketDepth = 10000; // deeper brackets format without nesting
+constexpr size_t kMaxTabStops = 64;
+constexpr size_t kMaxColumns = 1000;
+constexpr size_t kMaxFlags = 16;
+constexpr int kMaxNamedFaces = 256;
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The approximate colours behind QTF's colour names.
+const Color kBlack(0, 0, 0), kGray(128, 128, 128), kLtGray(192, 192, 192), kWhiteGray(224, 224, 224),
+	kWhite(255, 255, 255), kRed(128, 0, 0), kGreen(0, 128, 0), kBrown(128, 128, 0), kBlue(0, 0, 128),
+	kMagenta(128, 0, 128), kCyan(0, 128, 128), kYellow(255, 255, 0), kLtRed(255, 0, 0), kLtGreen(0, 255, 0),
+	kLtYellow(255, 255, 192), kLtBlue(0, 0, 255), kLtMagenta(255, 0, 255), kLtCyan(0, 255, 255);
+
+bool NamedColor(char c, Color& out)
+{
+	static const Color digits[10] = {kBlack, kLtGray, kWhite, kRed, kGreen, kBlue, kLtRed, kWhiteGray, kLtCyan, kYellow};
+	if(IsDigit(c)) {
+		out = digits[c - '0'];
+		return true;
+	}
+	switch(c) {
+	case 'b': out = kBlue; return true;
+	case 'c': out = kCyan; return true;
+	case 'g': out = kGreen; return true;
+	case 'k': out = kBlack; return true;
+	case 'l': out = kLtGray; return true;
+	case 'm': out = kMagenta; return true;
+	case 'o': out = kBrown; return true;
+	case 'r': out = kRed; return true;
+	case 'y': out = kYellow; return true;
+	case 'B': out = kLtBlue; return true;
+	case 'C': out = kLtCyan; return true;
+	case 'G': out = kLtGreen; return true;
+	case 'K': out = kGray; return true;
+	case 'L': out = kWhiteGray; return true;
+	case 'M': out = kLtMagenta; return true;
+	case 'W': out = kWhite; return true;
+	case 'R': out = kLtRed; return true;
+	case 'Y': out = kLtYellow; return true;
+	case 'N': out = Color(); return true;
+	}
+	return false;
+}
+
+// Number of a face named in QTF. The face list is process-wide, so hostile text
+// must not grow it without bound: past a limit, unknown names take the standard face.
+int FaceByName(const String& name)
+{
+	if(name.empty() || name.size() > 100)
+		return Font::STDFONT;
+	int count = Font::GetFaceCount();
+	for(int i = 0; i < count; i++)
+		if(EqualsAsciiNoCase(Font::GetFaceName(i), name))
+			return i;
+	return count < kMaxNamedFaces ? Font::FindFaceNameIndex(name) : int(Font::STDFONT);
+}
+
+class QtfReader {
+public:
+	QtfReader(const char* text, size_t len, const VectorMap<int, RichStyle>* known)
+		: s(text), n(len)
+	{
+		if(known)
+			doc.styles = *known;
+		cur = RichParaFormat();
+	}
+
+	RichText Run();
+	// True when a style was used before its definition: a second reading with the
+	// styles known gives the intended formats.
+	bool NeedsStyles() const { return styleDefinedLate; }
+	const VectorMap<int, RichStyle>& Styles() const { return doc.styles; }
+
+private:
+	struct TableState {
+		RichTable table;
+		RichCell cell;
+		CellFormat cellFormat;
+	};
+
+	const char* s;
+	size_t n;
+	size_t p = 0;
+	RichText doc;
+
+	RichParaFormat cur;
+	std::vector<RichParaFormat> stack;
+	std::vector<bool> startedAtOpen; // `started` before each open bracket
+	std::vector<bool> inlineBracket; // opened after the paragraph's first content
+	size_t phantomBrackets = 0;      // open beyond kMaxBracketDepth
+	size_t codeListEnd = String::npos;
+
+	// The open paragraph.
+	RichPara para;
+	String pending; // text bytes in the current character format
+	RichParaFormat candidate;
+	bool candidateSet = false;
+	bool candidateIsCurrent = false;
+	bool started = false;    // something opened it (a bracket or content)
+	bool hasContent = false; // text or an object
+	bool afterTable = false;
+
+	std::vector<TableState> tables;
+	std::set<int> usedUndefined;
+	bool styleDefinedLate = false;
+
+	RichTxt& Target() { return tables.empty() ? static_cast<RichTxt&>(doc) : tables.back().cell.text; }
+
+	void Content()
+	{
+		started = hasContent = true;
+		candidateIsCurrent = true;
+		afterTable = false;
+	}
+	void FlushText()
+	{
+		if(pending.empty())
+			return;
+		String text;
+		detail::AppendValidUtf8(text, pending.data(), pending.size());
+		para.Cat(text, cur);
+		pending.clear();
+	}
+	// Called before the current format changes.
+	void SaveCandidate()
+	{
+		if(candidateIsCurrent) {
+			candidate = cur;
+			candidateSet = true;
+			candidateIsCurrent = false;
+		}
+	}
+	void ResetParagraph()
+	{
+		para = RichPara();
+		pending.clear();
+		candidateSet = candidateIsCurrent = started = hasContent = false;
+	}
+	void EndParagraph()
+	{
+		FlushText();
+		para.format = candidateSet && !candidateIsCurrent ? candidate : cur;
+		Target().Cat(std::move(para));
+		ResetParagraph();
+	}
+
+	void Text(const char* b, size_t len)
+	{
+		pending.append(b, len);
+		Content();
+	}
+
+	// Code lists and their arguments.
+	bool ReadArgument(size_t& q, char terminator, String& out);
+	bool ReadNumber(size_t& q, int& value);
+	void ReadColor(size_t& q, Color& c);
+	void ApplyStyle(int number, RichParaFormat& f);
+	bool ReadCodes(size_t& q, RichParaFormat& f);
+	void ReadTableCodes(size_t& q, TableFormat* table, CellFormat& cell);
+
+	// Commands at text level; each returns false when the bytes are literal text.
+	void OpenBracket();
+	void CloseBracket();
+	bool StyleDefinition();
+	bool Object();
+	bool Unicode();
+	bool OpenTable();
+	void EndCell();
+	void CloseTable();
+	void Raw();
+};
+
+bool QtfReader::ReadArgument(size_t& q, char terminator, String& out)
+{
+	String bytes;
+	while(q < n) {
+		unsigned char c = s[q++];
+		if(c == '`' && q < n && static_cast<unsigned char>(s[q]) >= 32)
+			bytes += s[q++];
+		else if(c == static_cast<unsigned char>(terminator)) {
+			detail::AppendValidUtf8(out, bytes.data(), bytes.size());
+			return true;
+		}
+		else if(c >= 32)
+			bytes += char(c);
+	}
+	return false;
+}
+
+bool QtfReader::ReadNumber(size_t& q, int& value)
+{
+	bool negative = q < n && s[q] == '-' && q + 1 < n && IsDigit(s[q + 1]);
+	if(negative)
+		q++;
+	if(q >= n || !IsDigit(s[q]))
+		return false;
+	int64 v = 0;
+	while(q < n && IsDigit(s[q])) {
+		v = std::min<int64>(v * 10 + (s[q] - '0'), kMaxNumber);
+		q++;
+	}
+	value = int(negative ? -v : v);
+	return true;
+}
+
+void QtfReader::ReadColor(size_t& q, Color& c)
+{
+	if(q >= n)
+		return;
+	if(s[q] != '(') {
+		if(NamedColor(s[q], c))
+			q++;
+		return;
+	}
+	int part[3] = {0, 0, 0};
+	int count = 0;
+	size_t r = q + 1;
+	while(r < n && count < 3) {
+		int v;
+		if(!ReadNumber(r, v))
+			break;
+		part[count++] = std::clamp(v, 0, 255);
+		if(r < n && s[r] == '.')
+			r++;
+		else
+			break;
+	}
+	if(r < n && s[r] == ')' && (count == 1 || count == 3)) {
+		c = count == 1 ? Color(part[0], part[0], part[0]) : Color(part[0], part[1], part[2]);
+		q = r + 1;
+	}
+	// Anything else is not a colour; the codes go on where it failed.
+	else
+		q = r;
+}
+
+void QtfReader::ApplyStyle(int number, RichParaFormat& f)
+{
+	if(doc.styles.Find(number) < 0)
+		usedUndefined.insert(number);
+	f = doc.GetStyle(number).format;
+	f.style = number;
+}
+
+bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
+{
+	int v;
+	while(q < n) {
+		unsigned char c = s[q++];
+		switch(c) {
+		case ' ': return true;
+		case '*': f.bold = true; break;
+		case '/': f.italic = true; break;
+		case '_': f.underline = true; break;
+		case '-': f.strikeout = true; break;
+		case 'c': f.capitals = true; break;
+		case 'd': f.dashed = true; break;
+		case '`': f.script = CharFormat::SUPERSCRIPT; break;
+		case ',': f.script = CharFormat::SUBSCRIPT; break;
+		case 'A': f.face = Font::ARIAL; break;
+		case 'R': f.face = Font::ROMAN; break;
+		case 'C': f.face = Font::COURIER; break;
+		case 'G': f.face = Font::STDFONT; break;
+		case 'S': f.face = Font::STDFONT; break; // seen in no file; read as the standard face
+		case '!': {
+			String name;
+			if(!ReadArgument(q, '!', name))
+				return false;
+			f.face = FaceByName(name);
+			break;
+		}
+		case '+':
+			if(ReadNumber(q, v))
+				f.height = std::clamp(v, 1, kMaxHeight);
+			break;
+		case '@': ReadColor(q, f.ink); break;
+		case '$': ReadColor(q, f.paper); break;
+		case '%': {
+			if(q < n && s[q] == '%') {
+				f.language = "EN-US";
+				q++;
+				break;
+			}
+			size_t start = q;
+			while(q < n && (IsLetter(s[q]) || s[q] == '-'))
+				q++;
+			String lang(s + start, q - start);
+			f.language = lang == "-" ? String() : lang;
+			break;
+		}
+		case '^': {
+			String link;
+			if(!ReadArgument(q, '^', link))
+				return false;
+			f.link = link;
+			break;
+		}
+		case 'I': {
+			String entry;
+			if(!ReadArgument(q, ';', entry))
+				return false;
+			f.indexEntry = entry;
+			break;
+		}
+		case ':': {
+			String label;
+			if(!ReadArgument(q, ':', label))
+				return false;
+			f.label = label;
+			break;
+		}
+		case '{': {
+			String charset;
+			if(!ReadArgument(q, '}', charset))
+				return false;
+			if(doc.charset.empty())
+				doc.charset = charset;
+			break;
+		}
+		case '<': f.align = ParaFormat::LEFT; break;
+		case '=': f.align = ParaFormat::CENTER; break;
+		case '>': f.align = ParaFormat::RIGHT; break;
+		case '#': f.align = ParaFormat::JUSTIFY; break;
+		case 'l': if(ReadNumber(q, v)) f.lm = v; break;
+		case 'r': if(ReadNumber(q, v)) f.rm = v; break;
+		case 'i': if(ReadNumber(q, v)) f.indent = v; break;
+		case 'b': if(ReadNumber(q, v)) f.before = v; break;
+		case 'a': if(ReadNumber(q, v)) f.after = v; break;
+		case 't': if(ReadNumber(q, v)) f.tabSize = std::max(v, 0); break;
+		case 'H': if(ReadNumber(q, v)) f.ruler = v; break;
+		case 'O':
+			if(q < n && IsDigit(s[q]))
+				f.bullet = s[q++] - '0';
+			break;
+		case 'k': f.keep = true; break;
+		case 'K': f.keepNext = true; break;
+		case 'P': f.newPage = true; break;
+		case 'p': case 'h':
+			if(f.flags.size() < kMaxFlags && f.flags.find(char(c)) == String::npos)
+				f.flags += char(c);
+			break;
+		case 's':
+			if(ReadNumber(q, v))
+				ApplyStyle(v, f);
+			break;
+		case '~': {
+			// Tab stops are written "~~~.1408": the syntax is undocumented, so a run of
+			// the characters below is skipped, the last alignment and fill kept.
+			TabStop tab;
+			while(q < n && std::strchr("~<>=.-_", s[q]) && s[q]) {
+				switch(s[q]) {
+				case '<': tab.align = TabStop::LEFT; break;
+				case '>': tab.align = TabStop::RIGHT; break;
+				case '=': tab.align = TabStop::CENTER; break;
+				case '~': break;
+				default: tab.fill = s[q]; break;
+				}
+				q++;
+			}
+			if(ReadNumber(q, v) && f.tabs.size() < kMaxTabStops) {
+				tab.pos = std::max(v, 0);
+				f.tabs.push_back(tab);
+			}
+			break;
+		}
+		default:
+			if(IsDigit(c))
+				f.height = kHeights[c - '0'];
+			// ";" separates; other letters and bytes take no argument and do nothing.
+			break;
+		}
+	}
+	return false;
+}
+
+void QtfReader::ReadTableCodes(size_t& q, TableFormat* table, CellFormat& cell)
+{
+	int v;
+	while(q < n) {
+		char c = s[q];
+		if(c == ' ') {
+			q++;
+			return;
+		}
+		if(std::strchr("[]&:{}`", c) || static_cast<unsigned char>(c) < 32)
+			return; // content begins: the list had no ending space
+		q++;
+		if(c == '@') {
+			ReadColor(q, cell.color);
+		}
+		else if(c == 'H') {
+			if(ReadNumber(q, v))
+				cell.minHeight = std::max(v, 0);
+		}
+		else if((c == 'l' || c == 'r' || c == 't' || c == 'b') && q < n && s[q] == '/') {
+			q++;
+			if(ReadNumber(q, v)) {
+				v = std::max(v, 0);
+				(c == 'l' ? cell.lm : c == 'r' ? cell.rm : c == 't' ? cell.tm : cell.bm) = v;
+			}
+		}
+		else if(c == '<' || c == '>' || c == 'h') {
+			if(ReadNumber(q, v) && table)
+				(c == '<' ? table->lm : c == '>' ? table->rm : table->header) = std::max(v, 0);
+		}
+		else if(c == 'F' || c == 'G') {
+			Color color;
+			ReadColor(q, color);
+			if(table)
+				(c == 'F' ? table->frameColor : table->gridColor) = color;
+		}
+		else if(IsDigit(c)) {
+			ReadNumber(--q, v); // a number no code claimed (frame and grid widths)
+		}
+		// Unknown letters and ";" take no argument.
+	}
+}
+
+void QtfReader::OpenBracket()
+{
+	RichParaFormat f = cur;
+	size_t q = p + 1;
+	if(!ReadCodes(q, f)) {
+		Text(s + p, 1); // no ending space: a literal "["
+		p++;
+		return;
+	}
+	FlushText();
+	SaveCandidate();
+	if(stack.size() < kMaxBracketDepth) {
+		stack.push_back(std::move(cur));
+		startedAtOpen.push_back(started);
+		inlineBracket.push_back(hasContent);
+	}
+	else
+		phantomBrackets++;
+	cur = std::move(f);
+	started = true;
+	p = codeListEnd = q;
+}
+
+void QtfReader::CloseBracket()
+{
+	p++;
+	FlushText();
+	// The paragraph takes its format from the last bracket closed in it. A bracket
+	// opened inside the text (for a bold word) lends it paragraph codes only: its
+	// character format stays the one the text began in.
+	bool inlineOnly = !phantomBrackets && !stack.empty() && inlineBracket.back() && candidateSet;
+	if(inlineOnly)
+		static_cast<ParaFormat&>(candidate) = cur;
+	else
+		candidate = cur;
+	candidateSet = true;
+	candidateIsCurrent = false;
+	if(phantomBrackets) {
+		phantomBrackets--;
+	}
+	else if(!stack.empty()) {
+		cur = std::move(stack.back());
+		stack.pop_back();
+		startedAtOpen.pop_back();
+		inlineBracket.pop_back();
+	}
+	// A "]" with nothing open is ignored.
+}
+
+// "$$n,next#uuid:name" right after a code list; the name runs to the "]".
+bool QtfReader::StyleDefinition()
+{
+	if(p != codeListEnd || stack.empty())
+		return false;
+	size_t q = p + 2;
+	RichStyle style;
+	int number = 0;
+	if(!ReadNumber(q, number))
+		return false;
+	if(q < n && s[q] == ',') {
+		q++;
+		ReadNumber(q, style.next);
+	}
+	if(q < n && s[q] == '#') {
+		size_t start = ++q;
+		while(q < n && IsHexDigit(s[q]) && q - start < 32)
+			q++;
+		style.uuid.assign(s + start, q - start);
+	}
+	if(q < n && s[q] == ':') {
+		q++;
+		String bytes;
+		while(q < n && s[q] != ']') {
+			if(s[q] == '`' && q + 1 < n)
+				q++;
+			if(static_cast<unsigned char>(s[q]) >= 32)
+				bytes += s[q];
+			q++;
+		}
+		detail::AppendValidUtf8(style.name, bytes.data(), bytes.size());
+	}
+	style.format = cur;
+	style.format.style = number;
+	int i = doc.styles.Find(number);
+	if(i >= 0)
+		doc.styles[i] = style;
+	else
+		doc.styles.Add(number, style);
+	if(usedUndefined.count(number))
+		styleDefinedLate = true;
+	// The definition makes no paragraph.
+	started = startedAtOpen.back();
+	p = q;
+	return true;
+}
+
+// "@@type:cx&cy" and a payload of bytes 128-255 (bytes 2-31 inside it are skipped).
+bool QtfReader::Object()
+{
+	size_t q = p + 2;
+	size_t start = q;
+	while(q < n && q - start < 64 && (IsLetter(s[q]) || IsDigit(s[q]) || s[q] == '_' || s[q] == '.' || s[q] == '-'))
+		q++;
+	String type(s + start, q - start);
+	int cx, cy;
+	if(type.empty() || q >= n || s[q] != ':')
+		return false;
+	q++;
+	if(!ReadNumber(q, cx) || q >= n || s[q] != '&')
+		return false;
+	q++;
+	if(!ReadNumber(q, cy))
+		return false;
+	String payload;
+	while(q < n) {
+		unsigned char c = s[q];
+		if(c >= 128)
+			payload += char(c);
+		else if(c < 2 || c >= 32)
+			break;
+		q++;
+	}
+	Size size(std::clamp(cx, 0, kMaxObjectSide), std::clamp(cy, 0, kMaxObjectSide));
+	RichObject object = detail::FindLiveQtfObject(payload);
+	if(object.IsNull() || object.GetTypeName() != type)
+		object = RichObject(type, size, nullptr, size, payload);
+	else
+		object.SetSize(size);
+	FlushText();
+	para.Cat(object, cur);
+	Content();
+	p = q;
+	return true;
+}
+
+// "@$" hexadecimal digits, then an optional ";".
+bool QtfReader::Unicode()
+{
+	size_t q = p + 2;
+	unsigned cp = 0;
+	size_t digits = 0;
+	while(q < n && IsHexDigit(s[q]) && digits < 8) {
+		char c = s[q++];
+		cp = cp * 16 + unsigned(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+		digits++;
+	}
+	if(!digits)
+		return false;
+	if(q < n && s[q] == ';')
+		q++;
+	if(cp >= 32 || cp == 9) {
+		String utf8;
+		detail::AppendCodePoint(utf8, cp);
+		Text(utf8.data(), utf8.size());
+	}
+	p = q;
+	return true;
+}
+
+bool QtfReader::OpenTable()
+{
+	size_t q = p + 2;
+	if(tables.size() >= kMaxTableDepth || q >= n || !IsDigit(s[q]))
+		return false;
+	TableState t;
+	int w;
+	while(ReadNumber(q, w)) {
+		if(t.table.format.column.size() < kMaxColumns)
+			t.table.format.column.push_back(std::max(w, 0));
+		if(q + 1 < n && s[q] == ':' && IsDigit(s[q + 1]))
+			q++;
+		else
+			break;
+	}
+	ReadTableCodes(q, &t.table.format, t.cellFormat);
+	FlushText();
+	if(hasContent)
+		EndParagraph();
+	else
+		ResetParagraph();
+	t.cell.format = t.cellFormat;
+	tables.push_back(std::move(t));
+	p = q;
+	return true;
+}
+
+void QtfReader::EndCell()
+{
+	FlushText();
+	TableState& t = tables.back();
+	if(started || t.cell.text.IsEmpty())
+		EndParagraph(); // a cell holds at least one paragraph
+	else
+		ResetParagraph();
+	auto& rows = t.table.cell;
+	size_t columns = std::max<size_t>(t.table.format.column.size(), 1);
+	if(rows.empty() || rows.back().size() >= columns)
+		rows.emplace_back();
+	rows.back().push_back(std::move(t.cell));
+	t.cell = RichCell();
+}
+
+void QtfReader::CloseTable()
+{
+	EndCell();
+	RichTable table = std::move(tables.back().table);
+	tables.pop_back();
+	Target().CatTable(std::move(table));
+	afterTable = true;
+}
+
+// Byte 1: every byte up to the next byte 1 (or the end) is text.
+void QtfReader::Raw()
+{
+	size_t q = p + 1;
+	const void* close = std::memchr(s + q, 1, n - q);
+	size_t end = close ? static_cast<const char*>(close) - s : n;
+	if(end > q)
+		Text(s + q, end - q);
+	p = close ? end + 1 : n;
+}
+
+RichText QtfReader::Run()
+{
+	// Bytes that are text wherever they stand.
+	static const auto plain = [] {
+		std::array<bool, 256> t{};
+		for(int c = 32; c < 256; c++)
+			t[c] = !std::strchr("`[]&_-@$:{}", c);
+		return t;
+	}();
+	while(p < n) {
+		unsigned char c = s[p];
+		if(plain[c]) {
+			size_t q = p + 1;
+			while(q < n && plain[static_cast<unsigned char>(s[q])])
+				q++;
+			Text(s + p, q - p);
+			p = q;
+			continue;
+		}
+		switch(c) {
+		case 1: Raw(); continue;
+		case '[': OpenBracket(); continue;
+		case ']': CloseBracket(); continue;
+		case '`':
+			if(p + 1 < n && static_cast<unsigned char>(s[p + 1]) >= 32) {
+				Text(s + p + 1, 1);
+				p += 2;
+			}
+			else
+				Text(s + p++, 1); // nothing to escape: the backquote itself
+			continue;
+		case '&':
+			p++;
+			if(afterTable) {
+				afterTable = false; // "}}&" ends the table block only
+				ResetParagraph();
+			}
+			else
+				EndParagraph();
+			continue;
+		case '_': Text("\xC2\xA0", 2); p++; continue;
+		case '-':
+			if(p + 1 < n && s[p + 1] == '|') {
+				Text("\t", 1);
+				p += 2;
+			}
+			else
+				Text(s + p++, 1);
+			continue;
+		case '@':
+			if(p + 1 < n && s[p + 1] == '@' && Object())
+				continue;
+			if(p + 1 < n && s[p + 1] == '$' && Unicode())
+				continue;
+			break;
+		case '$':
+			if(p + 1 < n && s[p + 1] == '$' && StyleDefinition())
+				continue;
+			break;
+		case '{':
+			if(p + 1 < n && s[p + 1] == '{' && OpenTable())
+				continue;
+			break;
+		case ':':
+			if(!tables.empty() && p + 1 < n && s[p + 1] == ':') {
+				EndCell();
+				size_t q = p + 2;
+				ReadTableCodes(q, nullptr, tables.back().cellFormat);
+				tables.back().cell.format = tables.back().cellFormat;
+				p = q;
+				continue;
+			}
+			break;
+		case '}':
+			if(!tables.empty() && p + 1 < n && s[p + 1] == '}') {
+				p += 2;
+				CloseTable();
+				continue;
+			}
+			break;
+		default:
+			if(c < 32) { // bytes 2-31 carry no meaning
+				p++;
+				continue;
+			}
+			break;
+		}
+		Text(s + p++, 1); // a command character where no command fits
+	}
+	FlushText();
+	while(!tables.empty())
+		CloseTable();
+	if(started)
+		EndParagraph();
+	return std::move(doc);
+}
+
+} // namespace
+
+RichText ParseQTF(const String& qtf)
+{
+	size_t n = qtf.find('\0');
+	if(n == String::npos)
+		n = qtf.size();
+	QtfReader first(qtf.data(), n, nullptr);
+	RichText text = first.Run();
+	if(!first.NeedsStyles())
+		return text;
+	QtfReader second(qtf.data(), n, &text.styles);
+	return second.Run();
+}
+
+RichText ParseQTF(const char* qtf)
+{
+	return ParseQTF(String(qtf ? qtf : ""));
+}
+
+Color QtfColor(const String& code)
+{
+	Color c;
+	if(code.size() == 1 && NamedColor(code[0], c))
+		return c;
+	if(code.size() > 2 && code[0] == '(' && code.back() == ')') {
+		RichText t = ParseQTF("[@" + code + " x]");
+		if(!t.IsEmpty() && t.IsPara(0) && !t.GetPara(0).part.empty())
+			return t.GetPara(0).part[0].format.ink;
+	}
+	return Color();
+}
+
+int QtfHeightDigit(int digit)
+{
+	return digit >= 0 && digit <= 9 ? kHeights[digit] : 0;
+}
+
+} // namespace fw

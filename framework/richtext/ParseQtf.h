@@ -1,0 +1,30 @@
+#pragma once
+// The QTF reader.
+#include <framework/richtext/RichText.h>
+
+namespace fw {
+
+// Reads QTF text into a document. Any text gives a document: a command that makes no
+// sense is kept as literal text, brackets left open at the end are closed, and text
+// bytes that are not UTF-8 become U+FFFD. Readings chosen where the format is not
+// documented:
+// - "[" whose code list has no ending space is a literal "[";
+// - bold, italic and the other switches set their attribute (they do not toggle);
+// - a style used before its definition gets the definition (the text is read again
+//   once the styles are known); an unknown style number gives style 0;
+// - text under no "s" code starts from the built-in format (Arial, 12 pt);
+// - the character set "{...}" is recorded; text is always decoded as UTF-8;
+// - object payloads are kept raw; an object whose payload cannot be decoded shows
+//   as an empty box of its size;
+// - tables nest up to 32 deep; a deeper "{{" is literal text.
+RichText ParseQTF(const String& qtf);
+RichText ParseQTF(const char* qtf);
+
+// The colour of a QTF colour code that stands alone ("3", "b", "(128.0.255)",
+// "(204)", "N"); Null for "N" and for a code that is not a colour.
+Color QtfColor(const String& code);
+
+// The height in dots of a QTF height digit 0-9 (6 pt to 48 pt).
+int QtfHeightDigit(int digit);
+
+} // namespace fw

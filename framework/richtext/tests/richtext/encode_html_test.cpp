@@ -1,0 +1,201 @@
+#include "outside_tools.h"
+#include "sample_document.h"
+
+#include <framework/core/FileSystem.h>
+#include <framework/draw/Drawing.h>
+#include <framework/draw/Png.h>
+#include <framework/richtext/DeQtf.h>
+#include <framework/richtext/EncodeHtml.h>
+#include <framework/richtext/ParseQtf.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace fw;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Html {
+	String body;
+	Index<String> css;
+};
+
+Html Encode(const String& qtf, const VectorMap<String, String>& links = {},
+            const VectorMap<String, String>& labels = {}, const VectorMap<String, String>& escape = {})
+{
+	Html h;
+	h.body = EncodeHtml(ParseQTF(qtf), h.css, links, labels, "", "page.html", Zoom(8, 40), escape, 0);
+	return h;
+}
+
+// A whole HTML 4.01 page around an encoded body, as a page writer makes one.
+String Page(const String& title, const Html& h)
+{
+	return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+	       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n"
+	       "<title>" + title + "</title>\n<style type=\"text/css\">\n" + AsCss(h.css) + "</style></head>\n"
+	       "<body>\n" + h.body + "</body></html>\n";
+}
+
+} // namespace
+
+TEST(EncodeHtml, LinksFollowTheLinkMap)
+{
+	VectorMap<String, String> links;
+	links.Add("topic://Core/src/String$en-us", "src$Core$String$en-us.html");
+	links.Add("Upp::String", "src$Core$String.html#Upp..String..class");
+	struct Row { String target; String href; };
+	const Row rows[] = {
+		{"topic://Core/src/String$en-us", "src$Core$String$en-us.html"},
+		{"topic://Core/src/String$en-us#label", "src$Core$String$en-us.html#label"},
+		{"Upp::String", "src$Core$String.html#Upp..String..class"},
+		{"http://example.org/?a=1&b=\"2\"", "http://example.org/?a=1&amp;b=&quot;2&quot;"},
+		{"topic://Other/x#y", "topic://Other/x#y"},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.target);
+		Html h = Encode("[^" + DeQtf(row.target) + "^ text]", links);
+		EXPECT_NE(h.body.find("<a href=\"" + row.href + "\">text</a>"), String::npos) << h.body;
+	}
+	for(const char* script : {"javascript:alert(1)", " JavaScript:x", "data:text/html,x", "vbscript:x"}) {
+		Html h = Encode("[^" + DeQtf(script) + "^ text]");
+		EXPECT_EQ(h.body.find("href"), String::npos) << script;
+		EXPECT_NE(h.body.find("text"), String::npos);
+	}
+}
+
+TEST(EncodeHtml, TextIsAlwaysEscaped)
+{
+	Html h = Encode(DeQtf("<script>alert('x')</script> & \"q\"") + "&[:" + DeQtf("a\"b<") + ": labelled]");
+	EXPECT_EQ(h.body.find("<script"), String::npos);
+	EXPECT_NE(h.body.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;"), String::npos);
+	EXPECT_NE(h.body.find("<a name=\"a&quot;b&lt;\"></a>"), String::npos) << h.body;
+	Html faces = Encode("[!x'}</style><script>! f]");
+	EXPECT_EQ(AsCss(faces.css).find("</style"), String::npos);
+	EXPECT_EQ(faces.body.find("<script"), String::npos);
+}
+
+TEST(EncodeHtml, LabelsBecomeAnchorsNamedByTheLabelMap)
+{
+	VectorMap<String, String> labels;
+	labels.Add("Upp::String::class", "Upp..String..class");
+	Html h = Encode("[:Upp`:`:String`:`:class: class String]&[:other: x]", {}, labels);
+	EXPECT_NE(h.body.find("<a name=\"Upp..String..class\"></a>class String"), String::npos) << h.body;
+	EXPECT_NE(h.body.find("<a name=\"other\"></a>x"), String::npos);
+}
+
+// The escape map replaces text, longest key first; its values are text, not markup.
+TEST(EncodeHtml, EscapeMapReplacesTextAsText)
+{
+	VectorMap<String, String> escape;
+	escape.Add("##Version", "1.0");
+	escape.Add("##VersionName", "Vega <beta>");
+	Html h = Encode("Version ##Version, named ##VersionName; ##Other", {}, {}, escape);
+	EXPECT_NE(h.body.find("Version 1.0, named Vega &lt;beta&gt;; ##Other"), String::npos) << h.body;
+}
+
+TEST(EncodeHtml, FormatsBecomeClassesAndInlineStyles)
+{
+	Html h = Encode("[s0;l288;b83;= first [* bold] [@3 red]&][s0;l288;b83;= second&][> other]");
+	ASSERT_EQ(h.css.GetCount(), 2); // equal paragraph formats share one class
+	EXPECT_NE(h.css[0].find("margin:17px 0px 0px 58px;"), String::npos) << h.css[0]; // dots * 8 / 40
+	EXPECT_NE(h.css[0].find("text-align:center;"), String::npos);
+	EXPECT_NE(h.css[0].find("font-size:20px;"), String::npos);
+	EXPECT_NE(h.css[1].find("text-align:right;"), String::npos);
+	EXPECT_EQ(std::count(h.body.begin(), h.body.end(), '\n'), 3);
+	EXPECT_NE(h.body.find("<p class=\"qtf0\">first <span style=\"font-weight:bold;\">bold</span> "
+	                      "<span style=\"color:#800000;\">red</span></p>"), String::npos) << h.body;
+	EXPECT_NE(h.body.find("<p class=\"qtf0\">second</p>"), String::npos);
+	String sheet = AsCss(h.css);
+	EXPECT_EQ(sheet.substr(0, 7), ".qtf0 {");
+	EXPECT_NE(sheet.find("\n.qtf1 { "), String::npos);
+	EXPECT_NE(Encode("[P x]").css[0].find("page-break-before:always;"), String::npos);
+	EXPECT_NE(Encode("&").body.find("<p class=\"qtf0\">&nbsp;</p>"), String::npos);
+	EXPECT_NE(Encode("[%CS-CZ x]").body.find("lang=\"cs-cz\""), String::npos);
+}
+
+TEST(EncodeHtml, TablesWithHeaderRows)
+{
+	Html h = Encode("{{1:3h1;@(204) a:: b::@2 c:: d:: e}}");
+	const String& b = h.body;
+	size_t thead = b.find("<thead>"), tbody = b.find("<tbody>");
+	ASSERT_NE(thead, String::npos);
+	ASSERT_NE(tbody, String::npos);
+	EXPECT_LT(thead, b.find(">a<"));
+	EXPECT_LT(b.find(">b<"), tbody);
+	EXPECT_LT(tbody, b.find(">c<"));
+	EXPECT_NE(b.find("<col style=\"width:25.00%\">"), String::npos);
+	EXPECT_NE(b.find("<col style=\"width:75.00%\">"), String::npos);
+	EXPECT_NE(b.find("background-color:#CCCCCC;"), String::npos);
+	EXPECT_NE(b.find("background-color:#FFFFFF;"), String::npos);
+	EXPECT_NE(b.find("<td></td></tr>"), String::npos); // the short last row is filled
+	Html nested = Encode("{{1 {{1 inner}}}}");
+	EXPECT_NE(nested.body.find("<table", nested.body.find("<table") + 1), String::npos);
+}
+
+TEST(EncodeHtml, ObjectsArePaintedIntoPngFiles)
+{
+	String folder = outside_tools::OutputFolder("html-objects");
+	for(const auto& entry : fs::directory_iterator(folder))
+		fs::remove(entry.path());
+	DrawingDraw dw(100, 50, true);
+	dw.DrawRect(0, 0, 50, 50, Color(255, 0, 0));
+	RichObject red = CreateDrawingObject(dw, Size(100, 50), Size(400, 200));
+	QtfRichObject a(red), b(red);
+	String qtf = "one " + a + " two " + b + " three @@image:500&100\x80\x81 end";
+	Index<String> css;
+	String body = EncodeHtml(ParseQTF(qtf), css, {}, {}, folder, "page$Core$A.html", Zoom(8, 40), {}, 0);
+	// The same picture twice is written once.
+	EXPECT_NE(body.find("<img src=\"page$Core$A_1.png\" width=\"80\" height=\"40\" alt=\"\">"), String::npos) << body;
+	EXPECT_EQ(body.find("_2.png"), String::npos);
+	EXPECT_NE(body.find("<span style=\"display:inline-block;width:100px;height:20px\"></span>"), String::npos);
+	Image png = DecodePng(LoadFile(folder + "/page$Core$A_1.png"));
+	ASSERT_EQ(png.GetSize(), Size(80, 40));
+	EXPECT_EQ(png.Pixel(10, 20), (RGBA{255, 0, 0, 255}));
+	EXPECT_EQ(png.Pixel(70, 20), (RGBA{255, 255, 255, 255}));
+	// With a negative tolerance every object has a file of its own.
+	String own = EncodeHtml(ParseQTF(qtf), css, {}, {}, folder, "own.html", Zoom(8, 40), {}, -1);
+	EXPECT_NE(own.find("own_2.png"), String::npos);
+	EXPECT_TRUE(FileExists(folder + "/own_2.png"));
+}
+
+// Every page written passes the HTML 4.01 Transitional check and shows its text in a
+// browser; the screenshots stay in the build folder.
+TEST(EncodeHtml, PagesPassTidyAndRenderInChromium)
+{
+	String folder = outside_tools::OutputFolder("html");
+	VectorMap<String, String> links;
+	links.Add("topic://Core/src/String$en-us", "String.html");
+	VectorMap<String, String> labels;
+	labels.Add("intro", "intro");
+	struct PageCase { const char* name; String qtf; std::vector<String> texts; };
+	const PageCase pages[] = {
+		{"sample", sample::kTopic, {"1. Introduction", "the String topic", "Meaning", "second paragraph of the cell",
+		                            "\xe4\xbd\xa0\xe5\xa5\xbd", "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82",
+		                            "the width in dots", "and the text after it."}},
+		{"empty", "", {}},
+		{"hostile", DeQtf("<b>&</b> \"'") + "&[!a'b! x]{{1 {{1:1 y}}}}&[^javascript`:1^ z]", {"<b>&</b>", "z"}},
+	};
+	for(const PageCase& pc : pages) {
+		SCOPED_TRACE(pc.name);
+		Html h;
+		h.body = EncodeHtml(ParseQTF(pc.qtf), h.css, links, labels, folder, String(pc.name) + ".html");
+		String file = folder + "/" + pc.name + ".html";
+		ASSERT_TRUE(SaveFile(file, Page(pc.name, h)));
+		EXPECT_EQ(outside_tools::TidyErrors(file), "");
+		String shot = folder + "/" + pc.name + ".png";
+		fs::remove(shot);
+		outside_tools::Chromium(file, {"--screenshot=" + shot, "--window-size=1000,1600", "--hide-scrollbars"});
+		EXPECT_TRUE(fs::exists(shot)) << "no screenshot";
+		auto dom = outside_tools::Chromium(file, {"--dump-dom"});
+		ASSERT_FALSE(dom.out.empty()) << "Chromium gave no DOM";
+		for(const String& text : pc.texts) {
+			String escaped;
+			for(char c : text)
+				escaped += c == '<' ? String("&lt;") : c == '>' ? String("&gt;") : c == '&' ? String("&amp;") : String(1, c);
+			EXPECT_NE(dom.out.find(escaped), String::npos) << text;
+		}
+	}
+}

@@ -1,0 +1,121 @@
+#include <testing/Xvfb.h>
+
+#include <framework/gui/Ctrl.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+// GTK, fontconfig and GLib keep caches for the life of the process; they are not leaks
+// of this project's code.
+extern "C" const char* __lsan_default_suppressions()
+{
+	static const char suppressions[] =
+		"leak:libfontconfig\nleak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\n"
+		"leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libgio-2.0\nleak:libX11\n";
+	return suppressions;
+}
+
+namespace fw::testing {
+
+namespace {
+
+pid_t serverPid = 0;
+String display;
+String startError;
+
+void StopServer()
+{
+	if(serverPid > 0) {
+		kill(serverPid, SIGTERM);
+		waitpid(serverPid, nullptr, 0);
+		serverPid = 0;
+	}
+}
+
+bool Start()
+{
+	int fds[2];
+	if(pipe2(fds, O_CLOEXEC) != 0) {
+		startError = "pipe failed";
+		return false;
+	}
+	pid_t pid = fork();
+	if(pid < 0) {
+		startError = "fork failed";
+		return false;
+	}
+	if(pid == 0) {
+		// The server must not outlive a test program that crashes or is killed.
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		int fd = dup(fds[1]); // without O_CLOEXEC, so Xvfb inherits it
+		String fdText = std::to_string(fd);
+		int devnull = open("/dev/null", O_WRONLY);
+		dup2(devnull, 1);
+		dup2(devnull, 2);
+		execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+		       "-nolisten", "tcp", static_cast<char*>(nullptr));
+		_exit(127);
+	}
+	close(fds[1]);
+	serverPid = pid;
+	atexit(StopServer);
+	// Xvfb writes its display number once it accepts connections.
+	String number;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while(number.empty() || number.back() != '\n') {
+		auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+		int left = static_cast<int>(wait.count());
+		pollfd p{fds[0], POLLIN, 0};
+		char c;
+		if(left <= 0 || poll(&p, 1, left) <= 0 || read(fds[0], &c, 1) != 1) {
+			close(fds[0]);
+			StopServer();
+			startError = "Xvfb did not start";
+			return false;
+		}
+		number += c;
+	}
+	close(fds[0]);
+	number.pop_back();
+	display = ":" + number;
+	setenv("DISPLAY", display.c_str(), 1);
+	// No accessibility bus in the test session.
+	setenv("NO_AT_BRIDGE", "1", 1);
+	setenv("GDK_BACKEND", "x11", 1);
+	return true;
+}
+
+} // namespace
+
+bool StartXvfb(String* error)
+{
+	static bool started = Start();
+	if(!started && error)
+		*error = startError;
+	return started;
+}
+
+bool StartWindowSystem(String* error)
+{
+	if(!StartXvfb(error))
+		return false;
+	int argc = 1;
+	static char name[] = "test";
+	static char* args[] = {name, nullptr};
+	char** argv = args;
+	if(!Ctrl::InitWindowSystem(argc, argv)) {
+		if(error)
+			*error = "GTK cannot open " + display;
+		return false;
+	}
+	return true;
+}
+
+} // namespace fw::testing

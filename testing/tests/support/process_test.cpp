@@ -1,0 +1,63 @@
+#include <testing/Process.h>
+#include <testing/TempFolder.h>
+#include <testing/Wait.h>
+
+#include <gtest/gtest.h>
+
+namespace fw::testing {
+namespace {
+
+// More than a pipe holds in each direction: a helper that writes all input before it
+// reads any output would wait for ever on `cat`.
+TEST(RunProgram, LargeInputAndOutputFlowTogether)
+{
+	String input;
+	for(int i = 0; input.size() < 4 * 1024 * 1024; i++)
+		input += std::to_string(i) + "\n";
+	ProgramResult r = RunProgram({"cat"}, "", input);
+	EXPECT_TRUE(r.started);
+	EXPECT_EQ(r.exitCode, 0);
+	EXPECT_TRUE(r.output == input) << r.output.size() << " of " << input.size() << " bytes came back";
+}
+
+TEST(RunProgram, RunsInTheFolderAndReportsTheExitCode)
+{
+	TempFolder tmp;
+	ProgramResult r = RunProgram({"sh", "-c", "pwd; exit 3"}, tmp.Path());
+	EXPECT_EQ(r.output, tmp.Path() + "\n");
+	EXPECT_EQ(r.exitCode, 3);
+}
+
+TEST(RunProgram, AProgramThatStopsReadingDoesNotEndTheTest)
+{
+	ProgramResult r = RunProgram({"sh", "-c", "exit 0"}, "", String(1 << 20, 'x'));
+	EXPECT_TRUE(r.started);
+	EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(RunProgram, NothingToRunIsReportedAsNotStarted)
+{
+	ProgramResult r = RunProgram({});
+	EXPECT_FALSE(r.started);
+	EXPECT_EQ(r.exitCode, -1);
+	EXPECT_EQ(RunProgram({"/nonexistent/program"}).exitCode, 127);
+}
+
+TEST(RunCommand, AChildThatOutlivesTheBoundIsKilled)
+{
+	CommandResult r = RunCommand({"sleep", "30"}, 200);
+	EXPECT_TRUE(r.timedOut);
+	EXPECT_EQ(r.exitCode, -1);
+}
+
+TEST(WaitForFile, SeesAFileThatAChildMakesLater)
+{
+	TempFolder tmp;
+	ChildProcess child;
+	ASSERT_TRUE(child.Start({"sh", "-c", "sleep 0.2; : > marker"}, tmp.Path()));
+	EXPECT_TRUE(WaitForFile(tmp / "marker"));
+	EXPECT_FALSE(WaitForFile(tmp / "never", 50));
+}
+
+} // namespace
+} // namespace fw::testing
