@@ -4,7 +4,7 @@
 
 #include <framework/core/FileSystem.h>
 #include <framework/core/Path.h>
-#include <framework/richtext/HtmlEncode.h>
+#include <framework/richtext/EncodeHtml.h>
 #include <framework/richtext/ParseQtf.h>
 
 #include <algorithm>

@@ -2,7 +2,8 @@
 // Topic trees laid out by the tests: topic files with QTF bodies built from a few
 // helpers, and the command-line tools that check what the export writes.
 #include <framework/core/String.h>
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/Process.h>
+#include <testing/TempFolder.h>
 
 #include <vector>
 
@@ -24,18 +25,17 @@ String TopicFile(const String& title, const String& paragraphs);
 String WriteTopic(const String& root, const String& package, const String& group, const String& topic,
                   const String& title, const String& paragraphs);
 
-struct RunResult {
-	int exitCode = -1; // -1 when the program could not be run
-	String out;        // standard output
-	String err;        // standard error
-};
-// Runs a program with arguments (no shell), capturing its output.
-RunResult Run(const std::vector<String>& argv);
-bool ProgramExists(const String& path);
+// Runs a program (no shell) and waits for it, at most two minutes.
+fw::testing::ProgramResult RunTool(const std::vector<String>& argv);
+
+// The errors (not the warnings) that tidy finds in an HTML 4.01 file; empty when none.
+// Fails the test when tidy cannot be run.
+String TidyErrors(const String& page);
 
 // Headless Chromium with a fresh profile, run on `url` with the extra arguments.
-RunResult Chromium(const std::vector<String>& arguments, const String& url);
+fw::testing::ProgramResult Chromium(const std::vector<String>& arguments, const String& url);
 inline const char* kChromium = "/usr/bin/chromium";
+bool ChromiumExists();
 
 // Every double-quoted value of the attribute (any letter case) in the HTML, in order.
 std::vector<String> AttributeValues(const String& html, const String& attribute);

@@ -126,17 +126,15 @@ TEST_F(Docs, PagesAreValidHtml401AndRenderInABrowser)
 	fw::RealizePath(shots + "/");
 	for(const String& page : Listing(out)) {
 		SCOPED_TRACE(page);
-		RunResult tidy = Run({"/usr/bin/tidy", "-errors", "-quiet", out + "/" + page});
-		EXPECT_LT(tidy.exitCode, 2) << tidy.err; // 1: warnings only
-		EXPECT_EQ(tidy.err.find("Error:"), String::npos) << tidy.err;
-		if(!ProgramExists(kChromium))
+		EXPECT_EQ(TidyErrors(out + "/" + page), "");
+		if(!ChromiumExists())
 			continue;
-		RunResult dom = Chromium({"--dump-dom"}, "file://" + out + "/" + page);
-		ASSERT_EQ(dom.exitCode, 0) << dom.err;
+		const auto dom = Chromium({"--dump-dom"}, "file://" + out + "/" + page);
+		ASSERT_EQ(dom.exitCode, 0);
 		const String html = LoadFile(out + "/" + page);
 		for(const char* text : {"Main text", "Topic A text", "class String"})
 			if(html.find(text) != String::npos)
-				EXPECT_NE(dom.out.find(text), String::npos) << text;
+				EXPECT_NE(dom.output.find(text), String::npos) << text;
 		Chromium({"--screenshot=" + shots + "/" + page + ".png", "--window-size=900,500"}, "file://" + out + "/" + page);
 	}
 }

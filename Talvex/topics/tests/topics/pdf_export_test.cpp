@@ -17,12 +17,12 @@ namespace {
 // The text of each page of a PDF file, by pdftotext (pages end in a form feed).
 std::vector<String> PageTexts(const String& pdf)
 {
-	RunResult r = Run({"/usr/bin/pdftotext", "-layout", pdf, "-"});
-	EXPECT_EQ(r.exitCode, 0) << r.err;
+	const auto r = RunTool({"/usr/bin/pdftotext", "-layout", pdf, "-"});
+	EXPECT_EQ(r.exitCode, 0);
 	std::vector<String> pages;
 	size_t start = 0;
-	for(size_t ff; (ff = r.out.find('\f', start)) != String::npos; start = ff + 1)
-		pages.push_back(r.out.substr(start, ff - start));
+	for(size_t ff; (ff = r.output.find('\f', start)) != String::npos; start = ff + 1)
+		pages.push_back(r.output.substr(start, ff - start));
 	return pages;
 }
 
@@ -63,9 +63,9 @@ TEST(PdfExport, PrintsEachDistinctTopicOnceInOrderFromANewPage)
 
 	const String pdf = dir / "out.pdf";
 	ASSERT_TRUE(g.ExportPdf(pdf.c_str()));
-	RunResult info = Run({"/usr/bin/pdfinfo", pdf});
-	ASSERT_EQ(info.exitCode, 0) << info.err;
-	EXPECT_NE(info.out.find("Page size:      612 x 792 pts (letter)"), String::npos) << info.out;
+	const auto info = RunTool({"/usr/bin/pdfinfo", pdf});
+	ASSERT_EQ(info.exitCode, 0);
+	EXPECT_NE(info.output.find("Page size:      612 x 792 pts (letter)"), String::npos) << info.output;
 
 	const std::vector<String> pages = PageTexts(pdf);
 	ASSERT_GE(pages.size(), 4u); // Main, B on two pages at least, C
@@ -83,7 +83,7 @@ TEST(PdfExport, PrintsEachDistinctTopicOnceInOrderFromANewPage)
 
 	const String shots = String(TALVEX_BINARY_DIR) + "/topics-pdf";
 	fw::RealizePath(shots + "/");
-	Run({"/usr/bin/pdftoppm", "-png", "-r", "50", "-f", "1", "-l", "2", pdf, shots + "/page"});
+	RunTool({"/usr/bin/pdftoppm", "-png", "-r", "50", "-f", "1", "-l", "2", pdf, shots + "/page"});
 }
 
 TEST(PdfExport, DuplicateTextsAreSkippedButProgressCountsThem)
@@ -132,8 +132,7 @@ TEST(PdfExport, EmptySetWritesAnEmptyDocument)
 	TopicGatherer g;
 	const String pdf = dir / "none.pdf";
 	ASSERT_TRUE(g.ExportPdf(pdf.c_str()));
-	RunResult info = Run({"/usr/bin/pdfinfo", pdf});
-	EXPECT_EQ(info.exitCode, 0) << info.err;
+	EXPECT_EQ(RunTool({"/usr/bin/pdfinfo", pdf}).exitCode, 0);
 	// A file that cannot be written is not reported.
 	EXPECT_TRUE(g.ExportPdf((dir / "no/such/folder/x.pdf").c_str()));
 }

@@ -5,12 +5,9 @@
 #include <framework/core/Text.h>
 #include <framework/richtext/DeQtf.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-extern char** environ;
+#include <unistd.h>
 
 namespace topictest {
 
@@ -51,42 +48,22 @@ String WriteTopic(const String& root, const String& package, const String& group
 	return path;
 }
 
-RunResult Run(const std::vector<String>& argv)
+fw::testing::ProgramResult RunTool(const std::vector<String>& argv)
 {
-	RunResult result;
-	// Output goes to files rather than pipes, so that a chatty program cannot stall on
-	// a full pipe while its other stream is being read.
+	return fw::testing::RunProgram(argv);
+}
+
+String TidyErrors(const String& page)
+{
 	TempFolder dir;
-	const String outPath = dir / "out", errPath = dir / "err";
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-	posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-	std::vector<char*> args;
-	for(const String& a : argv)
-		args.push_back(const_cast<char*>(a.c_str()));
-	args.push_back(nullptr);
-	pid_t pid;
-	int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	if(spawned != 0)
-		return result;
-	int status = 0;
-	while(waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-	}
-	result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	result.out = fw::LoadFile(outPath);
-	result.err = fw::LoadFile(errPath);
-	return result;
+	const String report = dir / "errors";
+	const fw::testing::ProgramResult r =
+		RunTool({"/usr/bin/tidy", "-errors", "-quiet", "--show-warnings", "no", "-f", report, page});
+	EXPECT_TRUE(r.started && r.exitCode >= 0 && r.exitCode <= 2) << "tidy could not check " << page;
+	return r.exitCode == 2 ? fw::LoadFile(report) : String(); // 1: warnings only
 }
 
-bool ProgramExists(const String& path)
-{
-	return access(path.c_str(), X_OK) == 0;
-}
-
-RunResult Chromium(const std::vector<String>& arguments, const String& url)
+fw::testing::ProgramResult Chromium(const std::vector<String>& arguments, const String& url)
 {
 	TempFolder profile;
 	std::vector<String> argv = {kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
@@ -94,7 +71,12 @@ RunResult Chromium(const std::vector<String>& arguments, const String& url)
 	                            "--disable-sync", "--user-data-dir=" + profile.Path()};
 	argv.insert(argv.end(), arguments.begin(), arguments.end());
 	argv.push_back(url);
-	return Run(argv);
+	return RunTool(argv);
+}
+
+bool ChromiumExists()
+{
+	return access(kChromium, X_OK) == 0;
 }
 
 std::vector<String> AttributeValues(const String& html, const String& attribute)

@@ -1,6 +1,6 @@
 #include <framework/richtext/Topic.h>
 
-#include <framework/core/tests/core/temp_folder.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
