@@ -25,15 +25,20 @@ String TopicFile(const String& title, const String& paragraphs);
 String WriteTopic(const String& root, const String& package, const String& group, const String& topic,
                   const String& title, const String& paragraphs);
 
+struct ToolResult {
+	int exitCode = -1; // -1 when it did not start, was killed or ran out of time
+	String output;     // standard output
+	String errors;     // standard error
+};
 // Runs a program (no shell) and waits for it, at most two minutes.
-fw::testing::ProgramResult RunTool(const std::vector<String>& argv);
+ToolResult RunTool(const std::vector<String>& argv);
 
 // The errors (not the warnings) that tidy finds in an HTML 4.01 file; empty when none.
 // Fails the test when tidy cannot be run.
 String TidyErrors(const String& page);
 
 // Headless Chromium with a fresh profile, run on `url` with the extra arguments.
-fw::testing::ProgramResult Chromium(const std::vector<String>& arguments, const String& url);
+ToolResult Chromium(const std::vector<String>& arguments, const String& url);
 inline const char* kChromium = "/usr/bin/chromium";
 bool ChromiumExists();
 

@@ -130,11 +130,12 @@ TEST_F(Docs, PagesAreValidHtml401AndRenderInABrowser)
 		if(!ChromiumExists())
 			continue;
 		const auto dom = Chromium({"--dump-dom"}, "file://" + out + "/" + page);
-		ASSERT_EQ(dom.exitCode, 0);
+		ASSERT_EQ(dom.exitCode, 0) << dom.errors;
 		const String html = LoadFile(out + "/" + page);
-		for(const char* text : {"Main text", "Topic A text", "class String"})
+		for(const char* text : {"Main text", "Topic A text", "class String"}) {
 			if(html.find(text) != String::npos)
 				EXPECT_NE(dom.output.find(text), String::npos) << text;
+		}
 		Chromium({"--screenshot=" + shots + "/" + page + ".png", "--window-size=900,500"}, "file://" + out + "/" + page);
 	}
 }

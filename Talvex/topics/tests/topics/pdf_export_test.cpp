@@ -18,7 +18,7 @@ namespace {
 std::vector<String> PageTexts(const String& pdf)
 {
 	const auto r = RunTool({"/usr/bin/pdftotext", "-layout", pdf, "-"});
-	EXPECT_EQ(r.exitCode, 0);
+	EXPECT_EQ(r.exitCode, 0) << r.errors;
 	std::vector<String> pages;
 	size_t start = 0;
 	for(size_t ff; (ff = r.output.find('\f', start)) != String::npos; start = ff + 1)
@@ -63,11 +63,10 @@ TEST(PdfExport, PrintsEachDistinctTopicOnceInOrderFromANewPage)
 
 	const String pdf = dir / "out.pdf";
 	ASSERT_TRUE(g.ExportPdf(pdf.c_str()));
-	const auto info = RunTool({"/usr/bin/pdfinfo", pdf});
-	ASSERT_EQ(info.exitCode, 0);
-	EXPECT_NE(info.output.find("Page size:      612 x 792 pts (letter)"), String::npos) << info.output;
-
 	const std::vector<String> pages = PageTexts(pdf);
+	const auto info = RunTool({"/usr/bin/pdfinfo", "-f", "1", "-l", "100", pdf});
+	ASSERT_EQ(info.exitCode, 0) << info.errors;
+	EXPECT_EQ(Count(info.output, " size:      612 x 792 pts (letter)"), int(pages.size())) << info.output;
 	ASSERT_GE(pages.size(), 4u); // Main, B on two pages at least, C
 	String all;
 	for(const String& p : pages)

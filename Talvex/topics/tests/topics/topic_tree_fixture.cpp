@@ -48,22 +48,27 @@ String WriteTopic(const String& root, const String& package, const String& group
 	return path;
 }
 
-fw::testing::ProgramResult RunTool(const std::vector<String>& argv)
+ToolResult RunTool(const std::vector<String>& argv)
 {
-	return fw::testing::RunProgram(argv);
+	TempFolder dir;
+	const String out = dir / "out", err = dir / "err";
+	ToolResult result;
+	fw::testing::ChildProcess child;
+	if(!child.Start(argv, dir.Path(), {}, err, out) || !child.Wait(120000, result.exitCode))
+		result.exitCode = -1;
+	result.output = fw::LoadFile(out);
+	result.errors = fw::LoadFile(err);
+	return result;
 }
 
 String TidyErrors(const String& page)
 {
-	TempFolder dir;
-	const String report = dir / "errors";
-	const fw::testing::ProgramResult r =
-		RunTool({"/usr/bin/tidy", "-errors", "-quiet", "--show-warnings", "no", "-f", report, page});
-	EXPECT_TRUE(r.started && r.exitCode >= 0 && r.exitCode <= 2) << "tidy could not check " << page;
-	return r.exitCode == 2 ? fw::LoadFile(report) : String(); // 1: warnings only
+	const ToolResult r = RunTool({"/usr/bin/tidy", "-errors", "-quiet", "--show-warnings", "no", page});
+	EXPECT_TRUE(r.exitCode >= 0 && r.exitCode <= 2) << "tidy could not check " << page;
+	return r.exitCode == 2 ? r.errors : String(); // 1: warnings only
 }
 
-fw::testing::ProgramResult Chromium(const std::vector<String>& arguments, const String& url)
+ToolResult Chromium(const std::vector<String>& arguments, const String& url)
 {
 	TempFolder profile;
 	std::vector<String> argv = {kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
