@@ -133,8 +133,9 @@ TEST_F(Docs, PagesAreValidHtml401AndRenderInABrowser)
 		ASSERT_EQ(dom.exitCode, 0) << dom.errors;
 		const String html = LoadFile(out + "/" + page);
 		for(const char* text : {"Main text", "Topic A text", "class String"}) {
-			if(html.find(text) != String::npos)
+			if(html.find(text) != String::npos) {
 				EXPECT_NE(dom.output.find(text), String::npos) << text;
+			}
 		}
 		Chromium({"--screenshot=" + shots + "/" + page + ".png", "--window-size=900,500"}, "file://" + out + "/" + page);
 	}

@@ -66,7 +66,7 @@ TEST(PdfExport, PrintsEachDistinctTopicOnceInOrderFromANewPage)
 	const std::vector<String> pages = PageTexts(pdf);
 	const auto info = RunTool({"/usr/bin/pdfinfo", "-f", "1", "-l", "100", pdf});
 	ASSERT_EQ(info.exitCode, 0) << info.errors;
-	EXPECT_EQ(Count(info.output, " size:      612 x 792 pts (letter)"), int(pages.size())) << info.output;
+	EXPECT_EQ(Count(info.output, " size:  612 x 792 pts (letter)"), int(pages.size())) << info.output;
 	ASSERT_GE(pages.size(), 4u); // Main, B on two pages at least, C
 	String all;
 	for(const String& p : pages)
