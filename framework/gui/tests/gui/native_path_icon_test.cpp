@@ -3,7 +3,7 @@
 #include <framework/draw/Png.h>
 #include <framework/gui/CtrlImg.h>
 #include <framework/gui/NativePathIcon.h>
-#include <framework/gui/testing/Xvfb.h>
+#include <testing/Xvfb.h>
 
 #include <gtest/gtest.h>
 

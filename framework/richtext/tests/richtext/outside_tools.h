@@ -2,7 +2,7 @@
 // The real tools the rich-text output is checked with: tidy for HTML 4.01, headless
 // Chromium for pages as a browser shows them, poppler for PDF files.
 #include <framework/core/String.h>
-#include <framework/gui/testing/Process.h>
+#include <testing/Process.h>
 
 #include <filesystem>
 
@@ -19,7 +19,7 @@ inline fw::String OutputFolder(const fw::String& name)
 // tidy's errors for the file (warnings left out); "" when there are none.
 inline fw::String TidyErrors(const fw::String& file)
 {
-	fw::gui_testing::CommandResult r = fw::gui_testing::RunCommand(
+	fw::testing::CommandResult r = fw::testing::RunCommand(
 		{"sh", "-c", "tidy -errors -quiet \"$0\" 2>&1; echo \"exit=$?\"", file}, 60000);
 	// tidy exits 0 when clean, 1 with warnings only, 2 with errors.
 	if(r.out.find("exit=2") != fw::String::npos || r.timedOut || r.exitCode != 0)
@@ -28,7 +28,7 @@ inline fw::String TidyErrors(const fw::String& file)
 }
 
 // Runs headless Chromium on the file with `extra` arguments; its standard output.
-inline fw::gui_testing::CommandResult Chromium(const fw::String& file, const std::vector<fw::String>& extra)
+inline fw::testing::CommandResult Chromium(const fw::String& file, const std::vector<fw::String>& extra)
 {
 	char profile[] = "/tmp/richtext-chromium-XXXXXX";
 	if(!mkdtemp(profile))
@@ -38,15 +38,15 @@ inline fw::gui_testing::CommandResult Chromium(const fw::String& file, const std
 		fw::String("--user-data-dir=") + profile};
 	args.insert(args.end(), extra.begin(), extra.end());
 	args.push_back("file://" + file);
-	fw::gui_testing::CommandResult r = fw::gui_testing::RunCommand(args, 180000);
+	fw::testing::CommandResult r = fw::testing::RunCommand(args, 180000);
 	std::error_code ignored;
 	std::filesystem::remove_all(profile, ignored);
 	return r;
 }
 
-inline fw::gui_testing::CommandResult Run(const std::vector<fw::String>& args)
+inline fw::testing::CommandResult Run(const std::vector<fw::String>& args)
 {
-	return fw::gui_testing::RunCommand(args, 60000);
+	return fw::testing::RunCommand(args, 60000);
 }
 
 } // namespace outside_tools

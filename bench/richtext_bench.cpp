@@ -1,0 +1,190 @@
+// Parses, HTML-encodes and prints into a PDF a generated QTF document of 2,000
+// paragraphs with tables, and prints each step's time and peak memory; the PDF is
+// compared with headless Chromium printing the same HTML page to PDF, the tool a user
+// would otherwise take, measured in the same run.
+//
+//   richtext_bench [PARAGRAPHS [ROUNDS]]   (defaults: 2000 paragraphs, 3 rounds)
+//
+// Every step runs in a child process of its own, so that its peak resident size is
+// its own; the fastest of the rounds counts.
+#include <framework/core/FileSystem.h>
+#include <framework/draw/PdfDraw.h>
+#include <framework/richtext/EncodeHtml.h>
+#include <framework/richtext/ParseQtf.h>
+#include <framework/richtext/Print.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace fw;
+
+namespace {
+
+struct Measure {
+	double seconds = 1e300; // of the measured work inside the child
+	long peakKb = 0;
+	bool ok = true;
+};
+
+// Runs `work` in a child that writes the seconds its work took into a pipe.
+void RunChild(const std::function<double()>& work, Measure& m)
+{
+	int fds[2];
+	if(pipe(fds) != 0) {
+		m.ok = false;
+		return;
+	}
+	const pid_t pid = fork();
+	if(pid == 0) {
+		close(fds[0]);
+		double s = work();
+		bool written = write(fds[1], &s, sizeof(s)) == sizeof(s);
+		_exit(s >= 0 && written ? 0 : 1);
+	}
+	close(fds[1]);
+	double seconds = -1;
+	bool got = pid > 0 && read(fds[0], &seconds, sizeof(seconds)) == sizeof(seconds);
+	close(fds[0]);
+	int status = 0;
+	rusage usage{};
+	if(pid < 0 || wait4(pid, &status, 0, &usage) != pid || !got) {
+		m.ok = false;
+		return;
+	}
+	m.ok = m.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+	m.seconds = std::min(m.seconds, seconds);
+	m.peakKb = std::max(m.peakKb, usage.ru_maxrss);
+}
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A topic-like document: styles, headings with labels, body text with formats and
+// links, and a table with a header row every 50 paragraphs.
+String Generate(int paragraphs)
+{
+	String q = "[ $$0,0#00000000000000000000000000000000:Default]"
+	           "[b83;*4 $$1,0#27521748481378242620020725143825:title]"
+	           "[l288;i1121;b17;O9;~~~.1408;2 $$2,0#10431211400427159095818037425705:param]"
+	           "[{_}%EN-US ";
+	for(int i = 0; i < paragraphs; i++) {
+		String n = std::to_string(i);
+		if(i % 50 == 0) {
+			q += "[s1;:section" + n + ": Section " + n + "&]";
+			q += "[ {{2000:5000:3000h1;@(204) [s0; [* Name]]:: [s0; [* Meaning]]:: [s0; [* Notes]]::@2 ";
+			for(int r = 0; r < 8; r++)
+				q += String(r ? ":: " : "") + "[s0; item " + std::to_string(r) + "]:: [s0; what item " +
+				     std::to_string(r) + " of table " + n + " means]:: [s0; [/ a note]]";
+			q += "}}&]";
+		}
+		else if(i % 7 == 0) {
+			q += "[s2; [%-*@3 param" + n + "]-|the parameter number " + n + " with its description&]";
+		}
+		else {
+			q += "[s0; Paragraph " + n + " holds ordinary text with [* bold words], [/ italics] and a "
+			     "[^topic`:`/`/Core`/src`/Page" + n + "^ link to another page], long enough to wrap over "
+			     "two or three lines of a printed page, caf\xc3\xa9 and na\xc3\xafve included.&]";
+		}
+	}
+	return q + "[s0; ]";
+}
+
+String Page(const String& body, const Index<String>& css)
+{
+	return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head>"
+	       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><title>bench</title>"
+	       "<style type=\"text/css\">\n" + AsCss(css) + "</style></head><body>\n" + body + "</body></html>\n";
+}
+
+void Report(const char* step, const Measure& m, const char* extra = "")
+{
+	if(!m.ok)
+		std::printf("%-22s failed\n", step);
+	else
+		std::printf("%-22s %9.3f s  peak %7ld KB%s\n", step, m.seconds, m.peakKb, extra);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	int paragraphs = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 2000;
+	int rounds = argc > 2 ? std::max(std::atoi(argv[2]), 1) : 3;
+	char dir[] = "/tmp/richtext-bench-XXXXXX";
+	if(!mkdtemp(dir)) {
+		std::perror("mkdtemp");
+		return 1;
+	}
+	const String folder = dir;
+	const String qtf = Generate(paragraphs);
+	const String html = folder + "/page.html";
+	const String pdf = folder + "/print.pdf";
+	const String chromePdf = folder + "/chromium.pdf";
+	std::printf("document: %d paragraphs, %zu bytes of QTF\n", paragraphs, qtf.size());
+	std::fflush(stdout); // before the children inherit the buffer
+
+	Measure parse, encode, print, chromium;
+	// Parsing is quick: enough repetitions for about 100 MB of text per round.
+	int repeats = std::max(1, int(100e6 / double(qtf.size())));
+	for(int r = 0; r < rounds; r++) {
+		RunChild([&] {
+			auto start = std::chrono::steady_clock::now();
+			size_t blocks = 0;
+			for(int i = 0; i < repeats; i++)
+				blocks += ParseQTF(qtf).GetPartCount();
+			return blocks ? Since(start) : -1.0;
+		}, parse);
+		RunChild([&] {
+			RichText text = ParseQTF(qtf);
+			Index<String> css;
+			auto start = std::chrono::steady_clock::now();
+			String body = EncodeHtml(text, css, {}, {}, folder, "page.html");
+			double s = Since(start);
+			return SaveFile(html, Page(body, css)) ? s : -1.0;
+		}, encode);
+		RunChild([&] {
+			RichText text = ParseQTF(qtf);
+			auto start = std::chrono::steady_clock::now();
+			PdfDraw w(5100, 6600);
+			int pages = Print(w, text, Rect(0, 0, 3968, 6074));
+			String file = w.Finish();
+			double s = Since(start);
+			std::printf("printed %d pages, %zu bytes of PDF\n", pages, file.size());
+			std::fflush(stdout);
+			return SaveFile(pdf, file) ? s : -1.0;
+		}, print);
+		RunChild([&] {
+			String profile = folder + "/profile";
+			auto start = std::chrono::steady_clock::now();
+			String cmd = "chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+			             "--disable-background-networking --disable-component-update --disable-sync "
+			             "--user-data-dir='" + profile + "' --no-pdf-header-footer --print-to-pdf='" + chromePdf +
+			             "' 'file://" + html + "' >/dev/null 2>&1";
+			int rc = std::system(cmd.c_str());
+			double s = Since(start);
+			std::system(("rm -rf '" + profile + "'").c_str());
+			return rc == 0 && FileExists(chromePdf) ? s : -1.0;
+		}, chromium);
+	}
+	double mb = double(qtf.size()) * repeats / 1e6;
+	char rate[64];
+	std::snprintf(rate, sizeof(rate), "  %.1f MB/s (goal 50)", parse.ok ? mb / parse.seconds : 0.0);
+	String parseStep = "ParseQTF x" + std::to_string(repeats);
+	Report(parseStep.c_str(), parse, rate);
+	Report("EncodeHtml", encode);
+	Report("Print into PdfDraw", print);
+	Report("Chromium print-to-pdf", chromium, "  (its largest process)");
+	if(print.ok && chromium.ok)
+		std::printf("Print / Chromium: %.3f (goal below 1)\n", print.seconds / chromium.seconds);
+	std::system(("rm -rf '" + folder + "'").c_str());
+	return parse.ok && encode.ok && print.ok ? 0 : 1;
+}

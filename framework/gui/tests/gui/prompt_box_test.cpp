@@ -1,0 +1,158 @@
+// Message boxes under a real window manager (openbox) on a private X server: what they
+// show, that the caption and the button fit, and screenshots for a person to look at.
+#include <framework/gui/Prompt.h>
+#include <testing/Process.h>
+#include <testing/Wait.h>
+#include <testing/Xvfb.h>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace fw;
+using namespace fw::testing;
+
+namespace {
+
+const String kShots = TALVEX_BINARY_DIR "/framework/gui/screenshots";
+
+GtkWidget* VisibleDialog()
+{
+	GtkWidget* dialog = nullptr;
+	GList* tops = gtk_window_list_toplevels();
+	for(GList* t = tops; t; t = t->next)
+		if(GTK_IS_DIALOG(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+			dialog = GTK_WIDGET(t->data);
+	g_list_free(tops);
+	return dialog;
+}
+
+GtkWidget* FindButton(GtkWidget* w)
+{
+	if(GTK_IS_BUTTON(w))
+		return w;
+	GtkWidget* found = nullptr;
+	if(GTK_IS_CONTAINER(w)) {
+		GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+		for(GList* c = children; c && !found; c = c->next)
+			found = FindButton(GTK_WIDGET(c->data));
+		g_list_free(children);
+	}
+	return found;
+}
+
+int TextWidth(GtkWidget* widget, const char* text)
+{
+	PangoLayout* layout = gtk_widget_create_pango_layout(widget, text);
+	int width = 0;
+	pango_layout_get_pixel_size(layout, &width, nullptr);
+	g_object_unref(layout);
+	return width;
+}
+
+// What a box looked like once the window manager had framed and GTK had drawn it.
+struct Seen {
+	bool framed = false;
+	GdkRectangle frame{};     // the window manager's frame, on the screen
+	GdkRectangle window{};    // the box itself
+	GtkAllocation button{};   // the OK button, inside the box
+	int captionWidth = 0;     // the caption in the box's own font
+	String shot;
+};
+
+// Shows `qtf` in a box and, once it is framed and drawn, records it and dismisses it.
+Seen ShowBox(const String& qtf, const String& shotName)
+{
+	Seen seen;
+	struct Poll {
+		Seen* seen;
+		String shotName;
+		bool drawn = false;
+		int ticks = 0;
+	} poll{&seen, shotName};
+	guint id = g_timeout_add(50, [](gpointer p) -> gboolean {
+		Poll& poll = *static_cast<Poll*>(p);
+		GtkWidget* dialog = VisibleDialog();
+		if(!dialog)
+			return G_SOURCE_CONTINUE;
+		if(++poll.ticks > 1200) { // a minute: the window manager never framed it
+			gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+			return G_SOURCE_REMOVE;
+		}
+		GdkWindow* gdk = gtk_widget_get_window(dialog);
+		if(!gdk || !gtk_widget_get_mapped(dialog))
+			return G_SOURCE_CONTINUE;
+		GdkRectangle frame, window;
+		gdk_window_get_frame_extents(gdk, &frame);
+		gdk_window_get_origin(gdk, &window.x, &window.y);
+		window.width = gdk_window_get_width(gdk);
+		window.height = gdk_window_get_height(gdk);
+		if(frame.height <= window.height) // not decorated yet
+			return G_SOURCE_CONTINUE;
+		Seen& s = *poll.seen;
+		s.framed = true;
+		s.frame = frame;
+		s.window = window;
+		if(GtkWidget* button = FindButton(dialog))
+			gtk_widget_get_allocation(button, &s.button);
+		s.captionWidth = TextWidth(dialog, gtk_window_get_title(GTK_WINDOW(dialog)));
+		// Let GTK paint, then take the frame with its caption off the screen.
+		while(gtk_events_pending())
+			gtk_main_iteration();
+		std::filesystem::create_directories(kShots);
+		s.shot = kShots + "/" + poll.shotName + ".png";
+		String crop = std::to_string(frame.width) + "x" + std::to_string(frame.height) + "+" +
+		              std::to_string(frame.x) + "+" + std::to_string(frame.y);
+		RunCommand({"import", "-window", "root", "-crop", crop, "+repage", s.shot}, 30000);
+		gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+		return G_SOURCE_REMOVE;
+	}, &poll);
+	PromptOK(qtf);
+	g_source_remove(id); // already gone when it removed itself; harmless then
+	return seen;
+}
+
+class PromptBox : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		String error;
+		ASSERT_TRUE(gui_testing::StartWindowSystem(&error)) << error;
+		ASSERT_TRUE(wm.Start({"openbox", "--sm-disable"}, "/"));
+		// The window manager is up once it has marked the root window.
+		ASSERT_TRUE(WaitUntil([] {
+			CommandResult r = RunCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 10000);
+			return r.exitCode == 0 && r.out.find("window id") != String::npos;
+		})) << "openbox did not start";
+	}
+	ChildProcess wm;
+};
+
+} // namespace
+
+TEST_F(PromptBox, EveryBoxShowsItsCaptionAndItsButton)
+{
+	struct Case { const char* name; String qtf; };
+	const Case cases[] = {
+		{"box-empty", ""},
+		{"box-serial", "Serial&[* 12] `[x`]"},
+		{"box-formatted", "[*4 A heading]&[@3 Red], [/ italic], [C code], x[` 2] and [_ underlined]&"
+		                  "{{1:1 [* Key]:: Value:: [* Other]:: More}}"},
+		{"box-centred", "[= A centred line&and a second]"},
+		{"box-path", "\1/home/user/a rather long folder name/with [brackets] & ampersands/and more/"
+		             "deeper still/file.txt\1"},
+	};
+	for(const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		Seen s = ShowBox(c.qtf, c.name);
+		ASSERT_TRUE(s.framed) << "the window manager did not frame the box";
+		EXPECT_GE(s.window.width, s.captionWidth + 100) << "too narrow for its caption and the title-bar buttons";
+		EXPECT_GE(s.button.x, 0);
+		EXPECT_LE(s.button.x + s.button.width, s.window.width);
+		EXPECT_LE(s.button.y + s.button.height, s.window.height);
+		EXPECT_TRUE(std::filesystem::exists(s.shot)) << "no screenshot";
+	}
+	EXPECT_EQ(VisibleDialog(), nullptr);
+}
