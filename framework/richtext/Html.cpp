@@ -13,7 +13,9 @@ String EscapeHtml(const String& text)
 		case '>': out += "&gt;"; break;
 		case '"': out += "&quot;"; break;
 		case '\'': out += "&#39;"; break;
-		default: out += c;
+		default:
+			if((unsigned char)c >= 32 || c == '\t' || c == '\n' || c == '\r')
+				out += c; // other control characters are not allowed in HTML
 		}
 	return out;
 }

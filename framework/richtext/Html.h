@@ -8,7 +8,8 @@
 namespace fw {
 
 // `text` made safe as HTML text and as a quoted attribute value: "&", "<", ">", "\""
-// and "'" become entities; other bytes pass unchanged.
+// and "'" become entities; control characters other than tab, line feed and carriage
+// return, which HTML does not allow, are dropped; other bytes pass unchanged.
 String EscapeHtml(const String& text);
 
 // "#" and two upper-case hexadecimal digits per component: Color(110, 137, 174) gives
