@@ -191,6 +191,18 @@ TEST(HtmlExport, PageTitles)
 	}
 }
 
+TEST(HtmlExport, EscapeMapReachesTheEncoder)
+{
+	TempFolder dir;
+	TopicGatherer g;
+	g.escapeMap.Add("$VERSION", "1.2.3");
+	g.AddTopic("topic://P/g/T").text = "[s0; Version `$VERSION here]";
+	g.rootLink = "topic://P/g/T";
+	ASSERT_TRUE(g.ExportHtml((dir / "out").c_str()));
+	const String page = LoadFile(dir / "out/index.html");
+	EXPECT_NE(page.find("Version 1.2.3 here"), String::npos) << page;
+}
+
 TEST(HtmlExport, BorderedBox)
 {
 	EXPECT_EQ(BorderedBox(fw::Htmls("x"), "123456", fw::Color(1, 2, 3)).ToString(),
