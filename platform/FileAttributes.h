@@ -1,6 +1,8 @@
 #pragma once
 // The read-only attribute of a file, as its write permission bits: `user` stands for
 // S_IWUSR, `group` for S_IWGRP, `other` for S_IWOTH; read-only means the bit is clear.
+// A symbolic link is never followed: its own bits read as writable, and setting it
+// read-only fails (EOPNOTSUPP), so what it points to never changes here.
 #include <framework/core/String.h>
 
 namespace platform {

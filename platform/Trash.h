@@ -9,8 +9,14 @@
 namespace platform {
 
 // Moves a file, folder or link into the trash of its file system: the info file is
-// written first, then the item is renamed into files/. Never copies across file
-// systems; false (and nothing left behind) when the item cannot be moved.
+// written first, then the item is renamed into files/ (never over an entry there).
+// The path is resolved as the system resolves it before the move: the links of its
+// folders are followed and ".." applies after them ("L/../f" with L a link to
+// "real/dir" is "real/f"); a link as the last component is trashed itself. The info
+// file holds that absolute path, escaped as GLib escapes URIs. A name too long to
+// have its info file beside it gets a shortened, unique name in the trash. Never
+// copies across file systems; false (and nothing left behind) when the item cannot
+// be moved.
 bool MoveToTrash(const fw::String& path);
 
 // The entries of files/ in the home trash and in the trash folders of the mounted
@@ -18,7 +24,8 @@ bool MoveToTrash(const fw::String& path);
 fw::int64 TrashItemCount();
 
 // Removes every entry of files/ and info/ (and directorysizes) in those trash
-// folders; true when everything went.
+// folders, never following a link; true when everything went. An item that cannot be
+// deleted keeps its info file, so that it can still be restored.
 bool EmptyTrash();
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <Talvex/Talvex/RecycleBin.h>
 
+#include <framework/core/FileIo.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/Path.h>
 #include <framework/core/Stream.h>
@@ -9,9 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace fw;
 
@@ -19,8 +17,13 @@ namespace talvex {
 
 bool AppendFileToFile(const char* file, const char* fileToAppend)
 {
-	if(!FileExists(file))
+	if(!FileExists(file)) {
+		// Only a file that is not there is copied over: one that could not be looked
+		// at may well hold data.
+		if(errno != ENOENT)
+			return false;
 		return FileCopy(fileToAppend, file);
+	}
 	FileAppend out(file);
 	if(!out.IsOpen())
 		return false;
@@ -29,9 +32,12 @@ bool AppendFileToFile(const char* file, const char* fileToAppend)
 		return false;
 	CopyStream(out, in, in.GetLeft());
 	in.Close();
+	// A read error is a failure too: the appended part would be incomplete, so the
+	// stream takes it back when it closes.
+	if(in.IsError())
+		out.SetError();
 	out.Close();
-	// A read error is a failure too: the appended part would be incomplete.
-	return !out.IsError() && !in.IsError();
+	return !out.IsError();
 }
 
 bool AppendTextToFile(const char* file, const char* text)
@@ -60,15 +66,28 @@ bool IsShortcutFile(const char* path)
 	return GetFileExt(path) == ".lnk";
 }
 
+namespace {
+
+// A link has no read-only state of its own: the override leaves it, and what it
+// points to, alone (a link is moved and deleted without it).
+bool IsLink(const char* path)
+{
+	return !GetSymLinkPath(path).empty();
+}
+
+} // namespace
+
 bool MoveFileWithFlags(const char* from, const char* to, int flags)
 {
 	bool user = false, group = false, other = false;
-	bool read = (flags & OVERRIDE_READONLY) && IsMarkedReadOnly(from, user, group, other);
+	bool read = (flags & OVERRIDE_READONLY) && !IsLink(from) && IsMarkedReadOnly(from, user, group, other);
 	if(read)
 		MarkReadOnly(from, false, false, false);
 	bool moved = FileMove(from, to);
+	// The state goes back onto the file that was moved, wherever it is now; a file
+	// that was already at `to` is not the caller's to change.
 	if(read)
-		MarkReadOnly(to, user, group, other);
+		MarkReadOnly(moved ? to : from, user, group, other);
 	return moved;
 }
 
@@ -76,10 +95,7 @@ bool DeleteFileWithFlags(const char* path, int flags)
 {
 	if(flags & TO_RECYCLE_BIN)
 		return MoveToRecycleBin(path);
-	// A link has no read-only state of its own: clearing it would open up what the
-	// link points to, and the link is deleted without it.
-	struct stat st;
-	if((flags & OVERRIDE_READONLY) && !(lstat(path, &st) == 0 && S_ISLNK(st.st_mode)))
+	if((flags & OVERRIDE_READONLY) && !IsLink(path))
 		MarkReadOnly(path, false, false, false);
 	return FileDelete(path);
 }
@@ -112,20 +128,8 @@ bool IsMarkedReadOnly(const char* path, bool& user, bool& group, bool& other)
 
 String ReadWholeFile(const String& path)
 {
-	int fd = OpenFileForReading(path);
-	if(fd < 0)
-		return String();
 	String data;
-	char chunk[1024];
-	for(;;) {
-		ssize_t n = read(fd, chunk, sizeof chunk);
-		if(n < 0 && errno == EINTR)
-			continue;
-		if(n <= 0) // end of file, or an error: keep what was read
-			break;
-		data.append(chunk, size_t(n));
-	}
-	close(fd);
+	LoadFile(path, data); // after a read error, what was read before it
 	return data;
 }
 

@@ -1,58 +1,32 @@
 #include <Talvex/Talvex/FileSearch.h>
 
+#include <framework/core/FileIo.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
 #include <framework/core/Path.h>
 #include <framework/core/PatternMatch.h>
+#include <framework/core/TextSearch.h>
 #include <framework/core/Translate.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace fw;
 
 namespace talvex {
 
-namespace {
-
-// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
-ssize_t ReadBlock(int fd, char* buffer, size_t size)
-{
-	size_t done = 0;
-	while(done < size) {
-		ssize_t n = read(fd, buffer + done, size - done);
-		if(n < 0 && errno == EINTR)
-			continue;
-		if(n < 0)
-			return -1;
-		if(n == 0)
-			break;
-		done += size_t(n);
-	}
-	return ssize_t(done);
-}
-
-} // namespace
-
 int CompareFiles(const char* first, const char* second)
 {
-	int a = OpenFileForReading(first);
-	if(a < 0)
+	Fd a(OpenFileForReading(first));
+	if(!a)
 		return -1;
-	int b = OpenFileForReading(second);
-	if(b < 0) {
-		close(a);
+	Fd b(OpenFileForReading(second));
+	if(!b)
 		return -1;
-	}
 	std::vector<char> bufferA(8192), bufferB(8192);
 	int result = 0;
 	for(;;) {
-		ssize_t na = ReadBlock(a, bufferA.data(), bufferA.size());
-		ssize_t nb = ReadBlock(b, bufferB.data(), bufferB.size());
+		auto na = ReadFull(a.Get(), bufferA.data(), bufferA.size());
+		auto nb = ReadFull(b.Get(), bufferB.data(), bufferB.size());
 		if(na < 0 || nb < 0) {
 			result = -1;
 			break;
@@ -64,40 +38,19 @@ int CompareFiles(const char* first, const char* second)
 			break;
 		}
 	}
-	if(close(a) != 0)
+	if(!a.Close())
 		result = -1;
-	if(close(b) != 0)
+	if(!b.Close())
 		result = -1;
 	return result;
 }
 
 int FileContainsText(const char* path, const String& text)
 {
-	int fd = OpenFileForReading(path);
-	FILE* f = fd < 0 ? nullptr : fdopen(fd, "rb");
-	if(!f) {
-		if(fd >= 0)
-			close(fd);
+	Fd fd(OpenFileForReading(path));
+	if(!fd)
 		return -1;
-	}
-	int result = 0;
-	size_t k = 0;
-	int c;
-	while(!text.empty() && (c = std::fgetc(f)) != EOF) {
-		if(c == static_cast<unsigned char>(text[k])) {
-			if(++k == text.size()) {
-				result = 1;
-				break;
-			}
-		}
-		else if(k > 0) {
-			// Go on from the byte after the first one of the failed partial match.
-			std::fseek(f, -long(k), SEEK_CUR);
-			k = 0;
-		}
-	}
-	std::fclose(f);
-	return result;
+	return SearchText(fd.Get(), text);
 }
 
 bool NameFilterPasses(const char* name, const std::vector<String>& includes, const std::vector<String>& excludes)
@@ -140,9 +93,9 @@ void FindFilesUnder(const String& folder, const std::vector<String>& fileInclude
 }
 
 std::vector<String> FindFilesUnder(const String& folder, const std::vector<String>& fileIncludes,
-                          const std::vector<String>& folderIncludes, const std::vector<String>& fileExcludes,
-                          const std::vector<String>& folderExcludes, const String& text,
-                          std::vector<String>& errors)
+                                   const std::vector<String>& folderIncludes, const std::vector<String>& fileExcludes,
+                                   const std::vector<String>& folderExcludes, const String& text,
+                                   std::vector<String>& errors)
 {
 	std::vector<String> found;
 	errors.clear();
@@ -152,7 +105,7 @@ std::vector<String> FindFilesUnder(const String& folder, const std::vector<Strin
 }
 
 std::vector<String> FindFilesUnder(const String& folder, const String& filePattern, const String& text,
-                          std::vector<String>& errors)
+                                   std::vector<String>& errors)
 {
 	return FindFilesUnder(folder, {filePattern}, {}, {}, {}, text, errors);
 }

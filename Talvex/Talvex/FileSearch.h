@@ -7,13 +7,12 @@
 
 namespace talvex {
 
-
 // 1 when both files hold the same bytes, 0 when they differ, -1 when one cannot be
 // opened or read.
 int CompareFiles(const char* first, const char* second);
 
 // 1 when the text's bytes occur in the file, 0 when not (always for an empty text),
-// -1 when the file cannot be opened.
+// -1 when the file cannot be opened or a read fails. Reads in chunks.
 int FileContainsText(const char* path, const fw::String& text);
 
 // The name matches every include pattern and no exclude pattern (PatternMatch).
@@ -30,12 +29,12 @@ void FindFilesUnder(const fw::String& folder, const std::vector<fw::String>& fil
 
 // The same, returning the found list; `errors` is cleared first.
 std::vector<fw::String> FindFilesUnder(const fw::String& folder, const std::vector<fw::String>& fileIncludes,
-                          const std::vector<fw::String>& folderIncludes, const std::vector<fw::String>& fileExcludes,
-                          const std::vector<fw::String>& folderExcludes, const fw::String& text,
-                          std::vector<fw::String>& errors);
+                                       const std::vector<fw::String>& folderIncludes, const std::vector<fw::String>& fileExcludes,
+                                       const std::vector<fw::String>& folderExcludes, const fw::String& text,
+                                       std::vector<fw::String>& errors);
 std::vector<fw::String> FindFilesUnder(const fw::String& folder, const fw::String& filePattern,
-                          const fw::String& text, std::vector<fw::String>& errors);
+                                       const fw::String& text, std::vector<fw::String>& errors);
 std::vector<fw::String> FindFilesUnder(const fw::String& folder, const fw::String& filePattern,
-                          const fw::String& text);
+                                       const fw::String& text);
 
 } // namespace talvex

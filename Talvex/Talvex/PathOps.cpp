@@ -5,8 +5,7 @@
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
 #include <framework/core/Path.h>
-
-#include <cctype>
+#include <framework/core/Text.h>
 
 using namespace fw;
 
@@ -40,16 +39,6 @@ String NextFolderBelow(const String& base, const String& path)
 
 namespace {
 
-bool SameLetters(const String& a, const String& b)
-{
-	if(a.size() != b.size())
-		return false;
-	for(size_t i = 0; i < a.size(); i++)
-		if(std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-			return false;
-	return true;
-}
-
 // One step of the disk-case walk; `found` tells whether the disk has the component.
 bool AppendComponent(String& built, const String& full, bool& found)
 {
@@ -58,16 +47,19 @@ bool AppendComponent(String& built, const String& full, bool& found)
 	bool more = end != String::npos;
 	String component = start <= full.size() ? full.substr(start, more ? end - start : String::npos) : String();
 	built += '/';
-	// The component is searched as a pattern; names may hold "*" or "?" here, so the
-	// entry taken is the one that differs from it in letter case only.
+	// The component is searched as a pattern, and names may hold "*" or "?" here: of
+	// the names that differ from it in letter case only, the exact one is taken when
+	// the disk has it, else the first (two such names are two files here).
+	String taken;
 	for(FindFile ff(built + component); ff; ff.Next())
-		if(SameLetters(ff.GetName(), component)) {
-			built += ff.GetName();
-			found = true;
-			return more;
+		if(ff.GetName() == component) {
+			taken = component;
+			break;
 		}
-	built += component;
-	found = false;
+		else if(taken.empty() && EqualsAsciiNoCase(ff.GetName(), component))
+			taken = ff.GetName();
+	found = !taken.empty();
+	built += found ? taken : component;
 	return more;
 }
 

@@ -2,6 +2,12 @@
 // Path texts and folder trees: parents, levels below a base, the letter case stored
 // on disk, creating with parents, deleting what a pattern matches. The separator is
 // "/" and the root is "/".
+//
+// Names: wildcards compare letters without regard to case, also on this
+// case-sensitive file system. A name without wildcards names at most one entry: the
+// one with exactly that name when it exists, else the first that matches without
+// regard to case (two names that differ only in case are two files here, and a call
+// must never reach the other one).
 #include <framework/core/String.h>
 
 namespace talvex {
@@ -30,7 +36,7 @@ bool CreateFolderWithParents(const char* path);
 
 // Deletes the files (with the file flags) and folders (whole, permanently) that the
 // pattern matches, then the pattern's folder; true when that folder was removed.
-// Symbolic links are removed, never followed.
+// Symbolic links are removed, never followed. A literal name deletes at most one entry.
 bool DeleteMatching(const char* pattern, int flags);
 
 } // namespace talvex

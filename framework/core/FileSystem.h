@@ -1,6 +1,8 @@
 #pragma once
 // File and folder primitives on UTF-8 paths. Failures are results (false, -1, "");
-// errno is left as the failing call set it.
+// errno is left as the failing call set it. They work through the system-call table
+// (SysCalls.h), the I/O loops (FileIo.h), the atomic replace (FileReplace.h) and the
+// descriptor-based tree functions (FolderAt.h).
 //
 // A symbolic link whose name ends in ".lnk" is a shortcut file: it counts as a file
 // and is never seen through. Any other symbolic link is seen through, as Linux
@@ -15,11 +17,12 @@ bool FileExists(const String& path);      // an existing entry that is not a fol
 bool DirectoryExists(const String& path); // an existing folder
 
 // Copies `from` to `to`, replacing a file there, with the source's permission bits and
-// last write time. The target appears whole or not at all; a write-protected target
-// is not replaced.
+// last write time: the atomic replace of FileReplace.h, so the target appears whole or
+// not at all and a target the caller could not open for writing is not replaced.
 bool FileCopy(const String& from, const String& to);
 
-// Renames a file or folder; never replaces an existing `to` and never copies across
+// Renames a file or folder; never replaces an existing `to`, not even one created by
+// another process while the call runs (RenameNoReplace), and never copies across
 // file systems.
 bool FileMove(const String& from, const String& to);
 
@@ -35,7 +38,10 @@ bool DirectoryDelete(const String& path); // an empty folder only
 bool RealizePath(const String& path);
 
 // Deletes a folder with everything in it, never following a symbolic link: a link is
-// removed, not what it points to. True when the path no longer exists.
+// removed, not what it points to, also when another process swaps a folder of the
+// tree for a link while the call runs (the walk goes by folder descriptors). The
+// folders above the last component are resolved as the system resolves them. True
+// when the path no longer exists.
 bool DeleteFolderDeep(const String& path);
 
 // Opens a file's content for reading: a read-only, close-on-exec descriptor, or -1.
@@ -43,10 +49,12 @@ bool DeleteFolderDeep(const String& path);
 // waiting: opening a pipe would otherwise block until some writer came along.
 int OpenFileForReading(const String& path);
 
-// The whole file; "" when it cannot be read.
+// The whole file; "" when it cannot be read (LoadFile of FileIo.h tells an error from
+// an empty file).
 String LoadFile(const String& path);
 
-// Replaces the file with `data`. The new content appears whole or the old file stays.
+// Replaces the file with `data` by the atomic replace of FileReplace.h: the new
+// content appears whole or the old file stays, with its mode, owner and group.
 bool SaveFile(const String& path, const String& data);
 
 int64 GetFileLength(const String& path); // -1 when it is not a readable file

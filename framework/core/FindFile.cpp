@@ -1,29 +1,31 @@
 #include <framework/core/FindFile.h>
 
+#include <framework/core/FileIo.h>
+#include <framework/core/FolderAt.h>
 #include <framework/core/Path.h>
 #include <framework/core/PatternMatch.h>
+#include <framework/core/SysCalls.h>
 
 #include <algorithm>
 #include <ctime>
-#include <dirent.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 
 namespace fw {
 
 namespace {
 
-// NTFS orders names by their upper-case form.
-char Fold(char c)
+// NTFS orders names by their upper-case form: "_" after the letters, not before.
+unsigned char OrderKey(char c)
 {
-	return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+	return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
 }
 
 bool NameLess(const String& a, const String& b)
 {
 	size_t n = std::min(a.size(), b.size());
 	for(size_t i = 0; i < n; i++)
-		if(Fold(a[i]) != Fold(b[i]))
-			return static_cast<unsigned char>(Fold(a[i])) < static_cast<unsigned char>(Fold(b[i]));
+		if(OrderKey(a[i]) != OrderKey(b[i]))
+			return OrderKey(a[i]) < OrderKey(b[i]);
 	if(a.size() != b.size())
 		return a.size() < b.size();
 	return a < b;
@@ -39,21 +41,28 @@ bool FindFile::Search(const String& pattern)
 	String mask = GetFileName(pattern);
 	if(mask.empty())
 		return false;
-	DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+	Fd dir(OpenFolder(folder.empty() ? String(".") : folder));
+	std::vector<FolderEntry> listed;
 	if(!dir)
 		return false;
-	while(dirent* e = readdir(dir)) {
-		String name = e->d_name;
-		if(name == "." || name == ".." || !PatternMatch(mask, name))
+	ListFolder(dir.Get(), listed);
+	const bool literal = mask.find_first_of("*?") == String::npos;
+	for(const FolderEntry& e : listed) {
+		if(!PatternMatch(mask, e.name))
 			continue;
 		struct stat st;
-		if(lstat(AppendFileName(folder, name).c_str(), &st) != 0)
+		if(Sys().fstatat(dir.Get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
 			continue; // gone since it was listed
-		entries.push_back({name, st.st_size, st.st_mtime, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)});
+		entries.push_back({e.name, st.st_size, st.st_mtime, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)});
 	}
-	closedir(dir);
 	std::sort(entries.begin(), entries.end(),
 	          [](const Entry& a, const Entry& b) { return NameLess(a.name, b.name); });
+	if(literal && entries.size() > 1) {
+		// A name without wildcards names one entry: the exact one, else the first.
+		auto exact = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == mask; });
+		Entry kept = exact != entries.end() ? *exact : entries.front();
+		entries.assign(1, kept);
+	}
 	return !entries.empty();
 }
 

@@ -10,7 +10,11 @@ namespace fw {
 // FindFile("dir/*.txt") lists the entries of "dir" (the current directory when the
 // pattern has no "/") whose names PatternMatch accepts, "." and ".." excluded, in name
 // order without regard to ASCII case, ties in byte order, so results are reproducible.
-// A literal name therefore finds the entry in any letter case. Entries are described
+// Wildcards compare letters without regard to case, also on this case-sensitive file
+// system. A name without wildcards names at most one entry: the one with exactly that
+// name when it exists, else the first that matches without regard to case (two names
+// that differ only in case are two files here, and a call must never reach the
+// other one). Entries are described
 // as they are, without following symbolic links: a link is never a directory here,
 // so walks over the results stay inside the tree.
 class FindFile {
@@ -22,15 +26,15 @@ public:
 	bool Next();                        // moves to the next entry; false at the end
 	explicit operator bool() const { return current < entries.size(); }
 
-	String GetName() const;    // as stored on disk
-	String GetPath() const;    // the pattern's folder part joined with the name
-	int64 GetLength() const;   // bytes of the entry itself (of a link: its target text)
+	String GetName() const;        // as stored on disk
+	String GetPath() const;        // the pattern's folder part joined with the name
+	int64 GetLength() const;       // bytes of the entry itself (of a link: its target text)
 	Time GetLastWriteTime() const; // st_mtime in local time, whole seconds
 	bool IsDirectory() const;
 	bool IsFolder() const { return IsDirectory(); } // "." and ".." are never listed
 	bool IsFile() const { return *this && !IsDirectory(); }
 	bool IsSymLink() const;
-	bool IsHidden() const;     // the name starts with "."
+	bool IsHidden() const; // the name starts with "."
 
 private:
 	struct Entry {

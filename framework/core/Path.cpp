@@ -1,6 +1,7 @@
 #include <framework/core/Path.h>
 
 #include <framework/core/Env.h>
+#include <framework/core/SysCalls.h>
 
 #include <climits>
 #include <pwd.h>
@@ -82,7 +83,7 @@ String GetFullPath(const String& path)
 String GetCurrentDirectory()
 {
 	char buffer[PATH_MAX];
-	return getcwd(buffer, sizeof buffer) ? String(buffer) : String();
+	return Sys().getcwd(buffer, sizeof buffer) ? String(buffer) : String();
 }
 
 String GetHomeDirectory()

@@ -1,15 +1,12 @@
 #include <framework/core/PatternMatch.h>
 
+#include <framework/core/Text.h>
+
 #include <cstring>
 
 namespace fw {
 
 namespace {
-
-char Fold(char c)
-{
-	return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
 
 // Length of the UTF-8 character that starts at s (1 for a stray byte).
 size_t CharLength(const char* s, const char* end)
@@ -37,7 +34,7 @@ bool Match(const char* p, size_t pn, const char* s, size_t sn)
 			p++;
 			s += CharLength(s, se);
 		}
-		else if(p < pe && Fold(*p) == Fold(*s)) {
+		else if(p < pe && ToAsciiLower(*p) == ToAsciiLower(*s)) {
 			p++;
 			s++;
 		}

@@ -1,12 +1,12 @@
 #include <framework/core/Stream.h>
 
+#include <framework/core/FileIo.h>
 #include <framework/core/FileSystem.h>
+#include <framework/core/SysCalls.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fw {
 
@@ -15,19 +15,24 @@ bool FileStream::Open(const String& path, Mode mode)
 	Close();
 	error = false;
 	pos = 0;
+	start = -1;
+	appending = false;
 	if(mode == READ)
 		fd = OpenFileForReading(path);
 	else {
-		fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+		fd = OpenAt(AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
 		struct stat st;
-		if(fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-			close(fd);
+		if(fd >= 0 && (Sys().fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+			int saved = S_ISDIR(st.st_mode) ? EISDIR : errno;
+			Sys().close(fd);
 			fd = -1;
-			errno = EISDIR;
+			errno = saved;
+		}
+		else if(fd >= 0) {
+			appending = S_ISREG(st.st_mode);
+			start = pos = appending ? int64(st.st_size) : 0;
 		}
 	}
-	if(fd >= 0 && mode == APPEND)
-		pos = GetSize();
 	return fd >= 0;
 }
 
@@ -35,7 +40,16 @@ void FileStream::Close()
 {
 	if(fd < 0)
 		return;
-	if(close(fd) != 0)
+	if(appending) {
+		// The appended bytes count once they are on disk; a failed write or sync takes
+		// them all back, so that the file is as it was before this stream.
+		if(error || !SyncFile(fd)) {
+			error = true;
+			Sys().ftruncate(fd, start);
+		}
+		Sys().close(fd); // after a successful sync its result tells nothing new
+	}
+	else if(Sys().close(fd) != 0)
 		error = true;
 	fd = -1;
 }
@@ -43,45 +57,35 @@ void FileStream::Close()
 int64 FileStream::GetSize() const
 {
 	struct stat st;
-	return fd >= 0 && fstat(fd, &st) == 0 ? int64(st.st_size) : 0;
+	if(fd < 0)
+		return 0;
+	if(Sys().fstat(fd, &st) != 0) {
+		error = true;
+		return 0;
+	}
+	return int64(st.st_size);
 }
 
 size_t FileStream::Get(void* data, size_t size)
 {
-	size_t done = 0;
-	while(fd >= 0 && done < size) {
-		ssize_t n = read(fd, static_cast<char*>(data) + done, size - done);
-		if(n < 0 && errno == EINTR)
-			continue;
-		if(n < 0)
-			error = true;
-		if(n <= 0)
-			break;
-		done += size_t(n);
+	if(fd < 0)
+		return 0;
+	ssize_t n = ReadFull(fd, data, size);
+	if(n < 0) {
+		error = true;
+		return 0;
 	}
-	pos += int64(done);
-	return done;
+	pos += n;
+	return size_t(n);
 }
 
 void FileStream::Put(const void* data, size_t size)
 {
-	if(fd < 0) {
+	if(fd < 0 || error || !WriteFull(fd, data, size)) {
 		error = true;
 		return;
 	}
-	const char* p = static_cast<const char*>(data);
-	while(size > 0) {
-		ssize_t n = write(fd, p, size);
-		if(n < 0 && errno == EINTR)
-			continue;
-		if(n <= 0) {
-			error = true;
-			return;
-		}
-		p += n;
-		size -= size_t(n);
-		pos += n;
-	}
+	pos += int64(size);
 }
 
 int64 CopyStream(FileStream& dest, FileStream& src, int64 count)

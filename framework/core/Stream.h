@@ -1,5 +1,6 @@
 #pragma once
-// Unbuffered file streams with a sticky error flag, and copying between them.
+// Unbuffered file streams with a sticky error flag, and copying between them. They
+// read and write with the loops of FileIo.h.
 #include <framework/core/String.h>
 
 #include <cstddef>
@@ -8,7 +9,10 @@ namespace fw {
 
 class FileStream {
 public:
-	enum Mode { READ, APPEND };
+	enum Mode {
+		READ,
+		APPEND
+	};
 
 	FileStream() = default;
 	~FileStream() { Close(); }
@@ -16,14 +20,19 @@ public:
 	FileStream& operator=(const FileStream&) = delete;
 
 	// READ opens an existing file (not a folder); APPEND creates the file when it is
-	// missing (mode 0666 as the umask allows) and writes at its end.
+	// missing (mode 0666 as the umask allows) and writes at its end. An append either
+	// counts whole or not at all: Close syncs the appended bytes, and when a write or
+	// the sync has failed it cuts a regular file back to its length at Open.
 	bool Open(const String& path, Mode mode);
 	bool IsOpen() const { return fd >= 0; }
-	// Set by a failed read, write or close; stays set until the next Open.
+	// Set by a failed read, write, size, sync or close; stays set until the next Open. A
+	// failed write also fails every later Put.
 	bool IsError() const { return error; }
+	// Marks the stream failed, as a failed write would: an append is then taken back.
+	void SetError() { error = true; }
 	void Close();
 
-	int64 GetSize() const;
+	int64 GetSize() const; // 0 and the error flag set when it cannot be read
 	int64 GetPos() const { return pos; }
 	int64 GetLeft() const { return GetSize() - pos; } // bytes from here to the end
 
@@ -33,8 +42,10 @@ public:
 
 private:
 	int fd = -1;
-	bool error = false;
+	mutable bool error = false; // GetSize sets it too
 	int64 pos = 0;
+	int64 start = -1;       // the length of an appended file at Open
+	bool appending = false; // APPEND on a regular file
 };
 
 struct FileIn : FileStream {

@@ -1,6 +1,9 @@
 #include <framework/core/UsrLog.h>
 
-#include <cstdio>
+#include <framework/core/Stream.h>
+#include <framework/core/SysCalls.h>
+
+#include <fcntl.h>
 
 namespace fw {
 
@@ -28,18 +31,15 @@ void UsrLog(const char* line)
 {
 	if(!IsUsrLogActive())
 		return;
-	if(FILE* f = std::fopen(LogPath().c_str(), "a")) {
-		std::fputs(line ? line : "", f);
-		std::fputc('\n', f);
-		std::fclose(f);
-	}
+	FileAppend out(LogPath());
+	out.Put(String(line ? line : "") + "\n");
 }
 
 void DeleteUsrLog()
 {
 	if(!IsUsrLogActive())
 		return;
-	std::remove(LogPath().c_str());
+	Sys().unlinkat(AT_FDCWD, LogPath().c_str(), 0);
 	LogPath().clear();
 }
 

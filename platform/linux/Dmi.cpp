@@ -2,8 +2,8 @@
 
 #include <platform/SystemRoot.h>
 
-#include <fstream>
-#include <iterator>
+#include <framework/core/FileIo.h>
+
 #include <sys/stat.h>
 
 namespace platform {
@@ -24,11 +24,8 @@ std::optional<fw::String> ReadDmiField(const fw::String& name)
 {
 	if(name.empty() || name.find('/') != fw::String::npos)
 		return std::nullopt;
-	std::ifstream in(SystemFile(fw::String(dmiFolder) + "/" + name), std::ios::binary);
-	if(!in)
-		return std::nullopt;
-	fw::String text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	if(in.bad())
+	fw::String text;
+	if(!fw::LoadFile(SystemFile(fw::String(dmiFolder) + "/" + name), text))
 		return std::nullopt;
 	if(!text.empty() && text.back() == '\n')
 		text.pop_back();

@@ -1,15 +1,19 @@
 #include <platform/FileAttributes.h>
 
 #include <framework/core/FileSystem.h>
+#include <framework/core/SysCalls.h>
 
-#include <sys/stat.h>
+#include <cerrno>
+#include <fcntl.h>
 
 namespace platform {
+
+using fw::Sys;
 
 bool ReadReadOnly(const fw::String& path, bool& user, bool& group, bool& other)
 {
 	struct stat st;
-	if(stat(path.c_str(), &st) != 0)
+	if(Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
 		return false;
 	other = !(st.st_mode & S_IWOTH);
 	group = !(st.st_mode & S_IWGRP);
@@ -20,12 +24,17 @@ bool ReadReadOnly(const fw::String& path, bool& user, bool& group, bool& other)
 bool WriteReadOnly(const fw::String& path, bool user, bool group, bool other)
 {
 	struct stat st;
-	if(stat(path.c_str(), &st) != 0)
+	if(Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
 		return false;
 	mode_t allowed = ~fw::CurrentUmask();
 	mode_t mode = st.st_mode & 07777;
-	const struct { bool readOnly; mode_t bit; } classes[] = {
-		{user, S_IWUSR}, {group, S_IWGRP}, {other, S_IWOTH},
+	const struct {
+		bool readOnly;
+		mode_t bit;
+	} classes[] = {
+		{user, S_IWUSR},
+		{group, S_IWGRP},
+		{other, S_IWOTH},
 	};
 	for(const auto& c : classes) {
 		if(c.readOnly)
@@ -35,7 +44,12 @@ bool WriteReadOnly(const fw::String& path, bool user, bool group, bool other)
 	}
 	if(mode == (st.st_mode & 07777))
 		return true;
-	return chmod(path.c_str(), mode) == 0;
+	if(S_ISLNK(st.st_mode)) {
+		errno = EOPNOTSUPP;
+		return false;
+	}
+	// Not followed even when the entry has become a link since it was looked at.
+	return Sys().fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace platform

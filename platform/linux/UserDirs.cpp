@@ -1,11 +1,12 @@
 #include <platform/linux/UserDirs.h>
 
+#include <framework/core/FileIo.h>
 #include <framework/core/Path.h>
 #include <platform/SystemRoot.h>
 
 #include <framework/core/Env.h>
 
-#include <fstream>
+#include <sstream>
 
 namespace platform {
 
@@ -33,7 +34,9 @@ fw::String Trim(const fw::String& s)
 // next character, as the shell that reads user-dirs.dirs would do.
 bool FindAssignment(const fw::String& file, const fw::String& key, fw::String& value)
 {
-	std::ifstream in(SystemFile(file));
+	fw::String text;
+	fw::LoadFile(SystemFile(file), text);
+	std::istringstream in(text);
 	fw::String line;
 	while(std::getline(in, line)) {
 		line = Trim(line);

@@ -4,14 +4,19 @@
 #include <testing/TrashHome.h>
 
 #include <framework/core/FindFile.h>
+#include <framework/core/testing/OtherUser.h>
+#include <framework/core/testing/SysFaults.h>
 #include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <regex>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace fw;
 using fw::testing::ReadBack;
@@ -23,8 +28,13 @@ namespace {
 
 // Names that a shell or a command line could misread.
 const char* const awkwardNames[] = {
-	"plain.txt", "with blank.txt", "quote \"double\" 'single'", "K\xC3\xB6ln \xE2\x82\xAC.txt",
-	"-leading dash", "percent%20sign", "hash#and?question",
+	"plain.txt",
+	"with blank.txt",
+	"quote \"double\" 'single'",
+	"K\xC3\xB6ln \xE2\x82\xAC.txt",
+	"-leading dash",
+	"percent%20sign",
+	"hash#and?question",
 };
 
 } // namespace
@@ -57,8 +67,7 @@ TEST(Trash, InfoFileIsWrittenAsTheTrashFormatSays)
 	ASSERT_TRUE(platform::MoveToTrash(item));
 	String info = ReadBack(trash.Trash() + "/info/\xC3\xA9.txt.trashinfo");
 	std::smatch m;
-	ASSERT_TRUE(std::regex_match(info, m, std::regex(
-		"\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+	ASSERT_TRUE(std::regex_match(info, m, std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
 		<< info;
 	String encoded = tmp.Path() + "/a%20b/%C3%A9.txt";
 	EXPECT_EQ(m[1].str(), encoded);
@@ -133,15 +142,23 @@ TEST(Trash, FailuresLeaveNothingBehind)
 
 TEST(Trash, UnreadableTrashCannotBeCounted)
 {
-	if(fw::testing::RunningAsRoot())
-		GTEST_SKIP() << "root may read any folder";
 	TempFolder tmp;
 	TrashHome trash(tmp);
-	ASSERT_TRUE(platform::MoveToTrash(tmp.Write("x")));
-	chmod((trash.Trash() + "/files").c_str(), 0);
-	EXPECT_EQ(platform::TrashItemCount(), -1);
-	EXPECT_FALSE(platform::EmptyTrash());
-	chmod((trash.Trash() + "/files").c_str(), 0700);
+	auto body = [&] {
+		if(!platform::MoveToTrash(tmp.Write("x")))
+			return false;
+		chmod((trash.Trash() + "/files").c_str(), 0);
+		bool refused = platform::TrashItemCount() == -1 && !platform::EmptyTrash();
+		chmod((trash.Trash() + "/files").c_str(), 0700);
+		return refused;
+	};
+	if(fw::testing::CanRunAsOtherUser()) { // root may read any folder: be somebody else
+		chmod(tmp.Path().c_str(), 0777);
+		chmod(trash.DataHome().c_str(), 0777);
+		EXPECT_TRUE(fw::testing::RunAsOtherUser(body));
+	}
+	else
+		EXPECT_TRUE(body());
 }
 
 // A file system of its own in the temporary folder, when this machine lets us mount one.
@@ -152,7 +169,7 @@ protected:
 		mountPoint = tmp.Folder("other fs");
 		if(mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0)
 			GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
-			             << "); the rules for other file systems are not checked";
+						 << "); the rules for other file systems are not checked";
 		mounted = true;
 		// The mount list names only this file system, so no trash of the machine is touched.
 		String escaped;
@@ -203,4 +220,218 @@ TEST_F(OtherFileSystem, StickySharedTrashIsPreferredAndANonStickyOneIgnored)
 	ASSERT_TRUE(platform::MoveToTrash(tmp.Write("other fs/b")));
 	EXPECT_TRUE(FileExists(shared + "/" + Uid() + "/files/b"));
 	EXPECT_EQ(platform::TrashItemCount(), 2);
+}
+
+TEST(Trash, ThePathIsResolvedThroughLinksAsTheSystemDoes)
+{
+	TempFolder tmp;
+	TrashHome trash(tmp);
+	String real = tmp.Write("real/f", "real");
+	tmp.Folder("real/dir");
+	String here = tmp.Write("f", "here");
+	symlink((tmp / "real/dir").c_str(), (tmp / "L").c_str());
+	ASSERT_TRUE(platform::MoveToTrash(tmp / "L/../f")); // L/.. is "real", not "."
+	EXPECT_FALSE(FileExists(real));
+	EXPECT_EQ(ReadBack(here), "here");
+	String listed = RunProgram({"trash-list"}).output;
+	EXPECT_NE(listed.find(" " + real + "\n"), String::npos) << listed;
+	RunProgram({"trash-restore"}, tmp / "real", "0\n");
+	EXPECT_EQ(ReadBack(real), "real"); // back where the system meant
+	// A link given as the item itself is trashed as a link.
+	ASSERT_TRUE(platform::MoveToTrash(tmp / "L"));
+	struct stat st;
+	ASSERT_EQ(lstat((trash.Trash() + "/files/L").c_str(), &st), 0);
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+	EXPECT_TRUE(DirectoryExists(tmp / "real/dir"));
+	EXPECT_FALSE(platform::MoveToTrash(tmp / "real/.."));
+	EXPECT_TRUE(DirectoryExists(tmp / "real"));
+}
+
+TEST(Trash, LongNamesGetAShortUniqueNameAndAreRestoredUnderTheirOwn)
+{
+	TempFolder tmp;
+	TrashHome trash(tmp);
+	String work = tmp.Folder("work");
+	std::vector<String> names;
+	for(size_t length = 246; length <= 255; length++)
+		names.push_back(String(length - 4, 'n') + ".txt");
+	names.push_back(String(240, 'n') + ".other"); // the same beginning, another name
+	String euros;                                 // three bytes a character: a cut must not split one
+	while(euros.size() + 3 <= 255)
+		euros += "\xE2\x82\xAC";
+	names.push_back(euros);
+	for(const String& name : names)
+		ASSERT_TRUE(platform::MoveToTrash(tmp.Write("work/" + name, name))) << name.size();
+	EXPECT_EQ(platform::TrashItemCount(), fw::int64(names.size()));
+	for(FindFile ff(trash.Trash() + "/info/*"); ff; ff.Next())
+		EXPECT_LE(ff.GetName().size(), 255u);
+	String listed = RunProgram({"trash-list"}).output;
+	for(const String& name : names)
+		EXPECT_NE(listed.find(" " + work + "/" + name + "\n"), String::npos) << name.size();
+	for(size_t i = 0; i < names.size(); i++)
+		RunProgram({"trash-restore"}, work, "0\n");
+	for(const String& name : names)
+		EXPECT_EQ(ReadBack(work + "/" + name), name) << name.size();
+	EXPECT_EQ(platform::TrashItemCount(), 0);
+}
+
+TEST(Trash, EmptyingKeepsTheInfoFileOfAnItemThatStays)
+{
+	TempFolder tmp;
+	TrashHome trash(tmp);
+	auto body = [&] {
+		String stuck = tmp.Write("work/stuck/locked/file", "x");
+		String gone = tmp.Write("work/gone.txt", "y");
+		if(!platform::MoveToTrash(tmp / "work/stuck") || !platform::MoveToTrash(gone))
+			return false;
+		String locked = trash.Trash() + "/files/stuck/locked";
+		chmod(locked.c_str(), 0555); // its file cannot be deleted
+		bool emptied = platform::EmptyTrash();
+		bool kept = FileExists(trash.Trash() + "/info/stuck.trashinfo") &&
+		            !FileExists(trash.Trash() + "/info/gone.txt.trashinfo") &&
+		            FileExists(locked + "/file");
+		String listed = RunProgram({"trash-list"}).output;
+		bool restorable = listed.find(tmp / "work/stuck") != String::npos && listed.find("gone.txt") == String::npos;
+		chmod(locked.c_str(), 0755);
+		return !emptied && kept && restorable && platform::EmptyTrash() && platform::TrashItemCount() == 0;
+	};
+	if(fw::testing::CanRunAsOtherUser()) { // root may delete anything: be somebody else
+		chmod(tmp.Path().c_str(), 0777);
+		chmod(trash.DataHome().c_str(), 0777);
+		EXPECT_TRUE(fw::testing::RunAsOtherUser(body));
+	}
+	else
+		EXPECT_TRUE(body());
+}
+
+TEST(Trash, EveryFailingCallLeavesTheItemInPlaceOrWhollyInTheTrash)
+{
+	using namespace fw::testing;
+	TempFolder tmp;
+	TrashHome trash(tmp);
+	String item = tmp / "work/doc.txt";
+	auto reset = [&] {
+		DeleteFolderDeep(trash.Trash());
+		tmp.Write("work/doc.txt", "content");
+	};
+	ForEachFailingCall(
+		reset, [&] { return platform::MoveToTrash(item); }, [&](bool ok, const String& what) {
+		SCOPED_TRACE(what);
+		std::vector<String> inTrash;
+		for(const String& p : TreeListing(trash.Trash()))
+			if(p.back() != '/')
+				inTrash.push_back(p);
+		if(ok) {
+			EXPECT_FALSE(FileExists(item));
+			EXPECT_EQ(ReadBack(trash.Trash() + "/files/doc.txt"), "content");
+			EXPECT_EQ(inTrash, (std::vector<String>{"files/doc.txt", "info/doc.txt.trashinfo"}));
+		}
+		else {
+			EXPECT_EQ(ReadBack(item), "content");
+			EXPECT_EQ(inTrash, std::vector<String>{}); // no info file left behind
+		} });
+}
+
+// A second thread keeps swapping a folder inside a trashed item for a link to a folder
+// outside the trash while the trash is emptied: nothing outside may go.
+TEST(Trash, EmptyingNeverFollowsALinkSwappedIn)
+{
+	TempFolder tmp;
+	TrashHome trash(tmp);
+	const int files = 20;
+	for(int i = 0; i < files; i++)
+		tmp.Write("outside/f" + std::to_string(i), "keep");
+	for(int round = 0; round < 20; round++) {
+		SCOPED_TRACE(round);
+		for(int i = 0; i < files; i++)
+			tmp.Write("item/swap/f" + std::to_string(i), "x");
+		ASSERT_TRUE(platform::MoveToTrash(tmp / "item"));
+		std::atomic<bool> stop{false};
+		std::thread swapper([&] {
+			String swap = trash.Trash() + "/files/item/swap", aside = trash.Trash() + "/aside";
+			String outside = tmp / "outside";
+			while(!stop)
+				if(rename(swap.c_str(), aside.c_str()) == 0) {
+					symlink(outside.c_str(), swap.c_str());
+					unlink(swap.c_str());
+					rename(aside.c_str(), swap.c_str());
+				}
+		});
+		platform::EmptyTrash();
+		stop = true;
+		swapper.join();
+		platform::EmptyTrash();
+		DeleteFolderDeep(trash.Trash() + "/aside");
+		int kept = 0;
+		for(int i = 0; i < files; i++)
+			kept += ReadBack(tmp / ("outside/f" + std::to_string(i))) == "keep";
+		ASSERT_EQ(kept, files);
+	}
+}
+
+// The item's folder is swapped for a link to another folder while it is trashed: the
+// file that went is the one in the folder that the info file names.
+TEST(Trash, TheInfoFileNamesTheFileThatWentWhileFoldersAreSwapped)
+{
+	TempFolder tmp;
+	TrashHome trash(tmp);
+	for(int round = 0; round < 50; round++) {
+		SCOPED_TRACE(round);
+		tmp.Write("outside/f", "outside");
+		tmp.Write("tree/f", "inside");
+		std::atomic<bool> stop{false};
+		std::thread swapper([&] {
+			String tree = tmp / "tree", aside = tmp / "aside", outside = tmp / "outside";
+			while(!stop)
+				if(rename(tree.c_str(), aside.c_str()) == 0) {
+					symlink(outside.c_str(), tree.c_str());
+					unlink(tree.c_str());
+					rename(aside.c_str(), tree.c_str());
+				}
+		});
+		bool ok = platform::MoveToTrash(tmp / "tree/f");
+		stop = true;
+		swapper.join();
+		if(ok) {
+			String info = ReadBack(trash.Trash() + "/info/f.trashinfo");
+			String content = ReadBack(trash.Trash() + "/files/f");
+			bool fromOutside = info.find("Path=" + tmp / "outside/f\n") != String::npos;
+			// The tree's folder may have stood aside at that moment: then it is named there.
+			bool fromTree = info.find("Path=" + tmp / "tree/f\n") != String::npos ||
+			                info.find("Path=" + tmp / "aside/f\n") != String::npos;
+			ASSERT_TRUE(fromOutside || fromTree) << info;
+			EXPECT_EQ(content, fromOutside ? "outside" : "inside");
+		}
+		ASSERT_TRUE(DirectoryExists(tmp / "tree"));
+		DeleteFolderDeep(trash.Trash());
+	}
+}
+
+TEST(Trash, EveryFailingCallWhileEmptyingLeavesEachItemRestorable)
+{
+	using namespace fw::testing;
+	TempFolder tmp;
+	TrashHome trash(tmp);
+	auto reset = [&] {
+		platform::EmptyTrash();
+		for(const char* name : {"a.txt", "dir/inner/b.txt", "c"})
+			tmp.Write(String("work/") + name, name);
+		platform::MoveToTrash(tmp / "work/a.txt");
+		platform::MoveToTrash(tmp / "work/dir");
+		platform::MoveToTrash(tmp / "work/c");
+	};
+	ForEachFailingCall(
+		reset, [&] { return platform::EmptyTrash(); }, [&](bool ok, const String& what) {
+		SCOPED_TRACE(what);
+		std::vector<String> items, infos;
+		for(FindFile ff(trash.Trash() + "/files/*"); ff; ff.Next())
+			items.push_back(ff.GetName() + ".trashinfo");
+		for(FindFile ff(trash.Trash() + "/info/*"); ff; ff.Next())
+			infos.push_back(ff.GetName());
+		for(const String& item : items) // whatever stayed can still be restored
+			EXPECT_NE(std::find(infos.begin(), infos.end(), item), infos.end()) << item;
+		if(ok) {
+			EXPECT_TRUE(items.empty());
+			EXPECT_TRUE(infos.empty());
+		} }, {Fault::Eio});
 }

@@ -5,15 +5,22 @@
 #include <framework/core/FileSystem.h>
 #include <testing/TempFolder.h>
 
+#include <framework/core/testing/SysFaults.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace fw;
 using namespace talvex;
+using fw::testing::ForEachFailingCall;
 using fw::testing::ReadBack;
 using fw::testing::RunningAsRoot;
 using fw::testing::TempFolder;
+using fw::testing::TreeListing;
 
 namespace {
 
@@ -21,6 +28,12 @@ mode_t WriteBits(const String& path)
 {
 	struct stat st;
 	return stat(path.c_str(), &st) == 0 ? st.st_mode & 0222 : 0;
+}
+
+mode_t ModeOf(const String& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 } // namespace
@@ -43,7 +56,10 @@ TEST(AppendFileToFile, FailuresLeaveTheTargetAsItWas)
 	String target = tmp.Write("target", "keep");
 	String folder = tmp.Folder("folder");
 	String src = tmp.Write("src", "x");
-	struct Row { const char* why; String file, append; };
+	struct Row {
+		const char* why;
+		String file, append;
+	};
 	const Row rows[] = {
 		{"the appended file is missing", target, tmp / "missing"},
 		{"the appended file cannot be read", target, folder},
@@ -56,6 +72,54 @@ TEST(AppendFileToFile, FailuresLeaveTheTargetAsItWas)
 	EXPECT_EQ(ReadBack(target), "keep");
 	EXPECT_FALSE(FileExists(tmp / "new"));
 	EXPECT_FALSE(AppendFileToFile("/dev/full", src.c_str())); // the write fails
+}
+
+TEST(AppendFileToFile, EveryFailingCallLeavesTheTargetAsItWasOrAppendedWhole)
+{
+	TempFolder tmp;
+	const String old = "old bytes";
+	String part(150000, 'p');
+	String src = tmp.Write("src", part);
+	String target = tmp / "target";
+	for(bool exists : {true, false}) {
+		SCOPED_TRACE(exists ? "an existing target" : "a missing target (a copy)");
+		auto reset = [&] {
+			unlink(target.c_str());
+			if(exists)
+				tmp.Write("target", old);
+		};
+		reset();
+		const std::vector<String> listing = TreeListing(tmp.Path());
+		ForEachFailingCall(
+			reset, [&] { return AppendFileToFile(target.c_str(), src.c_str()); },
+			[&](bool ok, const String& what) {
+				SCOPED_TRACE(what);
+				String got = ReadBack(target);
+				if(ok) {
+					EXPECT_TRUE(got == (exists ? old + part : part)) << got.size() << " bytes";
+				}
+				else if(exists) {
+					EXPECT_EQ(got, old);
+				}
+				else {
+					EXPECT_FALSE(FileExists(target));
+				}
+				EXPECT_EQ(TreeListing(tmp.Path()).size(), listing.size() + (ok && !exists)); // no temporary
+			});
+	}
+}
+
+TEST(AppendTextToFile, EveryFailingCallLeavesTheFileAsItWasOrAppendedWhole)
+{
+	TempFolder tmp;
+	String target = tmp / "log";
+	String text(100000, 't');
+	ForEachFailingCall([&] { tmp.Write("log", "line\n"); }, [&] { return AppendTextToFile(target.c_str(), text.c_str()); },
+	                   [&](bool ok, const String& what) {
+						   SCOPED_TRACE(what);
+						   String got = ReadBack(target);
+						   EXPECT_TRUE(got == (ok ? "line\n" + text : "line\n")) << got.size() << " bytes";
+					   });
 }
 
 TEST(AppendTextToFile, CreatesAndAppendsWithoutAddingAnything)
@@ -72,7 +136,12 @@ TEST(AppendTextToFile, CreatesAndAppendsWithoutAddingAnything)
 
 TEST(JoinPath3, AddsASeparatorOnlyWhereNeitherSideHasOne)
 {
-	struct Row { String first; const char* second; const char* third; String joined; };
+	struct Row {
+		String first;
+		const char* second;
+		const char* third;
+		String joined;
+	};
 	const Row rows[] = {
 		{"/a", "b", "c.txt", "/a/b/c.txt"},
 		{"", "b", "c", "b/c"},
@@ -89,11 +158,21 @@ TEST(JoinPath3, AddsASeparatorOnlyWhereNeitherSideHasOne)
 
 TEST(IsShortcutFile, ExtensionIsExactlyDotLnk)
 {
-	struct Row { const char* path; bool shortcut; };
+	struct Row {
+		const char* path;
+		bool shortcut;
+	};
 	const Row rows[] = {
-		{"/a/b.lnk", true}, {"b.lnk", true}, {".lnk", true},
-		{"b.LNK", false}, {"x.Lnk", false}, {"b.lnk.txt", false},
-		{"/dir.lnk/", false}, {"/dir.lnk/x", false}, {"/a.b/c", false}, {"", false},
+		{"/a/b.lnk", true},
+		{"b.lnk", true},
+		{".lnk", true},
+		{"b.LNK", false},
+		{"x.Lnk", false},
+		{"b.lnk.txt", false},
+		{"/dir.lnk/", false},
+		{"/dir.lnk/x", false},
+		{"/a.b/c", false},
+		{"", false},
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.path);
@@ -167,17 +246,66 @@ TEST(MoveFileWithFlags, OverrideReadOnlyCarriesTheStateToTheTarget)
 	}
 }
 
-TEST(MoveFileWithFlags, FailedMoveStillAppliesTheStateToAnExistingTarget)
+TEST(MoveFileWithFlags, AFailedMoveLeavesBothFilesAsTheyWere)
 {
 	TempFolder tmp;
 	String from = tmp.Write("from", "from");
 	String to = tmp.Write("to", "to");
 	chmod(from.c_str(), 0444);
-	chmod(to.c_str(), 0644);
+	chmod(to.c_str(), 0664);
 	EXPECT_FALSE(MoveFileWithFlags(from.c_str(), to.c_str(), OVERRIDE_READONLY));
 	EXPECT_EQ(ReadBack(to), "to");
-	EXPECT_EQ(WriteBits(from), mode_t(S_IWUSR)); // left cleared
-	EXPECT_EQ(WriteBits(to), 0u);
+	EXPECT_EQ(ReadBack(from), "from");
+	EXPECT_EQ(ModeOf(from), 0444u); // the state goes back onto the file it came from
+	EXPECT_EQ(ModeOf(to), 0664u);   // and the file already there is not touched
+}
+
+TEST(MoveFileWithFlags, ANewFileAtTheTargetDuringTheMoveIsNeverReplaced)
+{
+	// Another thread creates the target (exclusively) while the move runs, after any
+	// check the move could make: whichever comes first wins, and the other is refused.
+	TempFolder tmp;
+	String from = tmp / "from", to = tmp / "to";
+	for(int round = 0; round < 2000; round++) {
+		tmp.Write("from", "moved");
+		std::atomic<bool> go{false};
+		bool rivalMade = false;
+		std::thread rival([&] {
+			while(!go) {
+			}
+			int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+			rivalMade = fd >= 0;
+			if(fd >= 0)
+				close(fd);
+		});
+		go = true;
+		bool moved = MoveFileWithFlags(from.c_str(), to.c_str(), 0);
+		rival.join();
+		ASSERT_NE(moved, rivalMade) << round;
+		ASSERT_EQ(ReadBack(to), moved ? "moved" : "") << round; // the rival's file survives
+		ASSERT_EQ(FileExists(from), !moved) << round;
+		unlink(from.c_str());
+		unlink(to.c_str());
+	}
+}
+
+TEST(MoveFileWithFlags, TheOverrideNeverChangesWhatALinkPointsTo)
+{
+	TempFolder tmp;
+	String outside = tmp.Write("outside/target", "keep");
+	chmod(outside.c_str(), 0444);
+	symlink(outside.c_str(), (tmp / "link").c_str());
+	ASSERT_TRUE(MoveFileWithFlags((tmp / "link").c_str(), (tmp / "moved").c_str(), OVERRIDE_READONLY));
+	EXPECT_EQ(GetSymLinkPath(tmp / "moved"), outside);
+	EXPECT_EQ(ModeOf(outside), 0444u);
+	EXPECT_TRUE(DeleteFileWithFlags((tmp / "moved").c_str(), OVERRIDE_READONLY));
+	EXPECT_EQ(ModeOf(outside), 0444u);
+	EXPECT_EQ(ReadBack(outside), "keep");
+	// Nor does marking a link: it has no state of its own to set.
+	symlink(outside.c_str(), (tmp / "link2").c_str());
+	EXPECT_FALSE(MarkReadOnly((tmp / "link2").c_str(), true));
+	EXPECT_TRUE(MarkReadOnly((tmp / "link2").c_str(), false));
+	EXPECT_EQ(ModeOf(outside), 0444u);
 }
 
 TEST(DeleteFileWithFlags, OverrideReadOnlyDeletesAProtectedFile)
@@ -218,7 +346,10 @@ TEST(FolderExistsWithFlags, ShortcutsCountOnlyWhenFollowed)
 	symlink("file", (tmp / "to-file.lnk").c_str());
 	symlink("missing", (tmp / "broken.lnk").c_str());
 	tmp.Write("plain.lnk");
-	struct Row { const char* name; bool plain, followed; };
+	struct Row {
+		const char* name;
+		bool plain, followed;
+	};
 	const Row rows[] = {
 		{"dir", true, true},
 		{"x.lnk", false, true},

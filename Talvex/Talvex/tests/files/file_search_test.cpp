@@ -1,5 +1,6 @@
 #include <Talvex/Talvex/FileSearch.h>
 
+#include <framework/core/testing/SysFaults.h>
 #include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -16,11 +17,14 @@ TEST(CompareFiles, ThreeWayAnswer)
 {
 	TempFolder tmp;
 	String block(8192, 'x');
-	struct Row { String a, b; int result; };
+	struct Row {
+		String a, b;
+		int result;
+	};
 	const Row rows[] = {
 		{"", "", 1},
 		{"abc", "abc", 1},
-		{"abc", "abcd", 0},   // a prefix is not equal
+		{"abc", "abcd", 0}, // a prefix is not equal
 		{"abd", "abc", 0},
 		{block + "y", block + "z", 0}, // differs only in the second block
 		{block + block, block + block, 1},
@@ -41,18 +45,21 @@ TEST(CompareFiles, ThreeWayAnswer)
 TEST(FileContainsText, FindsAContiguousRunOfBytes)
 {
 	TempFolder tmp;
-	struct Row { String content, text; int result; };
+	struct Row {
+		String content, text;
+		int result;
+	};
 	const Row rows[] = {
-		{"hello world", "hello", 1},  // at the very start
-		{"hello world", "world", 1},  // at the very end
-		{"aab", "ab", 1},             // after a failed partial match
+		{"hello world", "hello", 1}, // at the very start
+		{"hello world", "world", 1}, // at the very end
+		{"aab", "ab", 1},            // after a failed partial match
 		{"aaab", "aab", 1},
 		{"abababc", "ababc", 1},
-		{"hello", "Hello", 0},        // case counts
+		{"hello", "Hello", 0}, // case counts
 		{"hello", "hello!", 0},
 		{"K\xC3\xB6ln", "\xC3\xB6", 1},
 		{String("a\0b\xff", 4), String("\0b\xff", 3), 1},
-		{"anything", "", 0},          // an empty text is never found
+		{"anything", "", 0}, // an empty text is never found
 		{"", "a", 0},
 	};
 	for(const Row& r : rows) {
@@ -61,6 +68,42 @@ TEST(FileContainsText, FindsAContiguousRunOfBytes)
 	}
 	EXPECT_EQ(FileContainsText((tmp / "missing").c_str(), "a"), -1);
 	EXPECT_EQ(FileContainsText(tmp.Path().c_str(), "a"), -1);
+}
+
+TEST(FileSearch, AReadErrorAnywhereIsAnError)
+{
+	using namespace fw::testing;
+	TempFolder tmp;
+	String data(100000, 'd');
+	String a = tmp.Write("a", data), b = tmp.Write("b", data);
+	String text = "not in there";
+	int compareReads = CountSysCalls([&] { CompareFiles(a.c_str(), b.c_str()); }, SysCall::Read);
+	ASSERT_GT(compareReads, 4);
+	for(int n = 1; n <= compareReads; n++) {
+		SCOPED_TRACE(n);
+		SysFault fault(SysCall::Read, n, Fault::Eio);
+		EXPECT_EQ(CompareFiles(a.c_str(), b.c_str()), -1);
+	}
+	int searchReads = CountSysCalls([&] { FileContainsText(a.c_str(), text); }, SysCall::Read);
+	ASSERT_GT(searchReads, 1);
+	for(int n = 1; n <= searchReads; n++) {
+		SCOPED_TRACE(n);
+		SysFault fault(SysCall::Read, n, Fault::Eio);
+		EXPECT_EQ(FileContainsText(a.c_str(), text), -1);
+	}
+	for(Fault f : {Fault::Eintr, Fault::Short}) { // retried: no error
+		SysFault fault(SysCall::Read, 2, f);
+		EXPECT_EQ(CompareFiles(a.c_str(), b.c_str()), 1);
+	}
+	// The search of a tree reports such a file as one it could not search.
+	List errors;
+	List found;
+	{
+		SysFault fault(SysCall::Read, 1, Fault::Eio);
+		found = FindFilesUnder(tmp.Path(), "a", "d", errors);
+	}
+	EXPECT_EQ(found, List{});
+	EXPECT_EQ(errors, List{a + ": Impossible to open file"});
 }
 
 TEST(FileSearch, NamedPipeIsAnErrorNotAWaitForAWriter)
@@ -76,7 +119,11 @@ TEST(FileSearch, NamedPipeIsAnErrorNotAWaitForAWriter)
 
 TEST(NameFilterPasses, EveryIncludeAndNoExclude)
 {
-	struct Row { const char* name; List includes, excludes; bool passes; };
+	struct Row {
+		const char* name;
+		List includes, excludes;
+		bool passes;
+	};
 	const Row rows[] = {
 		{"main.cpp", {"*.cpp", "*.h"}, {}, false}, // must match both
 		{"main.h", {"*.cpp", "*.h"}, {}, false},

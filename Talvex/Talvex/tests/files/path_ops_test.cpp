@@ -17,7 +17,9 @@ using fw::testing::TempFolder;
 
 TEST(PathOps, ParentFolder)
 {
-	struct Row { String path, parent; };
+	struct Row {
+		String path, parent;
+	};
 	const Row rows[] = {
 		{"/a/b", "/a"},
 		{"/a/b/", "/a"},
@@ -28,7 +30,7 @@ TEST(PathOps, ParentFolder)
 		{"name.txt", ""},
 		{"abc", ""},
 		{"a/b", "a"},
-		{"/a//", "/a"}, // only one trailing separator is ignored
+		{"/a//", "/a"},   // only one trailing separator is ignored
 		{"C:\\a\\b", ""}, // a backslash is no separator here
 	};
 	for(const Row& r : rows) {
@@ -43,7 +45,9 @@ TEST(PathOps, ParentFolder)
 
 TEST(PathOps, NextFolderBelow)
 {
-	struct Row { String base, path, next; };
+	struct Row {
+		String base, path, next;
+	};
 	const Row rows[] = {
 		{"/a", "/a/b/c/d.txt", "/a/b"},
 		{"/a/", "/a/b/c/d.txt", "/a/b"},
@@ -65,7 +69,9 @@ TEST(PathOps, PathWithDiskCaseSpellsNamesAsStored)
 	tmp.Write("Program Files/a*b");
 	tmp.Write("Program Files/aXYb");
 	String base = tmp.Path();
-	struct Row { String path, result; };
+	struct Row {
+		String path, result;
+	};
 	const Row rows[] = {
 		{base + "/program files/x.txt", base + "/Program Files/X.txt"},
 		{base + "/PROGRAM FILES/k\xC3\xB6LN", base + "/Program Files/K\xC3\xB6ln"},
@@ -89,6 +95,30 @@ TEST(PathOps, PathWithDiskCaseSpellsNamesAsStored)
 	String cwd = GetCurrentDirectory();
 	ASSERT_EQ(chdir(before.c_str()), 0);
 	EXPECT_EQ(relative, cwd + "/Program Files/X.txt");
+}
+
+TEST(PathOps, PathWithDiskCasePrefersTheExactlyNamedTwin)
+{
+	TempFolder tmp;
+	tmp.Write("A/ABC", "upper");
+	tmp.Write("A/abc", "lower");
+	tmp.Write("A/Only", "only");
+	tmp.Write("A/\xC3\x84.txt"); // non-ASCII letters have no case here
+	String base = tmp.Path();
+	struct Row {
+		String path, result;
+	};
+	const Row rows[] = {
+		{base + "/A/abc", base + "/A/abc"},
+		{base + "/A/ABC", base + "/A/ABC"},
+		{base + "/A/Abc", base + "/A/ABC"}, // no exact twin: the first without regard to case
+		{base + "/a/only", base + "/A/Only"},
+		{base + "/A/\xC3\xA4.txt", ""},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.path);
+		EXPECT_EQ(PathWithDiskCase(r.path), r.result);
+	}
 }
 
 TEST(PathOps, CreateFolderWithParents)
@@ -122,6 +152,24 @@ TEST(DeleteMatching, DeletesMatchesThenTheFolderWhenEmpty)
 
 	EXPECT_TRUE(DeleteMatching((tmp / "t/*.txt").c_str(), 0));
 	EXPECT_FALSE(DirectoryExists(tmp / "t"));
+}
+
+TEST(DeleteMatching, ALiteralNameDeletesOnlyTheEntryOfThatName)
+{
+	TempFolder tmp;
+	tmp.Write("Bd/a.txt");
+	tmp.Write("Bd/A.TXT", "twin");
+	EXPECT_FALSE(DeleteMatching((tmp / "Bd/a.txt").c_str(), 0));
+	EXPECT_FALSE(FileExists(tmp / "Bd/a.txt"));
+	EXPECT_EQ(ReadBack(tmp / "Bd/A.TXT"), "twin");
+	// Without an exact entry, the name still finds its one match in another case.
+	tmp.Write("Cd/Report.TXT");
+	tmp.Write("Cd/keep");
+	EXPECT_FALSE(DeleteMatching((tmp / "Cd/report.txt").c_str(), 0));
+	EXPECT_FALSE(FileExists(tmp / "Cd/Report.TXT"));
+	// Wildcards still match without regard to case.
+	EXPECT_TRUE(DeleteMatching((tmp / "Bd/*.txt").c_str(), 0));
+	EXPECT_FALSE(DirectoryExists(tmp / "Bd"));
 }
 
 TEST(DeleteMatching, LiteralFolderNameTakesTheFolderAndItsEmptyParent)

@@ -2,6 +2,7 @@
 #include <framework/core/FindFile.h>
 #include <framework/core/Stream.h>
 
+#include <framework/core/testing/OtherUser.h>
 #include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -33,7 +34,10 @@ TEST(FileSystem, ExistenceOfEachKindOfEntry)
 	symlink("dir", (tmp / "link-to-dir").c_str());
 	symlink("dir", (tmp / "short.lnk").c_str());
 	symlink("nowhere", (tmp / "dangling").c_str());
-	struct Row { String name; bool file, folder; };
+	struct Row {
+		String name;
+		bool file, folder;
+	};
 	const Row rows[] = {
 		{"file \"q\"", true, false},
 		{"dir", false, true},
@@ -84,15 +88,18 @@ TEST(FileSystem, FailedFileCopyLeavesTheTargetAlone)
 
 TEST(FileSystem, WriteProtectedTargetIsNotReplaced)
 {
-	if(RunningAsRoot())
-		GTEST_SKIP() << "root may write to any file";
 	TempFolder tmp;
 	String from = tmp.Write("from", "new");
 	String to = tmp.Write("to", "old");
 	chmod(to.c_str(), 0444);
-	EXPECT_FALSE(FileCopy(from, to));
-	EXPECT_FALSE(SaveFile(to, "new"));
-	EXPECT_FALSE(FileDelete(to));
+	auto refused = [&] { return !FileCopy(from, to) && !SaveFile(to, "new") && !FileDelete(to); };
+	if(RunningAsRoot()) { // root may write to any file: try it as somebody else
+		chmod(tmp.Path().c_str(), 0777);
+		chown(to.c_str(), fw::testing::otherUid, fw::testing::otherGid);
+		EXPECT_TRUE(fw::testing::RunAsOtherUser(refused));
+	}
+	else
+		EXPECT_TRUE(refused());
 	EXPECT_EQ(ReadBack(to), "old");
 }
 
@@ -183,7 +190,10 @@ TEST(FileSystem, OnlyFileContentIsOpenedForReading)
 	String file = tmp.Write("file", "data");
 	String pipe = tmp / "pipe";
 	ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-	struct Row { String path; int error; };
+	struct Row {
+		String path;
+		int error;
+	};
 	const Row rows[] = {
 		{file, 0},
 		{tmp.Path(), EISDIR},

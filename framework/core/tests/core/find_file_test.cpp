@@ -44,7 +44,8 @@ TEST(FindFile, DescribesEachEntryWithoutFollowingLinks)
 	tmp.Folder("sub");
 	ASSERT_EQ(symlink("sub", (tmp / "to-sub").c_str()), 0);
 	ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "f.bin").c_str(),
-	                    (const timespec[2]){{0, UTIME_OMIT}, {1'000'000'000, 0}}, 0), 0);
+	                    (const timespec[2]){{0, UTIME_OMIT}, {1'000'000'000, 0}}, 0),
+	          0);
 
 	FindFile ff(tmp / "*");
 	ASSERT_TRUE(ff);

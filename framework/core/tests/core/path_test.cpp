@@ -8,7 +8,9 @@ using namespace fw;
 
 TEST(Path, AppendFileNamePutsOneSeparatorOnlyWhereNeitherSideHasOne)
 {
-	struct Row { String folder, name, joined; };
+	struct Row {
+		String folder, name, joined;
+	};
 	const Row rows[] = {
 		{"/a", "b", "/a/b"},
 		{"/a/", "b", "/a/b"},
@@ -26,11 +28,13 @@ TEST(Path, AppendFileNamePutsOneSeparatorOnlyWhereNeitherSideHasOne)
 
 TEST(Path, ComponentsSplitAtSlashOnly)
 {
-	struct Row { String path, name, title, ext, folder, directory; };
+	struct Row {
+		String path, name, title, ext, folder, directory;
+	};
 	const Row rows[] = {
 		{"/a/b.txt", "b.txt", "b", ".txt", "/a", "/a/"},
 		{"/a/b.tar.gz", "b.tar.gz", "b.tar", ".gz", "/a", "/a/"},
-		{"/a.b/c", "c", "c", "", "/a.b", "/a.b/"},   // a dot in a folder is no extension
+		{"/a.b/c", "c", "c", "", "/a.b", "/a.b/"}, // a dot in a folder is no extension
 		{"b.lnk", "b.lnk", "b", ".lnk", "", ""},
 		{".lnk", ".lnk", "", ".lnk", "", ""},
 		{"/dir.lnk/", "", "", "", "/dir.lnk", "/dir.lnk/"},
@@ -51,7 +55,9 @@ TEST(Path, ComponentsSplitAtSlashOnly)
 
 TEST(Path, GetFullPathNormalisesTheText)
 {
-	struct Row { String path, full; };
+	struct Row {
+		String path, full;
+	};
 	const Row rows[] = {
 		{"/a/b/../c", "/a/c"},
 		{"/a/./b//c", "/a/b/c"},

@@ -1,0 +1,205 @@
+#include <framework/core/FileReplace.h>
+
+#include <framework/core/FileSystem.h>
+#include <framework/core/FolderAt.h>
+#include <framework/core/Path.h>
+#include <framework/core/SysCalls.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fw {
+
+namespace {
+
+// A short hidden name: the target's name plus a suffix could pass the name limit.
+String TemporaryName()
+{
+	static std::atomic<uint64> counter{0};
+	uint64 x = uint64(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+	           (uint64(getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+	x ^= x >> 31;
+	x *= 0xBF58476D1CE4E5B9ull;
+	x ^= x >> 29;
+	static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+	String name = ".talvex-";
+	for(int i = 0; i < 8; i++, x /= 36)
+		name += digits[x % 36];
+	return name;
+}
+
+} // namespace
+
+FileReplacement::~FileReplacement()
+{
+	Abandon();
+}
+
+void FileReplacement::SetTimes(const timespec& access, const timespec& write)
+{
+	times[0] = access;
+	times[1] = write;
+	timesSet = true;
+}
+
+bool FileReplacement::Open()
+{
+	Abandon();
+	failed = false;
+	owner = uid_t(-1);
+	group = gid_t(-1);
+	target = path;
+	String dir;
+	if(base >= 0) {
+		name = GetFileName(path);
+		dir = GetFileDirectory(path);
+		if(name.empty() || name == "." || name == "..") {
+			errno = EISDIR;
+			return false;
+		}
+		folder.Reset(OpenFolderBeneath(base, dir));
+	}
+	else {
+		struct stat st;
+		bool looked = Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+		if(!looked && errno != ENOENT)
+			return false; // whatever is there, it may not be lost to a failed look
+		if(looked && S_ISLNK(st.st_mode)) {
+			char* resolved = Sys().realpath(path.c_str(), nullptr);
+			if(!resolved) {
+				if(errno != ENOENT)
+					return false;
+				// A dangling link: there is no old file to keep, so it is written through.
+				int in = OpenAt(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, NewFileMode());
+				fd.Reset(in);
+				return in >= 0;
+			}
+			target = resolved;
+			std::free(resolved);
+		}
+		name = GetFileName(target);
+		dir = GetFileDirectory(target);
+		if(name.empty()) {
+			errno = EISDIR;
+			return false;
+		}
+		folder.Reset(OpenFolder(dir.empty() ? String(".") : dir));
+	}
+	if(!folder)
+		return false;
+	switch(CheckTarget()) {
+	case Checked::Refused: return false;
+	case Checked::InPlace: return true;
+	case Checked::Replace: break;
+	}
+	for(int attempt = 0; attempt < 100; attempt++) {
+		String candidate = TemporaryName();
+		int out = Sys().openat(folder.Get(), candidate.c_str(),
+		                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+		if(out >= 0) {
+			fd.Reset(out);
+			temporary = candidate;
+			return true;
+		}
+		if(errno != EEXIST && errno != EINTR)
+			return false;
+	}
+	return false;
+}
+
+FileReplacement::Checked FileReplacement::CheckTarget()
+{
+	struct stat st;
+	if(Sys().fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+		// Only a missing file is new: whatever is there may not be lost to a failed look.
+		return errno == ENOENT ? Checked::Replace : Checked::Refused;
+	if(S_ISLNK(st.st_mode)) { // never written through (a path's link was resolved above)
+		errno = ELOOP;
+		return Checked::Refused;
+	}
+	if(S_ISDIR(st.st_mode)) {
+		errno = EISDIR;
+		return Checked::Refused;
+	}
+	if(base >= 0 && !S_ISREG(st.st_mode)) { // inside a tree only files are replaced
+		errno = EINVAL;
+		return Checked::Refused;
+	}
+	// Opening for writing is the check that the caller may change the file; it does not
+	// change it. O_NONBLOCK: a named pipe without a reader must not wait.
+	Fd check(OpenAt(folder.Get(), name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+	if(!check || Sys().fstat(check.Get(), &st) != 0)
+		return Checked::Refused;
+	if(!S_ISREG(st.st_mode)) {
+		Sys().fcntl(check.Get(), F_SETFL, 0);
+		fd = std::move(check);
+		return Checked::InPlace;
+	}
+	oldMode = st.st_mode & 07777;
+	owner = st.st_uid;
+	group = st.st_gid;
+	return Checked::Replace;
+}
+
+bool FileReplacement::Write(const void* data, size_t size)
+{
+	if(failed || !fd)
+		return false;
+	if(!WriteFull(fd.Get(), data, size))
+		failed = true;
+	return !failed;
+}
+
+bool FileReplacement::Commit()
+{
+	if(failed || !fd) {
+		int saved = errno;
+		Abandon();
+		errno = saved ? saved : EBADF;
+		return false;
+	}
+	if(temporary.empty()) { // written in place
+		bool ok = fd.Close();
+		failed = true;
+		return ok;
+	}
+	int in = fd.Get();
+	if(owner != uid_t(-1) && Sys().fchown(in, owner, group) != 0)
+		Sys().fchown(in, uid_t(-1), group); // the group alone where the owner cannot be given
+	bool ok = Sys().fchmod(in, modeSet ? mode : owner != uid_t(-1) ? oldMode
+	                                                               : NewFileMode()) == 0 &&
+	          (!timesSet || Sys().futimens(in, times) == 0) && SyncFile(in) && fd.Close() &&
+	          Sys().renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0;
+	if(!ok) {
+		int saved = errno;
+		Abandon();
+		errno = saved;
+		return false;
+	}
+	temporary.clear();
+	// The rename is done: a failed sync of the folder cannot undo it, so it only
+	// leaves the new name less durable.
+	SyncFile(folder.Get());
+	folder.Reset();
+	failed = true; // committed: nothing more to write
+	return true;
+}
+
+void FileReplacement::Abandon()
+{
+	fd.Reset();
+	if(!temporary.empty()) {
+		int saved = errno;
+		Sys().unlinkat(folder.Get(), temporary.c_str(), 0);
+		errno = saved;
+		temporary.clear();
+	}
+	folder.Reset();
+	failed = true;
+}
+
+} // namespace fw
