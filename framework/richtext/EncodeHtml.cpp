@@ -4,6 +4,7 @@
 #include <framework/core/Path.h>
 #include <framework/core/Text.h>
 #include <framework/draw/Font.h>
+#include <framework/richtext/Utf8Text.h>
 #include <framework/draw/ImageDraw.h>
 #include <framework/draw/Png.h>
 
@@ -17,36 +18,13 @@ namespace fw {
 namespace {
 
 constexpr int kMaxPictureSide = 4096;
-
-void AppendEscaped(String& out, const String& text)
-{
-	for(char c : text) {
-		switch(c) {
-		case '&': out += "&amp;"; break;
-		case '<': out += "&lt;"; break;
-		case '>': out += "&gt;"; break;
-		case '"': out += "&quot;"; break;
-		case '\'': out += "&#39;"; break;
-		default:
-			if(static_cast<unsigned char>(c) >= 32 || c == '\t' || c == '\n')
-				out += c; // other control characters are not allowed in HTML
-			break;
-		}
-	}
-}
+constexpr size_t kMaxLink = 2048; // bytes; browsers take no longer addresses
 
 String Escaped(const String& text)
 {
 	String out;
-	AppendEscaped(out, text);
+	detail::AppendMarkupEscaped(out, text);
 	return out;
-}
-
-String Hex(Color c)
-{
-	char buf[8];
-	std::snprintf(buf, sizeof(buf), "#%02X%02X%02X", c.GetR(), c.GetG(), c.GetB());
-	return buf;
 }
 
 String Px(int v)
@@ -91,8 +69,8 @@ std::vector<std::pair<String, String>> CharProperties(const CharFormat& f, Zoom 
 		{"text-decoration-style", f.dashed ? "dashed" : "solid"},
 		{"font-variant", f.capitals ? "small-caps" : "normal"},
 		{"vertical-align", f.script == CharFormat::SUPERSCRIPT ? "super" : f.script == CharFormat::SUBSCRIPT ? "sub" : "baseline"},
-		{"color", f.ink.IsNull() ? String("#000000") : Hex(f.ink)},
-		{"background-color", f.paper.IsNull() ? String("transparent") : Hex(f.paper)},
+		{"color", f.ink.IsNull() ? String("#000000") : detail::HexColor(f.ink)},
+		{"background-color", f.paper.IsNull() ? String("transparent") : detail::HexColor(f.paper)},
 	};
 }
 
@@ -155,6 +133,7 @@ private:
 	int tolerance;
 	String pictureBase;
 	std::vector<Picture> pictures;
+	String openLink; // the href of the open A element, unmapped
 
 	String ParaClass(const RichPara::Format& f)
 	{
@@ -186,10 +165,10 @@ private:
 		return link;
 	}
 
-	// The run's text with the escape map applied, HTML-escaped.
-	String RunText(const String& text, bool capitals) const
+	// The run's text with the escape map applied, HTML-escaped (capitals are a CSS
+	// font variant).
+	String RunText(const String& source) const
 	{
-		String source = capitals ? ToUpper(text) : text;
 		if(escape.IsEmpty())
 			return Escaped(source);
 		String result;
@@ -205,11 +184,11 @@ private:
 				}
 			}
 			if(best >= 0) {
-				AppendEscaped(result, escape[best]);
+				detail::AppendMarkupEscaped(result, escape[best]);
 				i += bestLen;
 			}
 			else {
-				AppendEscaped(result, String(1, source[i]));
+				detail::AppendMarkupEscaped(result, String(1, source[i]));
 				i++;
 			}
 		}
@@ -224,9 +203,7 @@ private:
 		for(size_t i = 0; i < own.size(); i++)
 			if(own[i] != base[i])
 				diff.push_back(own[i]);
-		bool link = !f.link.empty() && !IsScriptLink(f.link);
-		if(link)
-			out += "<a href=\"" + Escaped(Link(f.link)) + "\">";
+		SetLink(f.link);
 		String lang = ToAsciiLower(f.language.Get());
 		bool span = !diff.empty() || lang != baseLang;
 		if(span) {
@@ -240,11 +217,29 @@ private:
 		if(part.IsObject())
 			Object(part.object);
 		else
-			out += RunText(part.text, f.capitals);
+			out += RunText(part.text);
 		if(span)
 			out += "</span>";
-		if(link)
+	}
+
+	// Consecutive runs with one link share one A element. Links that cannot be
+	// followed safely, and links too long for a browser to take, are left out.
+	void SetLink(const String& link)
+	{
+		bool usable = !link.empty() && link.size() <= kMaxLink && !IsScriptLink(link);
+		const String& wanted = usable ? link : String();
+		if(wanted == openLink)
+			return;
+		CloseLink();
+		if(!wanted.empty())
+			out += "<a href=\"" + Escaped(Link(wanted)) + "\">";
+		openLink = wanted;
+	}
+	void CloseLink()
+	{
+		if(!openLink.empty())
 			out += "</a>";
+		openLink.clear();
 	}
 
 	void Para(const RichPara& para)
@@ -277,6 +272,7 @@ private:
 					RichPara::Part head = p;
 					head.text = p.text.substr(0, tab);
 					Run(head, base, lang);
+					CloseLink();
 					out += "</span>";
 					RichPara::Part rest = p;
 					rest.text = p.text.substr(tab + 1);
@@ -285,14 +281,17 @@ private:
 					box.clear();
 					break;
 				}
-				if(!box.empty())
+				if(!box.empty()) {
+					CloseLink();
 					out += "</span>";
+				}
 			}
 			else
 				out += "&bull; </span>";
 		}
 		for(size_t i = first; i < para.part.size(); i++)
 			Run(para.part[i], base, lang);
+		CloseLink();
 		if(para.part.empty())
 			out += "&nbsp;"; // an empty paragraph keeps the height of a line
 		out += "</p>\n";
@@ -305,7 +304,7 @@ private:
 		out += "<div style=\"margin:0 " + Px(zoom * f.rm) + " 0 " + Px(zoom * f.lm) + "\">";
 		out += "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" style=\"border-collapse:collapse;";
 		if(!f.frameColor.IsNull() && f.frame > 0)
-			out += "border:" + Px(std::max(zoom * f.frame, 1)) + " solid " + Hex(f.frameColor) + ";";
+			out += "border:" + Px(std::max(zoom * f.frame, 1)) + " solid " + detail::HexColor(f.frameColor) + ";";
 		out += "\">\n";
 		int64 total = 0;
 		for(int w : f.column)
@@ -345,9 +344,9 @@ private:
 		String style = "padding:" + Px(zoom * f.tm) + " " + Px(zoom * f.rm) + " " + Px(zoom * f.bm) + " " +
 		               Px(zoom * f.lm) + ";";
 		if(!f.color.IsNull())
-			style += "background-color:" + Hex(f.color) + ";";
+			style += "background-color:" + detail::HexColor(f.color) + ";";
 		if(!table.gridColor.IsNull() && table.grid > 0)
-			style += "border:" + Px(std::max(zoom * table.grid, 1)) + " solid " + Hex(table.gridColor) + ";";
+			style += "border:" + Px(std::max(zoom * table.grid, 1)) + " solid " + detail::HexColor(table.gridColor) + ";";
 		if(f.minHeight > 0)
 			style += "height:" + Px(zoom * f.minHeight) + ";";
 		out += "<td valign=\"top\" style=\"" + Escaped(style) + "\">";

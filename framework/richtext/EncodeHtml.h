@@ -15,7 +15,8 @@ namespace fw {
 // - Lengths and font sizes are dots scaled by `zoom` into pixels.
 // - A link that is a key of `links` is written as its value; one of the form
 //   key + "#" + rest as the key's value + "#" + rest; any other as it stands.
-//   "javascript:", "vbscript:" and "data:" links are not written as links.
+//   "javascript:", "vbscript:" and "data:" links, and links over 2048 bytes, are not
+//   written as links. Consecutive runs with one link share one A element.
 // - A labelled paragraph starts with an anchor named by the label's value in
 //   `labels`, or by the label itself when it is no key there.
 // - Tables are TABLE elements, header rows in THEAD; nested tables nest.

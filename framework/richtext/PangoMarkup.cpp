@@ -1,37 +1,13 @@
 #include <framework/richtext/PangoMarkup.h>
 
 #include <framework/draw/Font.h>
+#include <framework/richtext/Utf8Text.h>
 
 #include <cstdio>
 
 namespace fw {
 
 namespace {
-
-void AppendEscaped(String& out, const String& text)
-{
-	for(char c : text) {
-		unsigned char u = c;
-		switch(c) {
-		case '&': out += "&amp;"; break;
-		case '<': out += "&lt;"; break;
-		case '>': out += "&gt;"; break;
-		case '\'': out += "&apos;"; break;
-		case '"': out += "&quot;"; break;
-		default:
-			if(u >= 32 || c == '\t' || c == '\n')
-				out += c;
-			break;
-		}
-	}
-}
-
-String Hex(Color c)
-{
-	char buf[8];
-	std::snprintf(buf, sizeof(buf), "#%02X%02X%02X", c.GetR(), c.GetG(), c.GetB());
-	return buf;
-}
 
 class MarkupWriter {
 public:
@@ -94,9 +70,9 @@ private:
 			attrs += " variant=\"smallcaps\"";
 		Color ink = !f.link.empty() && f.ink == Color(0, 0, 0) ? Color(0, 0, 255) : f.ink;
 		if(!ink.IsNull() && ink != Color(0, 0, 0))
-			attrs += " foreground=\"" + Hex(ink) + "\"";
+			attrs += " foreground=\"" + detail::HexColor(ink) + "\"";
 		if(!f.paper.IsNull())
-			attrs += " background=\"" + Hex(f.paper) + "\"";
+			attrs += " background=\"" + detail::HexColor(f.paper) + "\"";
 		String body = Escaped(text);
 		if(f.script == CharFormat::SUPERSCRIPT)
 			body = "<sup>" + body + "</sup>";
@@ -108,7 +84,7 @@ private:
 	static String Escaped(const String& text)
 	{
 		String out;
-		AppendEscaped(out, text);
+		detail::AppendMarkupEscaped(out, text);
 		return out;
 	}
 };

@@ -195,6 +195,7 @@ private:
 
 bool QtfReader::ReadArgument(size_t& q, char terminator, String& out)
 {
+	out.clear();
 	String bytes;
 	while(q < n) {
 		unsigned char c = s[q++];
@@ -268,6 +269,7 @@ void QtfReader::ApplyStyle(int number, RichParaFormat& f)
 bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
 {
 	int v;
+	String arg;
 	while(q < n) {
 		unsigned char c = s[q++];
 		switch(c) {
@@ -285,13 +287,11 @@ bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
 		case 'C': f.face = Font::COURIER; break;
 		case 'G': f.face = Font::STDFONT; break;
 		case 'S': f.face = Font::STDFONT; break; // seen in no file; read as the standard face
-		case '!': {
-			String name;
-			if(!ReadArgument(q, '!', name))
+		case '!':
+			if(!ReadArgument(q, '!', arg))
 				return false;
-			f.face = FaceByName(name);
+			f.face = FaceByName(arg);
 			break;
-		}
 		case '+':
 			if(ReadNumber(q, v))
 				f.height = std::clamp(v, 1, kMaxHeight);
@@ -311,35 +311,28 @@ bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
 			f.language = lang == "-" ? String() : lang;
 			break;
 		}
-		case '^': {
-			String link;
-			if(!ReadArgument(q, '^', link))
+		// Arguments run to their terminator; one that never ends fails the list.
+		case '^':
+			if(!ReadArgument(q, '^', arg))
 				return false;
-			f.link = link;
+			f.link = arg;
 			break;
-		}
-		case 'I': {
-			String entry;
-			if(!ReadArgument(q, ';', entry))
+		case 'I':
+			if(!ReadArgument(q, ';', arg))
 				return false;
-			f.indexEntry = entry;
+			f.indexEntry = arg;
 			break;
-		}
-		case ':': {
-			String label;
-			if(!ReadArgument(q, ':', label))
+		case ':':
+			if(!ReadArgument(q, ':', arg))
 				return false;
-			f.label = label;
+			f.label = arg;
 			break;
-		}
-		case '{': {
-			String charset;
-			if(!ReadArgument(q, '}', charset))
+		case '{':
+			if(!ReadArgument(q, '}', arg))
 				return false;
 			if(doc.charset.empty())
-				doc.charset = charset;
+				doc.charset = arg;
 			break;
-		}
 		case '<': f.align = ParaFormat::LEFT; break;
 		case '=': f.align = ParaFormat::CENTER; break;
 		case '>': f.align = ParaFormat::RIGHT; break;

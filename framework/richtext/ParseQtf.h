@@ -9,6 +9,10 @@ namespace fw {
 // bytes that are not UTF-8 become U+FFFD. Readings chosen where the format is not
 // documented:
 // - "[" whose code list has no ending space is a literal "[";
+// - a paragraph takes its paragraph codes from the last bracket closed in it (so
+//   "[P B]&" starts a new page and "[l96; x]::" keeps its margin in a cell), and its
+//   own character format from there too unless that bracket was opened inside its
+//   text (a bold word);
 // - bold, italic and the other switches set their attribute (they do not toggle);
 // - a style used before its definition gets the definition (the text is read again
 //   once the styles are known); an unknown style number gives style 0;

@@ -62,8 +62,9 @@ std::vector<std::vector<Placed>> Paginate(const std::vector<detail::Slice>& slic
 int Print(Draw& w, const RichText& text, const Rect& page)
 {
 	detail::RichLayout layout;
-	std::vector<detail::Slice> slices = layout.Layout(text, std::max(page.Width(), 1));
-	std::vector<std::vector<Placed>> pages = Paginate(slices, std::max(page.Height(), 1));
+	int height = std::max(page.Height(), 1);
+	std::vector<detail::Slice> slices = layout.Layout(text, std::max(page.Width(), 1), height);
+	std::vector<std::vector<Placed>> pages = Paginate(slices, height);
 	for(const std::vector<Placed>& content : pages) {
 		w.StartPage();
 		w.Clip(page);

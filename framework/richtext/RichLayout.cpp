@@ -8,6 +8,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace fw::detail {
@@ -103,6 +104,7 @@ WString Drawable(const String& utf8)
 
 struct RichLayout::Impl {
 	PangoContext* context = nullptr;
+	int pageHeight = 0; // rows taller than this are cut into bands of it; 0: no pages
 
 	Impl()
 	{
@@ -155,21 +157,20 @@ void RichLayout::Impl::LayoutPiece(const RichPara& para, const std::vector<PartS
 	// Tab stops count from the left edge of the text area, the layout from the margin.
 	PangoTabArray* tabs = pango_tab_array_new(0, FALSE);
 	int n = 0;
-	if(f.bullet && f.indent)
-		pango_tab_array_resize(tabs, ++n), pango_tab_array_set_tab(tabs, n - 1, PANGO_TAB_LEFT, std::abs(f.indent) * PANGO_SCALE);
-	for(const TabStop& t : f.tabs) {
-		int pos = t.pos - f.lm;
+	auto addTab = [&](PangoTabAlign align, int pos) {
 		if(pos <= 0 || n >= kMaxTabStops)
-			continue;
-		PangoTabAlign align = t.align == TabStop::RIGHT ? PANGO_TAB_RIGHT : t.align == TabStop::CENTER ? PANGO_TAB_CENTER : PANGO_TAB_LEFT;
+			return;
 		pango_tab_array_resize(tabs, ++n);
 		pango_tab_array_set_tab(tabs, n - 1, align, pos * PANGO_SCALE);
-	}
+	};
+	if(f.bullet)
+		addTab(PANGO_TAB_LEFT, std::abs(f.indent));
+	for(const TabStop& t : f.tabs)
+		addTab(t.align == TabStop::RIGHT ? PANGO_TAB_RIGHT : t.align == TabStop::CENTER ? PANGO_TAB_CENTER : PANGO_TAB_LEFT,
+		       t.pos - f.lm);
 	if(f.tabSize > 0)
-		for(int pos = f.tabSize; pos < available && n < kMaxTabStops; pos += f.tabSize) {
-			pango_tab_array_resize(tabs, ++n);
-			pango_tab_array_set_tab(tabs, n - 1, PANGO_TAB_LEFT, pos * PANGO_SCALE);
-		}
+		for(int pos = f.tabSize; pos < available && n < kMaxTabStops; pos += f.tabSize)
+			addTab(PANGO_TAB_LEFT, pos);
 	if(n) {
 		pango_tab_array_sort(tabs);
 		pango_layout_set_tabs(layout, tabs);
@@ -376,7 +377,11 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 	};
 	std::vector<Slice> rows;
 	int rowCount = table.GetRows();
+	int header = std::clamp(f.header, 0, std::max(rowCount - 1, 0));
+	size_t headerSlices = 0;
 	for(int r = 0; r < rowCount; r++) {
+		if(r == header)
+			headerSlices = rows.size();
 		auto cells = std::make_shared<std::vector<CellBox>>();
 		int height = 0;
 		for(int c = 0; c < int(table.cell[r].size()) && c < columns; c++) {
@@ -394,17 +399,19 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 		}
 		for(CellBox& box : *cells)
 			box.rect.bottom = height;
-		Slice s;
-		s.height = height;
 		bool firstRow = r == 0, lastRow = r + 1 == rowCount;
-		s.paint = [cells, f, firstRow, lastRow, left = edge[0], right = edge[columns]](Draw& w, int x, int y) {
+		// Paints the row at (x, y); of the cell contents only those that start in its
+		// rows [from, to), or cover them whole, are drawn.
+		auto paintRow = [cells, f, firstRow, lastRow, left = edge[0], right = edge[columns]](
+			Draw& w, int x, int y, int from, int to) {
 			for(const CellBox& box : *cells) {
 				Rect rc(x + box.rect.left, y + box.rect.top, x + box.rect.right, y + box.rect.bottom);
 				if(!box.format.color.IsNull())
 					w.DrawRect(rc, box.format.color);
-				int cy = rc.top + box.format.tm;
+				int cy = box.format.tm;
 				for(const Slice& content : box.content) {
-					content.paint(w, rc.left + box.format.lm, cy);
+					if((cy >= from && cy < to) || (cy < from && cy + content.height >= to))
+						content.paint(w, rc.left + box.format.lm, y + cy);
 					cy += content.height;
 				}
 				if(!f.gridColor.IsNull() && f.grid > 0) {
@@ -424,15 +431,52 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 					w.DrawRect(x + left, y + h - f.frame, right - left, f.frame, f.frameColor);
 			}
 		};
-		rows.push_back(std::move(s));
+		if(pageHeight <= 0 || height <= pageHeight) {
+			Slice s;
+			s.height = height;
+			s.paint = [paintRow](Draw& w, int x, int y) { paintRow(w, x, y, INT_MIN, INT_MAX); };
+			rows.push_back(std::move(s));
+			continue;
+		}
+		// A row taller than a page goes on over several pages, a band of it on each,
+		// cut between the lines of its tallest cell where they allow it.
+		std::vector<int> cuts;
+		const CellBox* tallest = nullptr;
+		int tallestHeight = -1;
+		for(const CellBox& box : *cells) {
+			int h = 0;
+			for(const Slice& c : box.content)
+				h += c.height;
+			if(h > tallestHeight)
+				tallest = &box, tallestHeight = h;
+		}
+		if(tallest) {
+			int at = tallest->format.tm;
+			for(const Slice& c : tallest->content)
+				cuts.push_back(at += c.height);
+		}
+		for(int top = 0; top < height;) {
+			int bottom = std::min(top + pageHeight, height);
+			auto fit = std::upper_bound(cuts.begin(), cuts.end(), bottom);
+			if(bottom < height && fit != cuts.begin() && *(fit - 1) > top)
+				bottom = *(fit - 1);
+			Slice band;
+			band.height = bottom - top;
+			band.paint = [paintRow, top, bottom, left = edge[0], right = edge[columns]](Draw& w, int x, int y) {
+				w.Clip(Rect(x + left, y, x + right, y + bottom - top));
+				paintRow(w, x, y - top, top, bottom);
+				w.End();
+			};
+			rows.push_back(std::move(band));
+			top = bottom;
+		}
 	}
-	int header = std::clamp(f.header, 0, std::max(rowCount - 1, 0));
-	if(header > 0) {
-		auto head = std::make_shared<std::vector<Slice>>(rows.begin(), rows.begin() + header);
-		for(int r = 0; r < header; r++)
-			rows[r].keepNext = true; // a header row never ends a page
-		for(int r = header; r < rowCount; r++)
-			rows[r].header = head;
+	if(headerSlices > 0) {
+		auto head = std::make_shared<std::vector<Slice>>(rows.begin(), rows.begin() + headerSlices);
+		for(size_t i = 0; i < headerSlices; i++)
+			rows[i].keepNext = true; // a header row never ends a page
+		for(size_t i = headerSlices; i < rows.size(); i++)
+			rows[i].header = head;
 	}
 	return rows;
 }
@@ -440,8 +484,9 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 RichLayout::RichLayout() : impl(std::make_unique<Impl>()) {}
 RichLayout::~RichLayout() = default;
 
-std::vector<Slice> RichLayout::Layout(const RichTxt& txt, int width)
+std::vector<Slice> RichLayout::Layout(const RichTxt& txt, int width, int pageHeight)
 {
+	impl->pageHeight = pageHeight;
 	return impl->Txt(txt, width);
 }
 

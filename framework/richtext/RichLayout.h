@@ -28,8 +28,9 @@ public:
 	RichLayout(const RichLayout&) = delete;
 	RichLayout& operator=(const RichLayout&) = delete;
 
-	// The slices of `txt` laid out `width` wide, in order.
-	std::vector<Slice> Layout(const RichTxt& txt, int width);
+	// The slices of `txt` laid out `width` wide, in order; a table row taller than
+	// `pageHeight` (when it is above 0) is cut into slices of that height.
+	std::vector<Slice> Layout(const RichTxt& txt, int width, int pageHeight = 0);
 
 private:
 	struct Impl;

@@ -1,5 +1,7 @@
 #include <framework/richtext/Utf8Text.h>
 
+#include <cstdio>
+
 namespace fw::detail {
 
 namespace {
@@ -79,6 +81,30 @@ void AppendCodePoint(String& out, unsigned cp)
 		out += char(0x80 | (cp >> 6 & 0x3F));
 		out += char(0x80 | (cp & 0x3F));
 	}
+}
+
+void AppendMarkupEscaped(String& out, const String& text)
+{
+	for(char c : text) {
+		switch(c) {
+		case '&': out += "&amp;"; break;
+		case '<': out += "&lt;"; break;
+		case '>': out += "&gt;"; break;
+		case '"': out += "&quot;"; break;
+		case '\'': out += "&#39;"; break;
+		default:
+			if(static_cast<unsigned char>(c) >= 32 || c == '\t' || c == '\n')
+				out += c;
+			break;
+		}
+	}
+}
+
+String HexColor(Color c)
+{
+	char buf[8];
+	std::snprintf(buf, sizeof(buf), "#%02X%02X%02X", c.GetR(), c.GetG(), c.GetB());
+	return buf;
 }
 
 unsigned NextCodePoint(const String& s, size_t& i)

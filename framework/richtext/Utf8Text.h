@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 helpers of the rich-text layer.
+// UTF-8 text helpers of the rich-text layer.
+#include <framework/core/Color.h>
 #include <framework/core/String.h>
 
 namespace fw::detail {
@@ -9,6 +10,11 @@ namespace fw::detail {
 void AppendValidUtf8(String& out, const char* bytes, size_t len);
 // Appends the UTF-8 form of the code point `cp`; an invalid one becomes U+FFFD.
 void AppendCodePoint(String& out, unsigned cp);
+// Appends `text` escaped for HTML and Pango markup (&, <, >, " and '), leaving out
+// the control characters that neither allows (all below 32 but tab and line feed).
+void AppendMarkupEscaped(String& out, const String& text);
+// The colour as markup writes it: "#" and two upper-case hexadecimal digits each.
+String HexColor(Color c);
 // Decodes the code point at `s[i]` of valid UTF-8 and advances `i` past it.
 unsigned NextCodePoint(const String& s, size_t& i);
 

@@ -5,6 +5,8 @@
 #include <testing/Wait.h>
 #include <testing/Xvfb.h>
 
+#include "gtk_widgets.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -17,31 +19,6 @@ using namespace fw::testing;
 namespace {
 
 const String kShots = TALVEX_BINARY_DIR "/framework/gui/screenshots";
-
-GtkWidget* VisibleDialog()
-{
-	GtkWidget* dialog = nullptr;
-	GList* tops = gtk_window_list_toplevels();
-	for(GList* t = tops; t; t = t->next)
-		if(GTK_IS_DIALOG(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
-			dialog = GTK_WIDGET(t->data);
-	g_list_free(tops);
-	return dialog;
-}
-
-GtkWidget* FindButton(GtkWidget* w)
-{
-	if(GTK_IS_BUTTON(w))
-		return w;
-	GtkWidget* found = nullptr;
-	if(GTK_IS_CONTAINER(w)) {
-		GList* children = gtk_container_get_children(GTK_CONTAINER(w));
-		for(GList* c = children; c && !found; c = c->next)
-			found = FindButton(GTK_WIDGET(c->data));
-		g_list_free(children);
-	}
-	return found;
-}
 
 int TextWidth(GtkWidget* widget, const char* text)
 {
@@ -74,7 +51,7 @@ Seen ShowBox(const String& qtf, const String& shotName)
 	} poll{&seen, shotName};
 	guint id = g_timeout_add(50, [](gpointer p) -> gboolean {
 		Poll& poll = *static_cast<Poll*>(p);
-		GtkWidget* dialog = VisibleDialog();
+		GtkWidget* dialog = gui_test::FindDialog();
 		if(!dialog)
 			return G_SOURCE_CONTINUE;
 		if(++poll.ticks > 1200) { // a minute: the window manager never framed it
@@ -95,8 +72,10 @@ Seen ShowBox(const String& qtf, const String& shotName)
 		s.framed = true;
 		s.frame = frame;
 		s.window = window;
-		if(GtkWidget* button = FindButton(dialog))
-			gtk_widget_get_allocation(button, &s.button);
+		std::vector<GtkWidget*> buttons;
+		gui_test::FindWidgets(dialog, GTK_TYPE_BUTTON, buttons);
+		if(!buttons.empty())
+			gtk_widget_get_allocation(buttons[0], &s.button);
 		s.captionWidth = TextWidth(dialog, gtk_window_get_title(GTK_WINDOW(dialog)));
 		// Let GTK paint, then take the frame with its caption off the screen.
 		while(gtk_events_pending())
@@ -154,5 +133,5 @@ TEST_F(PromptBox, EveryBoxShowsItsCaptionAndItsButton)
 		EXPECT_LE(s.button.y + s.button.height, s.window.height);
 		EXPECT_TRUE(std::filesystem::exists(s.shot)) << "no screenshot";
 	}
-	EXPECT_EQ(VisibleDialog(), nullptr);
+	EXPECT_EQ(gui_test::FindDialog(), nullptr);
 }

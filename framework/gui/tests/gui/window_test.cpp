@@ -10,6 +10,8 @@
 #define LAYOUTFILE <framework/gui/tests/gui/sample.lay>
 #include <framework/gui/LayoutFile.h>
 
+#include "gtk_widgets.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -18,6 +20,8 @@
 #include <unistd.h>
 
 using namespace fw;
+using gui_test::FindDialog;
+using gui_test::FindWidgets;
 
 namespace {
 
@@ -66,30 +70,6 @@ void SendDeleteEvent(GtkWidget* window)
 	e->any.send_event = TRUE;
 	gtk_main_do_event(e);
 	gdk_event_free(e);
-}
-
-// The widgets below `w` of type `type`, in tree order.
-void FindWidgets(GtkWidget* w, GType type, std::vector<GtkWidget*>& found)
-{
-	if(G_TYPE_CHECK_INSTANCE_TYPE(w, type))
-		found.push_back(w);
-	if(GTK_IS_CONTAINER(w)) {
-		GList* children = gtk_container_get_children(GTK_CONTAINER(w));
-		for(GList* c = children; c; c = c->next)
-			FindWidgets(GTK_WIDGET(c->data), type, found);
-		g_list_free(children);
-	}
-}
-
-GtkWidget* FindDialog()
-{
-	GtkWidget* dialog = nullptr;
-	GList* tops = gtk_window_list_toplevels();
-	for(GList* t = tops; t; t = t->next)
-		if(GTK_IS_DIALOG(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
-			dialog = GTK_WIDGET(t->data);
-	g_list_free(tops);
-	return dialog;
 }
 
 } // namespace

@@ -59,6 +59,11 @@ TEST(EncodeHtml, LinksFollowTheLinkMap)
 		Html h = Encode("[^" + DeQtf(row.target) + "^ text]", links);
 		EXPECT_NE(h.body.find("<a href=\"" + row.href + "\">text</a>"), String::npos) << h.body;
 	}
+	// Runs with one link share one A element, formats inside it.
+	Html shared = Encode("[^http`:`/`/a^ one [* two] three]");
+	EXPECT_NE(shared.body.find("<a href=\"http://a\">one <span style=\"font-weight:bold;\">two</span> three</a>"),
+	          String::npos) << shared.body;
+	EXPECT_EQ(Encode("[^" + String(3000, 'x') + "^ long]").body.find("href"), String::npos);
 	for(const char* script : {"javascript:alert(1)", " JavaScript:x", "data:text/html,x", "vbscript:x"}) {
 		Html h = Encode("[^" + DeQtf(script) + "^ text]");
 		EXPECT_EQ(h.body.find("href"), String::npos) << script;

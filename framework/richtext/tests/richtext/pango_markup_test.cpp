@@ -47,7 +47,7 @@ TEST(PangoMarkup, ShowsTheDocument)
 		{"[* unclosed", "<span weight=\"bold\">unclosed</span>"},
 		{"`[`* x`]`&", "[* x]&amp;"},
 		{"\1a[* x]&b\1", "a[* x]&amp;b"},
-		{"<&>'\"", "&lt;\n&gt;&apos;&quot;"},
+		{"<&>'\"", "&lt;\n&gt;&#39;&quot;"},
 		{"[@3 red] [$(255.255.0) on yellow]", "<span foreground=\"#800000\">red</span> "
 		                                       "<span background=\"#FFFF00\">on yellow</span>"},
 		{"[4 big] [C code] [G gui]", "<span size=\"13619\">big</span> <span font_family=\"Courier New\">code</span> gui"},

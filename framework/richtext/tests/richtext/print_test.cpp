@@ -192,3 +192,25 @@ TEST(Print, IntoAPdfThatPopplerReads)
 	EXPECT_EQ(ppm.exitCode, 0);
 	EXPECT_TRUE(fs::exists(png + ".png"));
 }
+
+// A table row taller than a page goes on over the pages that follow, cut between lines.
+TEST(Print, ATallRowGoesOnOverSeveralPages)
+{
+	PageRecorder r;
+	String cell;
+	for(int i = 1; i <= 300; i++)
+		cell += "Line " + std::to_string(i) + "&";
+	int pages = Print(r, ParseQTF("{{1:1 " + cell + ":: short}}&after"), kPage);
+	ASSERT_GE(pages, 3);
+	std::vector<String> seen;
+	for(int p = 0; p < pages; p++)
+		for(const auto& [text, rect] : r.Texts(p)) {
+			seen.push_back(text);
+			EXPECT_GE(rect.top, kPage.top);
+			EXPECT_LE(rect.bottom, kPage.bottom) << text;
+		}
+	for(int i = 1; i <= 300; i++)
+		EXPECT_EQ(std::count(seen.begin(), seen.end(), "Line " + std::to_string(i)), 1) << i; // each line once
+	EXPECT_EQ(std::count(seen.begin(), seen.end(), "short"), 1);
+	EXPECT_NE(PageText(r, pages - 1).find("after"), String::npos);
+}

@@ -4,7 +4,10 @@
 #include "sample_document.h"
 
 #include <framework/core/Utf.h>
+#include <framework/draw/Drawing.h>
+#include <framework/richtext/EncodeHtml.h>
 #include <framework/richtext/ParseQtf.h>
+#include <framework/richtext/Print.h>
 
 #include <gtest/gtest.h>
 
@@ -63,29 +66,77 @@ TEST(QtfRobustness, MutatedTopicsRead)
 	}
 }
 
-TEST(QtfRobustness, HostileShapesStayInProportion)
+// Whatever the reader made of a text can be written as HTML and printed.
+TEST(QtfRobustness, MutatedTopicsEncodeAndPrint)
 {
-	const size_t n = 200000;
-	struct Case { const char* why; String text; };
-	String longLink = "[^" + String(100000, 'x') + "^ ";
-	String alternating;
-	for(size_t i = 0; i < n / 8; i++)
-		alternating += "[* a][/ b]";
-	const Case cases[] = {
-		{"deep brackets", [&] { String s; for(size_t i = 0; i < n; i++) s += "[ "; return s + "x"; }()},
+	const char alphabet[] = "[]{}:&`@$_-|^!%;*/0123456789 \1\n\x80\xc3";
+	std::mt19937 random(1215);
+	for(int round = 0; round < 150; round++) {
+		String text = sample::kTopic;
+		for(int e = 0; e < 6; e++) {
+			size_t at = random() % text.size();
+			text[at] = alphabet[random() % (sizeof(alphabet) - 1)];
+		}
+		SCOPED_TRACE(round);
+		RichText t = ParseQTF(text);
+		Index<String> css;
+		EXPECT_FALSE(EncodeHtml(t, css, {}, {}, "", "page.html").empty() && !t.IsEmpty());
+		DrawingDraw w(3968, 6074, true);
+		EXPECT_GE(Print(w, t, Rect(0, 0, 3968, 6074)), 1);
+	}
+}
+
+namespace {
+
+struct Hostile {
+	const char* why;
+	String text;
+};
+
+// Texts of about `n` bytes shaped to make a careless reader, writer or printer do
+// work or take memory out of proportion to them.
+std::vector<Hostile> HostileTexts(size_t n)
+{
+	auto repeat = [](const String& piece, size_t times) {
+		String s;
+		for(size_t i = 0; i < times; i++)
+			s += piece;
+		return s;
+	};
+	String faces;
+	for(size_t i = 0; i < 2000; i++)
+		faces += "[!face" + std::to_string(i) + "! x]";
+	String link = String(n / 2, 'x');
+	return {
+		{"deep brackets", repeat("[ ", n / 2) + "x"},
 		{"closing brackets only", String(n, ']') + "x"},
-		{"a long link copied into many runs", longLink + alternating},
-		{"many tab stops", "[" + [&] { String s; for(size_t i = 0; i < n / 6; i++) s += "~1000"; return s; }() + " x]"},
-		{"tables opened and never closed", [&] { String s; for(size_t i = 0; i < n / 4; i++) s += "{{1 "; return s; }()},
-		{"many cells", "{{1:1 " + [&] { String s; for(size_t i = 0; i < n / 3; i++) s += "::"; return s; }() + "}}"},
+		{"a long link over many runs", "[^" + link + "^ " + repeat("[* a][/ b]", n / 20) + "]"},
+		{"a long link broken by runs without it", "[^" + link + "^ " + repeat("[^^ a]b", n / 14) + "]"},
+		{"many tab stops", "[" + repeat("~1000", n / 5) + " x]"},
+		{"tables opened and never closed", repeat("{{1 ", n / 4)},
+		{"many cells", "{{1:1 " + repeat("::", n / 2) + "}}"},
 		{"an endless code list", "[" + String(n, '*')},
 		{"a raw block never closed", "\1" + String(n, '[')},
-		{"distinct face names", [&] { String s; for(size_t i = 0; i < 2000; i++) s += "[!face" + std::to_string(i) + "! x]"; return s; }()},
+		{"distinct face names", faces},
 		{"huge numbers", "[+99999999999999999999l-99999999999999999999 x]@@image:99999999999999999999&9 "},
 	};
-	for(const Case& c : cases) {
+}
+
+} // namespace
+
+TEST(QtfRobustness, HostileShapesStayInProportion)
+{
+	for(const Hostile& c : HostileTexts(200000)) {
+		SCOPED_TRACE(c.why);
+		ExpectSound(ParseQTF(c.text));
+	}
+	// What the reader makes of them is written as HTML of a size in proportion, and printed.
+	for(const Hostile& c : HostileTexts(20000)) {
 		SCOPED_TRACE(c.why);
 		RichText t = ParseQTF(c.text);
-		ExpectSound(t);
+		Index<String> css;
+		EXPECT_LT(EncodeHtml(t, css, {}, {}, "", "page.html").size(), 400 * c.text.size() + 100000);
+		DrawingDraw w(3968, 6074, true);
+		EXPECT_GE(Print(w, t, Rect(0, 0, 3968, 6074)), 1);
 	}
 }
