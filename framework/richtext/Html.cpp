@@ -1,4 +1,5 @@
 #include <framework/richtext/Html.h>
+#include <framework/richtext/Utf8Text.h>
 
 namespace fw {
 
@@ -6,29 +7,13 @@ String EscapeHtml(const String& text)
 {
 	String out;
 	out.reserve(text.size());
-	for(char c : text)
-		switch(c) {
-		case '&': out += "&amp;"; break;
-		case '<': out += "&lt;"; break;
-		case '>': out += "&gt;"; break;
-		case '"': out += "&quot;"; break;
-		case '\'': out += "&#39;"; break;
-		default:
-			if((unsigned char)c >= 32 || c == '\t' || c == '\n' || c == '\r')
-				out += c; // other control characters are not allowed in HTML
-		}
+	detail::AppendMarkupEscaped(out, text);
 	return out;
 }
 
 String ColorToHtml(Color color)
 {
-	static const char hex[] = "0123456789ABCDEF";
-	String out = "#";
-	for(int component : {color.GetR(), color.GetG(), color.GetB()}) {
-		out += hex[component >> 4];
-		out += hex[component & 15];
-	}
-	return out;
+	return detail::HexColor(color);
 }
 
 HtmlTag& HtmlTag::Attr(const char* attribute, const String& value)
