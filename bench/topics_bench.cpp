@@ -70,7 +70,8 @@ String MakeTree(const String& root, int topics)
 		const String path = root + "/" + Package(p) + "/src.tpp/" + name + ".tpp";
 		fw::RealizePath(path);
 		fw::SaveFile(path, "topic \"" + title + "\";\n[ $$0,0#00000000000000000000000000000000:Default]\n"
-		                   "[{_}%EN-US \n" + body);
+		                                        "[{_}%EN-US \n" +
+		                       body);
 	};
 	String rootBody = "[s0;= [*4 Generated reference]&]\n";
 	for(int p = 0; p < kPackages; p++)

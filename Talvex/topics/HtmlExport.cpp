@@ -59,8 +59,7 @@ bool IsRealFolder(const String& path)
 Htmls BorderedBox(const Htmls& content, const String& borderColor, Color background)
 {
 	HtmlTag box = PackedTable();
-	box.BgColor(background).Width("100%").Style("border-style: solid; border-width: 1px; border-color: #" +
-	                                           borderColor + ";");
+	box.BgColor(background).Width("100%").Style("border-style: solid; border-width: 1px; border-color: #" + borderColor + ";");
 	return box(HtmlTag("TR")(HtmlTag("TD")(content)));
 }
 
@@ -80,9 +79,9 @@ bool TopicGatherer::ExportHtml(const char* folderPath, Gate2<int, int> progress)
 
 	for(int i = 0; i < topics.GetCount(); i++) {
 		const String& key = topics.GetKey(i);
-		linkMap.Add(key, key == rootLink ? String("index.html")
+		linkMap.Add(key, key == rootLink                    ? String("index.html")
 		                 : !TextStartsWith(key, "topic://") ? key
-		                 : TopicHtmlFileName(key.c_str()));
+		                                                    : TopicHtmlFileName(key.c_str()));
 	}
 	for(int i = 0; i < labelTopicMap.GetCount(); i++) {
 		const String& label = labelTopicMap.GetKey(i);

@@ -25,13 +25,13 @@ using Gate2 = std::function<bool(A, B)>;
 class TopicGatherer {
 public:
 	std::vector<fw::String> rootFolders;
-	fw::String currentFolder;                         // the root folder being scanned
-	fw::VectorMap<fw::String, fw::String> escapeMap;  // handed to the HTML encoder
-	fw::VectorMap<fw::String, fw::String> linkMap;    // link or label -> HTML target
-	fw::VectorMap<fw::String, fw::String> anchorMap;  // label -> anchor name
+	fw::String currentFolder;                            // the root folder being scanned
+	fw::VectorMap<fw::String, fw::String> escapeMap;     // handed to the HTML encoder
+	fw::VectorMap<fw::String, fw::String> linkMap;       // link or label -> HTML target
+	fw::VectorMap<fw::String, fw::String> anchorMap;     // label -> anchor name
 	fw::VectorMap<fw::String, fw::String> labelTopicMap; // label -> link of its topic
-	fw::VectorMap<fw::String, fw::Topic> topics;      // gathered, by link, in order
-	fw::String docTitle;                              // title of the whole set
+	fw::VectorMap<fw::String, fw::Topic> topics;         // gathered, by link, in order
+	fw::String docTitle;                                 // title of the whole set
 	fw::String rootLink;
 
 	// Scans every root folder for labels and, right after the first one, gathers the

@@ -16,7 +16,7 @@ public:
 	bool operator()(int pos, const fw::RichPara& para) override;
 
 	fw::VectorMap<fw::String, fw::String>* labelTopicMap; // not owned
-	fw::String link; // of the topic being scanned
+	fw::String link;                                      // of the topic being scanned
 };
 
 // Collects the distinct links of a text, in order of first appearance, with labels

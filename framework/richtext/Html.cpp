@@ -50,8 +50,10 @@ HtmlTag HtmlHeader(const String& title, const String& css, const String& headExt
 	body.before = "<HTML>\n<HEAD>\n"
 	              "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
 	              "<META NAME=\"GENERATOR\" CONTENT=\"Talvex\">\n"
-	              "<TITLE>" + EscapeHtml(title) + "</TITLE>\n"
-	              "<STYLE TYPE=\"text/css\"><!--\n" + css + "-->\n</STYLE>\n" +
+	              "<TITLE>" +
+	              EscapeHtml(title) + "</TITLE>\n"
+	                                  "<STYLE TYPE=\"text/css\"><!--\n" +
+	              css + "-->\n</STYLE>\n" +
 	              headExtra + "\n</HEAD>\n";
 	body.after = "\n</HTML>\n";
 	return body;

@@ -25,7 +25,11 @@ public:
 	// Plain text, escaped.
 	static Htmls Text(const String& text) { return Htmls(EscapeHtml(text)); }
 
-	Htmls& operator+=(const Htmls& more) { html += more.html; return *this; }
+	Htmls& operator+=(const Htmls& more)
+	{
+		html += more.html;
+		return *this;
+	}
 	friend Htmls operator+(Htmls a, const Htmls& b) { return a += b; }
 
 	const String& ToString() const { return html; }
@@ -50,7 +54,7 @@ public:
 	HtmlTag& Border(int n) { return Attr("BORDER", n); }
 	HtmlTag& CellSpacing(int n) { return Attr("CELLSPACING", n); }
 	HtmlTag& CellPadding(int n) { return Attr("CELLPADDING", n); }
-	HtmlTag& Width(const String& w) { return Attr("WIDTH", w); }   // "100%" or pixels
+	HtmlTag& Width(const String& w) { return Attr("WIDTH", w); } // "100%" or pixels
 	HtmlTag& Height(int pixels) { return Attr("HEIGHT", pixels); }
 	HtmlTag& ColSpan(int n) { return Attr("COLSPAN", n); }
 	HtmlTag& VAlign(const char* v) { return Attr("VALIGN", v); }

@@ -60,7 +60,7 @@ TEST_F(TwoRoots, GathersDepthFirstAcrossRootFolders)
 	EXPECT_NE(g.TopicAt(1).text.find("labelled in A"), String::npos);
 	EXPECT_EQ(g.currentFolder, r2); // the last folder scanned
 	EXPECT_EQ(Entries(g.labelTopicMap), (std::vector<std::pair<String, String>>{
-	                                        {":a1", "topic://Core/src/A"}, {":b1", "topic://Lib/doc/B"}}));
+											{":a1", "topic://Core/src/A"}, {":b1", "topic://Lib/doc/B"}}));
 }
 
 TEST_F(TwoRoots, ProgressCountsRootFoldersAndCancels)
@@ -90,7 +90,7 @@ TEST_F(TwoRoots, MissingRootFolderStopsTheLoad)
 	TopicGatherer g;
 	g.rootFolders = {r1, dir / "missing", r2};
 	EXPECT_FALSE(g.LoadTopics(main));
-	EXPECT_EQ(g.topics.GetCount(), 3); // gathered after the first folder
+	EXPECT_EQ(g.topics.GetCount(), 3);        // gathered after the first folder
 	EXPECT_EQ(g.labelTopicMap.GetCount(), 1); // R2 never scanned
 
 	TopicGatherer firstMissing;
@@ -187,14 +187,17 @@ TEST(Gather, LinksToLabelsLeadToTheirTopics)
 	labels.Add(":Plain", "topic://S/src/Plain");
 	labels.Add(":Plain", "topic://S/src/Second"); // the first entry of a key counts
 	labels.Add("topic://S/src/Alias", "topic://S/src/Target");
-	struct Row { const char* link; const char* gathered; };
+	struct Row {
+		const char* link;
+		const char* gathered;
+	};
 	const Row rows[] = {
-		{":Upp::String", "topic://S/src/Class"},       // "::class" before "::struct"
+		{":Upp::String", "topic://S/src/Class"}, // "::class" before "::struct"
 		{":Upp::String::struct", "topic://S/src/Struct"},
 		{":Only", "topic://S/src/Union"},
-		{":Plain", "topic://S/src/Plain"},             // as written first
+		{":Plain", "topic://S/src/Plain"}, // as written first
 		{":Unknown", ":Unknown"},
-		{"Upp::String", "topic://S/src/NoColon"},      // a label without ':' is matched as a whole link only
+		{"Upp::String", "topic://S/src/NoColon"}, // a label without ':' is matched as a whole link only
 		{":Upp::String::class", "topic://S/src/Class"},
 		{"topic://S/src/Alias", "topic://S/src/Target"},
 		{"http://example.com/", "http://example.com/"},
@@ -262,13 +265,13 @@ TEST(Gather, ScanSkipsWhatIsNotATopicFile)
 	dir.Write("R/P/g.tpp/Latin1.tpp", "topic \"x\";[s0;:latin: caf\xE9&]");
 	dir.Write("R/P/g.tpp/Other.txt", TopicFile("x", LabelledPara(":txt", "x")));
 	dir.Write("R/P/notgroup/t.tpp", TopicFile("x", LabelledPara(":nogroup", "x")));
-	dir.Write("R/P/file.tpp", TopicFile("x", LabelledPara(":file", "x")));     // a file where a group would be
-	dir.Write("R/loose.tpp", TopicFile("x", LabelledPara(":loose", "x")));     // a file where a package would be
+	dir.Write("R/P/file.tpp", TopicFile("x", LabelledPara(":file", "x")));          // a file where a group would be
+	dir.Write("R/loose.tpp", TopicFile("x", LabelledPara(":loose", "x")));          // a file where a package would be
 	dir.Write("R/P/G2.TPP/Upper.TPP", TopicFile("x", LabelledPara(":upper", "x"))); // any letter case
 	fw::RealizePath(dir / "R/P/g.tpp/Dir.tpp/");
 	ASSERT_EQ(symlink("/dev/zero", (dir / "R/P/g.tpp/Zero.tpp").c_str()), 0);
 	TopicGatherer g;
 	g.ScanTopicFolders(r.c_str());
 	EXPECT_EQ(Entries(g.labelTopicMap), (std::vector<std::pair<String, String>>{
-	                                        {":good", "topic://P/g/Good"}, {":upper", "topic://P/G2/Upper"}}));
+											{":good", "topic://P/g/Good"}, {":upper", "topic://P/G2/Upper"}}));
 }

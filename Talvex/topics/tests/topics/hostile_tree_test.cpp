@@ -73,8 +73,7 @@ TEST(HostileTree, SelfLinksAndCyclesEnd)
 {
 	TempFolder dir;
 	const String r = dir.Folder("R");
-	const String a = WriteTopic(r, "P", "g", "A", "", Para(Link("topic://P/g/A", "me") + Link("topic://P/g/B", "b") +
-	                                                       Link("topic://P/g/A#x", "me at x")));
+	const String a = WriteTopic(r, "P", "g", "A", "", Para(Link("topic://P/g/A", "me") + Link("topic://P/g/B", "b") + Link("topic://P/g/A#x", "me at x")));
 	WriteTopic(r, "P", "g", "B", "", LabelledPara("x", "x") + Para(Link("topic://P/g/A", "a") + Link("topic://P/g/B", "me")));
 	TopicGatherer g;
 	g.rootFolders = {r};

@@ -109,7 +109,7 @@ TEST_F(Docs, LinksBetweenPagesResolve)
 			if(hash != String::npos) {
 				const String anchor = href.substr(hash + 1);
 				std::vector<String> names = AttributeValues(LoadFile(out + "/" + target), "name"),
-				                    ids = AttributeValues(LoadFile(out + "/" + target), "id");
+									ids = AttributeValues(LoadFile(out + "/" + target), "id");
 				names.insert(names.end(), ids.begin(), ids.end());
 				EXPECT_NE(std::find(names.begin(), names.end(), anchor), names.end()) << "no anchor " << anchor;
 			}
@@ -171,7 +171,11 @@ TEST_F(Docs, PageFrameTitleAndStyles)
 
 TEST(HtmlExport, PageTitles)
 {
-	struct Row { const char* topic; const char* set; const char* title; };
+	struct Row {
+		const char* topic;
+		const char* set;
+		const char* title;
+	};
 	const Row rows[] = {
 		{"String", "Reference", "String :: Reference"},
 		{"", "Reference", "Reference"},
@@ -253,7 +257,7 @@ TEST(HtmlExport, PagesNeverLeaveTheFolder)
 	fw::RealizePath(out + "/");
 	TopicGatherer g;
 	g.AddTopic("topic://a/../../x/g/t").text = "[s0; climbing package]"; // g$a/../../x$t.html
-	g.AddTopic("../../escape.html").text = "[s0; relative]";           // a link without "topic://"
+	g.AddTopic("../../escape.html").text = "[s0; relative]";             // a link without "topic://"
 	g.AddTopic("/tmp/absolute.html").text = "[s0; absolute]";
 	g.AddTopic("Sub/page.html").text = "[s0; no such sub-folder]";
 	g.AddTopic("topic://P/g/Fine").text = "[s0; fine]";

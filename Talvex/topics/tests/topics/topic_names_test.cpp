@@ -10,13 +10,16 @@ using fw::String;
 
 TEST(TopicNames, PathToTopicLinkReadsThePathAlone)
 {
-	struct Row { const char* path; const char* link; };
+	struct Row {
+		const char* path;
+		const char* link;
+	};
 	const Row rows[] = {
 		{"/upp/uppsrc/Core/src.tpp/String$en-us.tpp", "topic://Core/src/String$en-us"},
-		{"/r/pkg.old/grp.tpp/a.b.tpp", "topic://pkg/grp/a.b"},          // the package loses its "extension"
-		{"Core/src.tpp/Main.tpp", "topic://Core/src/Main"},              // relative
-		{"src.tpp/Main.tpp", "topic:///src/Main"},                       // no package folder
-		{"/nowhere/x/y.tpp/z.tpp", "topic://x/y/z"},                     // the file need not exist
+		{"/r/pkg.old/grp.tpp/a.b.tpp", "topic://pkg/grp/a.b"}, // the package loses its "extension"
+		{"Core/src.tpp/Main.tpp", "topic://Core/src/Main"},    // relative
+		{"src.tpp/Main.tpp", "topic:///src/Main"},             // no package folder
+		{"/nowhere/x/y.tpp/z.tpp", "topic://x/y/z"},           // the file need not exist
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.path);
@@ -26,13 +29,16 @@ TEST(TopicNames, PathToTopicLinkReadsThePathAlone)
 
 TEST(TopicNames, PageNamesAreGroupPackageTopic)
 {
-	struct Row { const char* link; const char* page; };
+	struct Row {
+		const char* link;
+		const char* page;
+	};
 	const Row rows[] = {
 		{"topic://Core/src/String$en-us", "src$Core$String$en-us.html"},
 		{"topic://Core/src/String$en-us#label", "src$Core$String$en-us.html"}, // label dropped
 		{"topic://plugin/png/src/PNG$en-us", "src$plugin/png$PNG$en-us.html"}, // nested package kept
 		{"Core/src/A", "src$Core$A.html"},
-		{"topic://a b/g<x>/t&", "g<x>$a b$t&.html"},                             // nothing escaped
+		{"topic://a b/g<x>/t&", "g<x>$a b$t&.html"}, // nothing escaped
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.link);
@@ -50,15 +56,19 @@ TEST(TopicNames, AnchorCharKeepsOnlyAsciiLettersAndDigits)
 
 TEST(TopicNames, TextMatchesAtComparesBytes)
 {
-	struct Row { String text, part; int position; bool match; };
+	struct Row {
+		String text, part;
+		int position;
+		bool match;
+	};
 	const Row rows[] = {
 		{"abc", "bc", 1, true},
-		{"abc", "bc", 2, false},     // would reach past the end
+		{"abc", "bc", 2, false}, // would reach past the end
 		{"abc", "a", -1, false},
 		{"abc", "", 0, true},
-		{"abc", "", 3, true},        // an empty part matches up to the end
+		{"abc", "", 3, true}, // an empty part matches up to the end
 		{"abc", "", 4, false},
-		{"abc", "B", 1, false},      // no case folding
+		{"abc", "B", 1, false}, // no case folding
 		{String("a\0b", 3), String("\0b", 2), 1, true},
 		{String("a\0b", 3), String("\0c", 2), 1, false},
 		{"", "", 0, true},

@@ -8,7 +8,10 @@ TEST(Html, EscapesTextAndAttributeValues)
 {
 	EXPECT_EQ(EscapeHtml("a<b>&\"c\"'d'"), "a&lt;b&gt;&amp;&quot;c&quot;&#39;d&#39;");
 	EXPECT_EQ(EscapeHtml("caf\xC3\xA9 &amp;"), "caf\xC3\xA9 &amp;amp;");
-	EXPECT_EQ(EscapeHtml("a\tb\nc\rd\x01" "e\x1B" "f"), "a\tb\ncdef"); // control bytes dropped
+	EXPECT_EQ(EscapeHtml("a\tb\nc\rd\x01"
+	                     "e\x1B"
+	                     "f"),
+	          "a\tb\ncdef"); // control bytes dropped
 	EXPECT_EQ(Htmls::Text("<x>").ToString(), "&lt;x&gt;");
 	EXPECT_EQ(HtmlTag("A").Attr("HREF", "a\"><script>")().ToString(), "<A HREF=\"a&quot;&gt;&lt;script&gt;\"></A>");
 }

@@ -6,20 +6,26 @@ using namespace fw;
 
 TEST(TopicLink, ParsesFromTheRight)
 {
-	struct Row { const char* link; const char* package; const char* group; const char* topic; const char* label; };
+	struct Row {
+		const char* link;
+		const char* package;
+		const char* group;
+		const char* topic;
+		const char* label;
+	};
 	const Row rows[] = {
 		{"topic://Core/src/String$en-us", "Core", "src", "String$en-us", ""},
-		{"Core/src/String$en-us", "Core", "src", "String$en-us", ""},              // prefix optional
+		{"Core/src/String$en-us", "Core", "src", "String$en-us", ""}, // prefix optional
 		{"topic://Core/src/String$en-us#Upp::String::class", "Core", "src", "String$en-us", "Upp::String::class"},
 		{"topic://plugin/png/src/PNG$en-us", "plugin/png", "src", "PNG$en-us", ""}, // nested package
 		{"topic://a/b/c/d/e", "a/b/c", "d", "e", ""},
 		{"topic://g/t", "", "g", "t", ""},
 		{"t", "", "", "t", ""},
-		{"topic://p/g/t#a#b", "p", "g", "t", "a#b"},                               // label from the first '#'
-		{"topic://p/g/t#x/y", "p", "g", "t", "x/y"},                               // a '/' in the label is label
+		{"topic://p/g/t#a#b", "p", "g", "t", "a#b"}, // label from the first '#'
+		{"topic://p/g/t#x/y", "p", "g", "t", "x/y"}, // a '/' in the label is label
 		{"", "", "", "", ""},
 		{"topic://", "", "", "", ""},
-		{"Topic://p/g/t", "Topic://p", "g", "t", ""},                               // the prefix is exact
+		{"Topic://p/g/t", "Topic://p", "g", "t", ""}, // the prefix is exact
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.link);

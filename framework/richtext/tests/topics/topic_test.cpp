@@ -14,17 +14,21 @@ const String kBody = "\n[ $$0,0#00000000000000000000000000000000:Default]\n[{_}%
 
 TEST(ReadTopic, SplitsTheHeaderFromTheBody)
 {
-	struct Row { String content; const char* title; String text; };
+	struct Row {
+		String content;
+		const char* title;
+		String text;
+	};
 	const Row rows[] = {
 		{"topic \"Example title\";" + kBody, "Example title", kBody},
-		{"topic \"t_(\\\"Pika\\\")\";[s0; x]", "t_(\"Pika\")", "[s0; x]"},          // escaped quotes
-		{"topic \"a\\\\b\\n\\t\\101\\x42\";x", "a\\b\n\tAB", "x"},                   // C escapes
-		{"topic \"one \" \"two\";x", "one two", "x"},                                // adjacent literals
-		{"  \n topic\t\"\" ;x", "", "x"},                                            // blanks around tokens
-		{"\xEF\xBB\xBFtopic \"b\";x", "b", "x"},                                     // byte-order mark
-		{"topic \"\xE9\x80\xA3\xE7\xB5\x90\";x", "\xE9\x80\xA3\xE7\xB5\x90", "x"},  // UTF-8 title
-		{"topic \"x\";", "x", ""},                                                    // a header alone
-		{"topic \"x\";[s0; a;b&]\n", "x", "[s0; a;b&]\n"},                            // only the first ';' ends the header
+		{"topic \"t_(\\\"Pika\\\")\";[s0; x]", "t_(\"Pika\")", "[s0; x]"},         // escaped quotes
+		{"topic \"a\\\\b\\n\\t\\101\\x42\";x", "a\\b\n\tAB", "x"},                 // C escapes
+		{"topic \"one \" \"two\";x", "one two", "x"},                              // adjacent literals
+		{"  \n topic\t\"\" ;x", "", "x"},                                          // blanks around tokens
+		{"\xEF\xBB\xBFtopic \"b\";x", "b", "x"},                                   // byte-order mark
+		{"topic \"\xE9\x80\xA3\xE7\xB5\x90\";x", "\xE9\x80\xA3\xE7\xB5\x90", "x"}, // UTF-8 title
+		{"topic \"x\";", "x", ""},                                                 // a header alone
+		{"topic \"x\";[s0; a;b&]\n", "x", "[s0; a;b&]\n"},                         // only the first ';' ends the header
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.content);
