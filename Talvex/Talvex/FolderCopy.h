@@ -8,6 +8,13 @@ namespace talvex {
 // replacing files of the same names and keeping everything else there. False, at once,
 // when a file cannot be copied or a folder cannot be created; also when the
 // destination lies inside the source, which would copy the copy without end.
+//
+// The two roots are resolved as the system resolves them; below them no link is
+// followed. A symbolic link in the source is copied as a link with the same target, as
+// cp -R does (replacing a file or link of that name). A link in the destination is
+// never written through: where a file or folder would go through one, the copy stops
+// with false (errno ELOOP). A source that does not exist copies nothing and gives true;
+// one that exists but cannot be read gives false.
 bool CopyFolder(const char* source, const char* destination);
 
 // One level of it: the folders `relative` below both roots.

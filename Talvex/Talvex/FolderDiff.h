@@ -31,12 +31,26 @@ public:
 
     // Fills the list with what secondary needs to match master; true when nothing differs.
     // folder joined with an entry's relFolder is what excludedFolders are matched against.
+    //
+    // Names that differ only in letter case are two files on this file system: a master
+    // entry is paired with the exactly named secondary entry when there is one, else with
+    // one that matches without regard to case and that neither has an exactly named
+    // master entry of its own nor was paired already (the nearest to the master's index
+    // when several are left). The pairing goes through an index, so the compare stays
+    // linear however far the two lists are shifted. Nothing below a master folder that
+    // its scan could not list (length -1) is deleted.
     bool Compare(const FolderSnapshot& master, const FolderSnapshot& secondary, const String& folder,
                  const std::vector<String>& excludedFolders, const std::vector<String>& excludedFiles,
                  int toleranceSeconds);
 
     // Carries the list out on folder to, copying the file of entry i from from/i.
     // False at the first failure, with the message in lastError.
+    //
+    // The folder is changed by descriptors: no link in it is ever written through, and an
+    // entry that would leave it (a ".." component, an absolute folder with the empty
+    // target) is refused. Where the master has a folder and the secondary a file of the
+    // same name, or the reverse, the deletion that the list holds for that name runs
+    // before the creation, to make room.
     bool ApplyToFolder(String to, String from, int flags);
 
     String ToText() const;

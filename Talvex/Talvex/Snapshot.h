@@ -26,7 +26,7 @@ struct SnapshotEntry {
     bool isFolder = false;
     String name;
     String relFolder; // holding folder relative to the base path: "" or "/sub/deeper"
-    int64 length = 0; // 0 for a folder
+    int64 length = 0; // 0 for a folder; -1 for one the scan could not list
     Time time;        // last write time, local, whole seconds
     int64 id = 0;     // content checksum; 0 when none was computed
 
@@ -47,7 +47,7 @@ bool EntryMatches(const SnapshotEntry& entry, const String& lowerFolder, const S
 class FolderSnapshot : public ErrorHolder {
 public:
     std::vector<SnapshotEntry> entries;
-    std::vector<String> errors; // one text per file the last scan could not open
+    std::vector<String> errors; // one text per file or folder the last scan could not read
     String basePath;
     int fileCount = 0;
     int folderCount = 0;
@@ -61,7 +61,9 @@ public:
     void Clear();
 
     // Lists folder (files matching pattern and, when text is not empty, holding it;
-    // every sub-folder). True when no file had to be left out for an error.
+    // every sub-folder). True when no file or folder had to be left out for an error.
+    // A sub-folder that cannot be listed is an error too: its entry gets the length -1,
+    // and no comparison with this snapshot as the master deletes anything below it.
     bool Scan(String folder, String pattern, bool recurse, String text);
     void ScanFolder(String folder, String pattern, bool recurse, String text);
 
@@ -79,7 +81,11 @@ public:
     void SortByDate(bool ascending);
     void SortBySize(bool ascending);
 
-    // Index of the first entry with this kind, folder and name (letter case ignored), -1 if none.
+    // Names that differ only in letter case are two files on this file system: both
+    // lookups pair an entry with the exactly named one when there is one, and fall back
+    // to a match without regard to case only when there is none.
+
+    // Index of the first entry with this kind, folder and name, -1 if none.
     int Find(const String& folder, const String& name, bool isFolder) const;
     // Index of the entry matching other's entry at index, searched outwards from that index.
     int FindNear(const FolderSnapshot& other, int index) const;

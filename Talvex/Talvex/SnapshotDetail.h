@@ -1,6 +1,9 @@
 #pragma once
-// Internals shared by the snapshot and difference-list sources; not for other folders.
+// Internals shared by the snapshot, difference-list and folder-copy sources; not for
+// other folders.
 #include <framework/core/String.h>
+
+#include <string>
 
 namespace talvex::detail {
 
@@ -9,9 +12,16 @@ extern char sortBy;
 extern bool sortAscending;
 
 // Appends a name or folder field of the text forms followed by "; ". A text that the
-// field reader would cut or trim (";", a double quote, leading white space) is written
-// as a quoted token, with a backslash before each double quote and backslash.
+// field reader would cut, trim or split (";", a double quote, leading white space, a
+// control byte such as a line feed) is written as a quoted token: a double quote as
+// \", a backslash as \\\\, a control byte as \\n, \\r, \\t or \\xHH. The scanner takes
+// the character after each backslash literally, so what reaches ReadTextField is \\,
+// \n, \r, \t or \xHH, which it decodes; a file holds no raw control byte inside a field.
 void AppendTextField(fw::String& out, const fw::String& text);
+
+// Decodes the escapes of a quoted field as the scanner delivers it; other backslashes
+// stay as they are.
+fw::String DecodeQuotedField(const fw::String& token);
 
 // Reads a field written by AppendTextField. The scanner leaves the ";" after a quoted
 // token unread, so it is consumed here.
@@ -19,9 +29,41 @@ template <class Scanner>
 fw::String ReadTextField(Scanner& scanner)
 {
     fw::String s = scanner.ReadToken(";");
-    if(scanner.LastBreak() == '"')
-        scanner.ReadToken(";");
-    return s;
+    if(scanner.LastBreak() != '"')
+        return s;
+    scanner.ReadToken(";");
+    return DecodeQuotedField(s);
+}
+
+// The number of entries in a text form: the line feeds that the field reader passes
+// between fields. A line feed inside a field (quoted, or in an older file that wrote
+// names as they were) ends no entry; the reader stops at a zero byte, and so does the
+// count.
+int CountEntryLines(const fw::String& text);
+
+// The order in which a folder is listed, as FindFile lists it (the order NTFS lists):
+// by the names with ASCII letters upper-cased, ties in byte order.
+inline bool ListingBefore(const fw::String& a, const fw::String& b)
+{
+    auto fold = [](char c) { return (unsigned char)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for(size_t i = 0; i < n; i++)
+        if(fold(a[i]) != fold(b[i]))
+            return fold(a[i]) < fold(b[i]);
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// Copies the file `from` to the entry `name` of the folder dirfd by the atomic replace
+// below that folder, with the source's permission bits and times, as FileCopy does: a
+// link at `name` is refused (ELOOP), never written through.
+bool CopyFileInto(const fw::String& from, int dirfd, const fw::String& name);
+
+// The path that names `name` in the folder held by dirfd, resolved through the
+// descriptor (the kernel's /proc/self/fd link), whatever happened to the folder's own
+// path since it was opened: for the path-based file functions.
+inline fw::String PathAt(int dirfd, const fw::String& name)
+{
+    return "/proc/self/fd/" + std::to_string(dirfd) + "/" + name;
 }
 
 } // namespace talvex::detail

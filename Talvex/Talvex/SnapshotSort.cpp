@@ -92,12 +92,12 @@ bool LowerEquals(const String& text, const String& lower)
 {
     size_t n = text.size();
     for(size_t i = 0; i < n; i++) {
-        unsigned char c = text[i];
-        if(c >= 0x80)
+        char c = text[i];
+        if((unsigned char)c >= 0x80)
             return ToLower(text) == lower;
         // The lower-case form of an ASCII prefix is that prefix lowered byte by byte,
         // whatever follows it.
-        if(i >= lower.size() || (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != (unsigned char)lower[i])
+        if(i >= lower.size() || ToAsciiLower(c) != lower[i])
             return false;
     }
     return n == lower.size();
@@ -110,8 +110,47 @@ bool EntryMatches(const SnapshotEntry& entry, const String& lowerFolder, const S
            LowerEquals(entry.relFolder, lowerFolder);
 }
 
+namespace {
+
+bool ExactlyNamed(const SnapshotEntry& entry, const String& folder, const String& name, bool isFolder)
+{
+    return entry.isFolder == isFolder && entry.name == name && entry.relFolder == folder;
+}
+
+// Probes index, index + 1, index - 1, index + 2, ... (index clipped to n - 2) and gives
+// the first entry that `matches` accepts, -1 when none does.
+template <class Matches>
+int ProbeNear(int n, int index, Matches matches)
+{
+    if(n == 0)
+        return -1;
+    if(n == 1)
+        return matches(0) ? 0 : -1;
+    int down = index < n - 1 ? index : n - 2;
+    int up = down + 1;
+    while(down >= 0 || up < n) {
+        if(down >= 0) {
+            if(matches(down))
+                return down;
+            down--;
+        }
+        if(up < n) {
+            if(matches(up))
+                return up;
+            up++;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 int FolderSnapshot::Find(const String& folder, const String& name, bool isFolder) const
 {
+    // "Case" and "case" are two files here: the exactly named entry comes first.
+    for(int i = 0; i < int(entries.size()); i++)
+        if(ExactlyNamed(entries[i], folder, name, isFolder))
+            return i;
     String lowerFolder = ToLower(folder), lowerName = ToLower(name);
     for(int i = 0; i < int(entries.size()); i++)
         if(EntryMatches(entries[i], lowerFolder, lowerName, isFolder))
@@ -122,28 +161,12 @@ int FolderSnapshot::Find(const String& folder, const String& name, bool isFolder
 int FolderSnapshot::FindNear(const FolderSnapshot& other, int index) const
 {
     const SnapshotEntry& s = other.entries[index];
+    const int n = int(entries.size());
+    int k = ProbeNear(n, index, [&](int i) { return ExactlyNamed(entries[i], s.relFolder, s.name, s.isFolder); });
+    if(k >= 0)
+        return k;
     String lowerFolder = ToLower(s.relFolder), lowerName = ToLower(s.name);
-    int n = int(entries.size());
-    if(n == 0)
-        return -1;
-    if(n == 1)
-        return EntryMatches(entries[0], lowerFolder, lowerName, s.isFolder) ? 0 : -1;
-    // Probe index, index + 1, index - 1, index + 2, ... (index clipped to n - 2).
-    int down = index < n - 1 ? index : n - 2;
-    int up = down + 1;
-    while(down >= 0 || up < n) {
-        if(down >= 0) {
-            if(EntryMatches(entries[down], lowerFolder, lowerName, s.isFolder))
-                return down;
-            down--;
-        }
-        if(up < n) {
-            if(EntryMatches(entries[up], lowerFolder, lowerName, s.isFolder))
-                return up;
-            up++;
-        }
-    }
-    return -1;
+    return ProbeNear(n, index, [&](int i) { return EntryMatches(entries[i], lowerFolder, lowerName, s.isFolder); });
 }
 
 } // namespace talvex

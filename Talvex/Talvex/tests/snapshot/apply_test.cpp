@@ -1,6 +1,8 @@
 // Carrying a difference list out on a folder and on a snapshot.
 #include "temp_folder_fixture.h"
 
+#include <testing/Process.h>
+
 #include <Talvex/Talvex/FileFlags.h>
 
 #include <sys/stat.h>
@@ -141,6 +143,26 @@ TEST_F(ApplyToFolderTest, EntriesThatWouldLeaveTheTargetFolderAreRefused)
         EXPECT_EQ(ReadFile("outside.txt"), "keep");
         EXPECT_TRUE(Exists("to"));
     }
+}
+
+TEST_F(ApplyToFolderTest, AnAbsoluteEntryFolderIsRefusedAlsoForTheEmptyTarget)
+{
+    // With the current folder as the target (the empty text), an entry folder that starts
+    // with "/" would name a path from the root.
+    WriteFile("victim/keep.txt", "keep");
+    WriteFile("from/0", "evil");
+    DiffEntry write = Entry('n', false, "", "new.txt"), remove = Entry('d', false, "", "keep.txt");
+    write.relFolder = remove.relFolder = Path("victim");
+    for(const DiffEntry& e : {write, remove}) {
+        SCOPED_TRACE(e.action);
+        diff.entries = {e};
+        EXPECT_FALSE(diff.ApplyToFolder("", Path("from"), 0));
+        EXPECT_THAT(diff.lastError, ::testing::EndsWith(Path("victim") + "/" + e.name + ". Invalid argument"));
+        // With a target folder the same entry lies inside it.
+        EXPECT_EQ(diff.ApplyToFolder(Path("to"), Path("from"), 0), e.action == 'd') << diff.lastError;
+    }
+    EXPECT_EQ(fw::testing::RunCommand({"ls", Path("victim")}).out, "keep.txt\n");
+    EXPECT_FALSE(Exists("to" + Path("victim") + "/new.txt")); // its folder does not exist there
 }
 
 TEST_F(ApplyToFolderTest, LinksInTheTargetFolderAreNeverWrittenThrough)

@@ -149,6 +149,31 @@ TEST(FolderCompare, ExcludedFoldersArePathPrefixesAndExcludedFilesMatchNames)
     EXPECT_THAT(d.entries, IsEmpty());
 }
 
+TEST(FolderCompare, OfSeveralCandidatesTheNearestToTheMasterIndexIsPaired)
+{
+    // Appended snapshots can hold an entry twice; the one that FindNear's outward search
+    // meets first is paired, the other is deleted.
+    struct Row {
+        std::vector<SnapshotEntry> master, secondary;
+        std::vector<String> listing;
+    } rows[] = {
+        {{File("", "a", 1, kNoon), File("", "b", 1, kNoon)},
+         {File("", "a", 1, kNoon), File("", "a", 2, kNoon), File("", "b", 1, kNoon)},
+         {"d |a"}},
+        {{File("", "x", 1, kNoon), File("", "a", 1, kNoon)},
+         {File("", "a", 2, kNoon), File("", "a", 1, kNoon)},
+         {"n |x", "p |a", "d |a"}},
+        {{File("", "x", 1, kNoon), File("", "y", 1, kNoon), File("", "z", 1, kNoon), File("", "a", 1, kNoon)},
+         {File("", "a", 2, kNoon), File("", "q", 1, kNoon), File("", "a", 1, kNoon)},
+         {"n |x", "n |y", "n |z", "d |a", "d |q"}},
+    };
+    for(const Row& row : rows) {
+        FolderDiff d;
+        Compare(d, Snapshot(row.master), Snapshot(row.secondary));
+        EXPECT_EQ(Listing(d), row.listing);
+    }
+}
+
 TEST(FolderCompare, ScansOfShiftedTreesStillPairUp)
 {
     // FindNear starts at the master's index; the match may lie anywhere.

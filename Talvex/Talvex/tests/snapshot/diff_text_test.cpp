@@ -125,11 +125,16 @@ TEST_F(TempFolderTest, DiffLoaderEdgeCases)
     EXPECT_EQ(d.GetEntry(0).timeSecondary, kTime);
     EXPECT_EQ(d.GetEntry(1).timeSecondary, Time()); // empty: Null
 
-    // Text that is not a difference list still loads, one entry per line feed.
+    // Text that is not a difference list still loads, one entry per line feed that the
+    // reader meets between fields; one inside a field ends no entry.
+    WriteFile("in.txt", "hello; world; \nagain\n");
+    ASSERT_TRUE(d.Load(Path("in.txt").c_str()));
+    ASSERT_EQ(d.GetCount(), 1);
+    EXPECT_EQ(d.GetEntry(0).action, 'h');
+    EXPECT_EQ(d.GetEntry(0).relFolder, "again\n");
     WriteFile("in.txt", "hello\nworld\n");
     ASSERT_TRUE(d.Load(Path("in.txt").c_str()));
-    EXPECT_EQ(d.GetCount(), 2);
-    EXPECT_EQ(d.GetEntry(0).action, 'h');
+    EXPECT_EQ(d.GetCount(), 0);
 }
 
 TEST_F(TempFolderTest, TruncatedAndMutatedDiffTextsLoadWithoutHarm)

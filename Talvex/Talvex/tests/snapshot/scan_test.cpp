@@ -1,6 +1,8 @@
 // Scanning a folder tree into a snapshot; checksums and folder sizes.
 #include "temp_folder_fixture.h"
 
+#include <framework/core/testing/SysFaults.h>
+
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +122,33 @@ TEST_F(ScanTest, FileThatCannotBeOpenedForTheSearchIsReportedAndLeftOut)
     EXPECT_TRUE(s.Scan(Path("data"), "*.txt", false, ""));
     EXPECT_THAT(s.errors, IsEmpty());
     EXPECT_THAT(Listing(s), ElementsAre("|a.txt|f", "|broken.txt|f", "|sub|d"));
+}
+
+TEST_F(ScanTest, AFileThatFailsOnReadIsAnErrorOfTheScan)
+{
+    using fw::testing::Fault;
+    using fw::testing::SysCall;
+    using fw::testing::SysFault;
+    // Only the content reads go through read(2): the first is that of a.txt.
+    for(bool useId : {false, true}) {
+        SCOPED_TRACE(useId ? "checksum" : "text search");
+        FolderSnapshot s(useId, 0);
+        bool ok;
+        {
+            SysFault fault(SysCall::Read, 1, Fault::Eio);
+            ok = s.Scan(Path("data"), "*.txt", true, useId ? "" : "a");
+            EXPECT_TRUE(fault.Fired());
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_THAT(s.errors, ElementsAre(Path("data/a.txt") + ": Impossible to read file. Input/output error"));
+        if(useId) // listed, but with the id of a file that cannot be read
+            EXPECT_THAT(Listing(s), ElementsAre("|a.txt|f", "|sub|d", "/sub|c.txt|f"));
+        else // whether it holds the text is unknown: left out
+            EXPECT_THAT(Listing(s), ElementsAre("|sub|d", "/sub|c.txt|f"));
+        if(useId) {
+            EXPECT_EQ(s.GetEntry(0).id, -1);
+        }
+    }
 }
 
 TEST_F(ScanTest, NamedPipeIsListedButNeverOpened)

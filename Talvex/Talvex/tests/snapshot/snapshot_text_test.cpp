@@ -1,6 +1,7 @@
 // The text form of a snapshot: writing, appending and loading.
 #include "temp_folder_fixture.h"
 
+#include <algorithm>
 #include <climits>
 #include <random>
 
@@ -81,7 +82,8 @@ TEST_F(TempFolderTest, ScannedTreeSurvivesSaveAndLoad)
 TEST_F(TempFolderTest, AwkwardNamesSurviveSaveAndLoad)
 {
     const char* names[] = {"a;b", "say \"hi\"", " leading", "\tleading tab", "trailing ", "back\\slash",
-                           "\"", ";", "\\", "\"; x; \\\"", "plain"};
+                           "\"", ";", "\\", "\"; x; \\\"", "plain", "line\nfeed", "\n", "cr\r", "tab\tin",
+                           "\x01\x1f\x7f", "\\n not a line feed", "\\x41", "ends in a backslash\\"};
     FolderSnapshot s(false, 0);
     for(const char* n : names)
         s.entries.push_back(SnapshotEntry(false, n, String("/") + n, 5, kTime, 7));
@@ -96,6 +98,12 @@ TEST_F(TempFolderTest, AwkwardNamesSurviveSaveAndLoad)
     // Names without such characters are written as they are.
     EXPECT_THAT(ReadFile("awkward.txt"), ::testing::HasSubstr("/plain; plain; false;"));
     EXPECT_THAT(ReadFile("awkward.txt"), ::testing::HasSubstr("/back\\slash; back\\slash; false;"));
+    // No control byte is written inside a field: one line feed per entry.
+    String text = ReadFile("awkward.txt");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), long(s.entries.size()));
+    EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x20 && c != '\n'; }),
+              0);
+    EXPECT_THAT(text, ::testing::HasSubstr("\"/line\\\\nfeed\"; \"line\\\\nfeed\"; false;"));
 }
 
 TEST_F(TempFolderTest, EmptySnapshotFileLoadsAsFalse)
@@ -123,6 +131,10 @@ TEST_F(TempFolderTest, LoaderReadsFieldsAsOneStreamOfTokens)
         {"no line feed at all", "; a; false; 1; ; 0; ", {}},
         {"unquoted leading blanks are lost", ";    a; false; 1; ; 0; \n", {"|a|f"}},
         {"a ';' shifts later fields", "; a;b; false; 1; ; 0; \n", {"|a|f"}},
+        // A line feed inside a field, as an older writer left it, ends no entry.
+        {"line feed inside a name", "; a\nb; false; 1; ; 0; \n; c; true; 0; ; 0; \n", {"|a\nb|f", "|c|d"}},
+        // The reader stops at a zero byte where a field starts, and so does the count.
+        {"zero byte ends the text", String("; a; false; 1; ; 0; \n\0; b; false; 1; ; 0; \n", 43), {"|a|f"}},
     };
     for(const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -154,4 +154,26 @@ TEST(SnapshotFind, FindNearOnTinySnapshots)
     EXPECT_EQ(s.FindNear(other, 2), -1);
 }
 
+TEST(SnapshotFind, TheExactlyNamedEntryComesBeforeOneThatDiffersInCase)
+{
+    // "Case" and "case" are two files here: a lookup without regard to case is only the
+    // fallback for a name that has no exact twin.
+    FolderSnapshot s(false, 0);
+    s.entries = {File("case", 0, Time(), "/Sub"), File("Case", 0, Time(), "/sub"), File("case", 0, Time(), "/sub"),
+                 File("\xC3\xA4"), File("\xC3\x84")}; // ä, Ä
+    EXPECT_EQ(s.Find("/sub", "case", false), 2);
+    EXPECT_EQ(s.Find("/sub", "Case", false), 1);
+    EXPECT_EQ(s.Find("/SUB", "CASE", false), 0); // no exact twin: the first loose match
+    EXPECT_EQ(s.Find("", "\xC3\x84", false), 4);
+
+    FolderSnapshot other(false, 0);
+    other.entries = {File("case", 0, Time(), "/sub"), File("Case", 0, Time(), "/sub"), File("CASE", 0, Time(), "/sub"),
+                     File("\xC3\xA4"), File("\xC3\x84")};
+    EXPECT_EQ(s.FindNear(other, 0), 2); // exact, though the loose match at 0 is nearer
+    EXPECT_EQ(s.FindNear(other, 1), 1);
+    EXPECT_EQ(s.FindNear(other, 2), 2); // loose: of 0, 1 and 2 the one at the index itself
+    EXPECT_EQ(s.FindNear(other, 3), 3);
+    EXPECT_EQ(s.FindNear(other, 4), 4);
+}
+
 } // namespace

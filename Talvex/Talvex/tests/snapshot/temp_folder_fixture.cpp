@@ -7,6 +7,9 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <utime.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace talvex::testing {
 
@@ -50,6 +53,18 @@ String TempFolderTest::ReadFile(const String& rel) const
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+void WithoutPermissionOverride(const std::function<void()>& run)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0}; // 0: this thread
+    __user_cap_data_struct saved[2] = {}, reduced[2];
+    ASSERT_EQ(syscall(SYS_capget, &header, saved), 0);
+    std::copy(saved, saved + 2, reduced);
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    ASSERT_EQ(syscall(SYS_capset, &header, reduced), 0);
+    run();
+    ASSERT_EQ(syscall(SYS_capset, &header, saved), 0);
 }
 
 std::vector<String> Listing(const FolderSnapshot& s)

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace talvex::testing {
@@ -32,6 +33,11 @@ protected:
 private:
     std::unique_ptr<fw::testing::TempFolder> folder;
 };
+
+// Runs `run` with root's overrides of file permissions (CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH) off for the calling thread, so that mode bits bind as they do for
+// a normal user; for a normal user it just runs `run`.
+void WithoutPermissionOverride(const std::function<void()>& run);
 
 // Entries as "relFolder|name|f" ('f' file, 'd' folder) in list order, for compact checks.
 std::vector<String> Listing(const FolderSnapshot& s);
