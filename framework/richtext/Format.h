@@ -1,20 +1,19 @@
 #pragma once
 // Character and paragraph formats of rich text. Every length is in dots (1/600 inch).
 #include <framework/core/Color.h>
+#include <framework/draw/Font.h>
 #include <framework/richtext/SharedText.h>
 
 #include <vector>
 
 namespace fw {
 
-class Font;
-
 // The format of a run of text.
 struct CharFormat {
 	enum Script { NORMALSCRIPT, SUPERSCRIPT, SUBSCRIPT };
 
-	int face = 2;        // a Font face number (Font::ARIAL); named faces are added to Font's list
-	int height = 100;    // em size in dots (12 pt)
+	int face = Font::ARIAL; // a Font face number; named faces are added to Font's list
+	int height = 100;       // em size in dots (12 pt)
 	bool bold = false;
 	bool italic = false;
 	bool underline = false;

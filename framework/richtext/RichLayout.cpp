@@ -5,11 +5,13 @@
 #include <framework/draw/Font.h>
 #include <framework/richtext/Utf8Text.h>
 
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 
 namespace fw::detail {
 
@@ -19,6 +21,7 @@ namespace {
 // long paragraph is laid out in pieces of about this many bytes.
 constexpr size_t kMaxLayoutBytes = 32768;
 constexpr int kMaxTabStops = 256;
+constexpr int kMaxHeight = INT_MAX / 4; // of a row: sums of heights stay within an int
 
 int ToUnits(int64 pango) { return int(std::lround(double(pango) / PANGO_SCALE)); }
 
@@ -106,6 +109,10 @@ struct RichLayout::Impl {
 	PangoContext* context = nullptr;
 	int pageHeight = 0; // rows taller than this are cut into bands of it; 0: no pages
 
+	// Spaces and margins that text asks for are at most a page: no text makes more
+	// than a blank page of one of them.
+	int MaxGap() const { return pageHeight > 0 ? pageHeight : kMaxHeight; }
+
 	Impl()
 	{
 		context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -127,6 +134,67 @@ struct RichLayout::Impl {
 				out.push_back(std::move(slice));
 		}
 		return out;
+	}
+
+	// The characters of a left-to-right run with their widths.
+	static std::vector<std::pair<unsigned, int>> LeftToRight(PangoGlyphItem* gi, const String& piece)
+	{
+		std::vector<int> widths(g_utf8_strlen(piece.data(), piece.size()));
+		pango_glyph_string_get_logical_widths(gi->glyphs, piece.data(), int(piece.size()), gi->item->analysis.level,
+		                                      widths.data());
+		std::vector<std::pair<unsigned, int>> out;
+		size_t i = 0;
+		for(int w : widths)
+			if(i < piece.size())
+				out.emplace_back(detail::NextCodePoint(piece, i), w);
+		return out;
+	}
+
+	// A right-to-left run as pango shaped it, glyph by glyph from the left. The target
+	// draws characters, not glyphs: a glyph that the face also maps from an Arabic
+	// presentation form is drawn as that form, so that joined letters stay joined;
+	// another glyph is drawn as the first character of its cluster, and further
+	// glyphs of a cluster only widen the one before.
+	std::vector<std::pair<unsigned, int>> ShapedRightToLeft(PangoGlyphItem* gi, const String& piece)
+	{
+		const auto& forms = PresentationForms(gi->item->analysis.font);
+		PangoGlyphString* g = gi->glyphs;
+		std::vector<std::pair<unsigned, int>> out;
+		int lastCluster = -1;
+		for(int i = 0; i < g->num_glyphs; i++) {
+			int width = g->glyphs[i].geometry.width;
+			int cluster = g->log_clusters[i];
+			auto form = forms.find(g->glyphs[i].glyph);
+			if(form != forms.end())
+				out.emplace_back(form->second, width);
+			else if(cluster != lastCluster && cluster >= 0 && size_t(cluster) < piece.size()) {
+				size_t at = cluster;
+				out.emplace_back(detail::NextCodePoint(piece, at), width);
+			}
+			else if(!out.empty())
+				out.back().second += width;
+			lastCluster = cluster;
+		}
+		return out;
+	}
+
+	// Glyph to presentation-form character, for the faces met so far.
+	std::unordered_map<hb_face_t*, std::unordered_map<unsigned, unsigned>> forms;
+	const std::unordered_map<unsigned, unsigned>& PresentationForms(PangoFont* font)
+	{
+		static const std::unordered_map<unsigned, unsigned> none;
+		hb_font_t* hb = font ? pango_font_get_hb_font(font) : nullptr;
+		if(!hb)
+			return none;
+		auto [it, added] = forms.try_emplace(hb_font_get_face(hb));
+		if(added)
+			for(auto [first, last] : {std::pair<unsigned, unsigned>{0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}})
+				for(unsigned cp = first; cp <= last; cp++) {
+					hb_codepoint_t glyph;
+					if(hb_font_get_nominal_glyph(hb, cp, &glyph))
+						it->second.emplace(glyph, cp);
+				}
+		return it->second;
 	}
 
 	std::vector<Slice> Para(const RichPara& para, int width);
@@ -230,27 +298,17 @@ void RichLayout::Impl::LayoutPiece(const RichPara& para, const std::vector<PartS
 			}
 			else {
 				String piece = text.substr(offset, length);
-				int chars = int(g_utf8_strlen(piece.data(), piece.size()));
-				std::vector<int> widths(chars);
-				pango_glyph_string_get_logical_widths(gi->glyphs, piece.data(), length, gi->item->analysis.level,
-				                                      widths.data());
 				// Characters in drawing order, each advancing by pango's width.
-				std::vector<unsigned> cps;
-				for(size_t i = 0; i < piece.size();)
-					cps.push_back(detail::NextCodePoint(piece, i));
-				if(gi->item->analysis.level % 2) {
-					std::reverse(cps.begin(), cps.end());
-					std::reverse(widths.begin(), widths.end());
-				}
+				std::vector<std::pair<unsigned, int>> glyphs = gi->item->analysis.level % 2
+					? ShapedRightToLeft(gi, piece) : LeftToRight(gi, piece);
 				String drawn;
 				int64 at = x;
-				for(size_t i = 0; i < cps.size() && i < widths.size(); i++) {
-					detail::AppendCodePoint(drawn, cps[i]);
-					int advance = ToUnits(at + widths[i]) - ToUnits(at);
-					run.dx.push_back(advance);
-					if(cps[i] > 0xFFFF)
+				for(const auto& [cp, width] : glyphs) {
+					detail::AppendCodePoint(drawn, cp);
+					run.dx.push_back(ToUnits(at + width) - ToUnits(at));
+					if(cp > 0xFFFF)
 						run.dx.push_back(0);
-					at += widths[i];
+					at += width;
 				}
 				run.text = Drawable(drawn);
 				run.dx.resize(run.text.size(), 0);
@@ -324,8 +382,8 @@ std::vector<Slice> RichLayout::Impl::Para(const RichPara& para, int width)
 	for(size_t i = 0; i < lines->size(); i++) {
 		const Line& line = (*lines)[i];
 		bool firstLine = i == 0, lastLine = i + 1 == lines->size();
-		int before = firstLine ? std::max(f.before, 0) : 0;
-		int after = lastLine ? std::max(f.after, 0) : 0;
+		int before = firstLine ? std::clamp(f.before, 0, MaxGap()) : 0;
+		int after = lastLine ? std::clamp(f.after, 0, MaxGap()) : 0;
 		Slice s;
 		s.height = before + line.height + after;
 		s.pageBefore = firstLine && f.newPage;
@@ -390,10 +448,13 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 			box.format = cell.format;
 			int cellWidth = edge[c + 1] - edge[c];
 			box.content = Txt(cell.text, std::max(cellWidth - cell.format.lm - cell.format.rm, 1));
-			int contentHeight = cell.format.tm + cell.format.bm;
+			box.format.tm = std::min(box.format.tm, MaxGap());
+			box.format.bm = std::min(box.format.bm, MaxGap());
+			int64 contentHeight = box.format.tm + box.format.bm;
 			for(const Slice& s : box.content)
 				contentHeight += s.height;
-			height = std::max({height, contentHeight, cell.format.minHeight});
+			height = int(std::min<int64>(std::max<int64>({height, contentHeight, std::min(cell.format.minHeight, MaxGap())}),
+			                             kMaxHeight));
 			box.rect = Rect(edge[c], 0, edge[c + 1], 0);
 			cells->push_back(std::move(box));
 		}

@@ -214,3 +214,22 @@ TEST(Print, ATallRowGoesOnOverSeveralPages)
 	EXPECT_EQ(std::count(seen.begin(), seen.end(), "short"), 1);
 	EXPECT_NE(PageText(r, pages - 1).find("after"), String::npos);
 }
+
+// Right-to-left text is drawn from the left in visual order, and Arabic letters in
+// the joined forms that pango shaped them into.
+TEST(Print, RightToLeftTextKeepsItsShape)
+{
+	PageRecorder r;
+	Print(r, ParseQTF("abc \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 def"), kPage); // "marhaba"
+	WString arabic;
+	for(const auto& [text, rect] : r.Texts(0))
+		for(char16_t c : ToUtf16(text))
+			if(c >= 0xFE70 && c <= 0xFEFF)
+				arabic += c;
+	// Meem, reh, hah, beh, alef as they join, drawn from the left: alef first.
+	EXPECT_EQ(arabic, (WString{0xFE8E, 0xFE92, 0xFEA3, 0xFEAE, 0xFEE3}));
+	auto texts = r.Texts(0);
+	ASSERT_FALSE(texts.empty());
+	EXPECT_EQ(texts.front().first, "abc ");
+	EXPECT_EQ(texts.back().first, "def");
+}

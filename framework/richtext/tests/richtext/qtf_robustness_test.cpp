@@ -118,6 +118,8 @@ std::vector<Hostile> HostileTexts(size_t n)
 		{"an endless code list", "[" + String(n, '*')},
 		{"a raw block never closed", "\1" + String(n, '[')},
 		{"distinct face names", faces},
+		{"huge spaces", "[b1000000a1000000 " + repeat("&", n / 100) + "]"},
+		{"a cell of huge spaces", "{{1 [b1000000;H1000000 " + repeat("&", n / 100) + "]}}"},
 		{"huge numbers", "[+99999999999999999999l-99999999999999999999 x]@@image:99999999999999999999&9 "},
 	};
 }
@@ -137,6 +139,8 @@ TEST(QtfRobustness, HostileShapesStayInProportion)
 		Index<String> css;
 		EXPECT_LT(EncodeHtml(t, css, {}, {}, "", "page.html").size(), 400 * c.text.size() + 100000);
 		DrawingDraw w(3968, 6074, true);
-		EXPECT_GE(Print(w, t, Rect(0, 0, 3968, 6074)), 1);
+		int pages = Print(w, t, Rect(0, 0, 3968, 6074));
+		EXPECT_GE(pages, 1);
+		EXPECT_LE(pages, int(3 * c.text.size())); // a space is at most a page
 	}
 }
