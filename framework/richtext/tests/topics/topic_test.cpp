@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace fw;
 
 namespace {
@@ -82,6 +84,29 @@ TEST(ReadTopic, EveryPrefixReadsWithoutACrash)
 	for(size_t n = 0; n <= file.size(); n++)
 		ReadTopic(file.substr(0, n));
 	EXPECT_EQ(ReadTopic(file).title, "t_(\"A\") A");
+}
+
+TEST(ReadTopic, MutatedFilesReadWithoutACrash)
+{
+	// Bytes of a real-looking file changed, dropped and doubled at random: the reader
+	// either refuses the text or gives a body taken from it unchanged.
+	const String file = "topic \"t_(\\\"A\\\") \\101\\x42\";" + kBody + "[s0; @@image:10&10\n\x80\x81&]";
+	std::mt19937 rng(7);
+	for(int round = 0; round < 20000; round++) {
+		String s = file;
+		for(int k = int(rng() % 4); k >= 0; k--) {
+			const size_t at = rng() % s.size();
+			switch(rng() % 3) {
+			case 0: s[at] = char(rng()); break;
+			case 1: s.erase(at, 1); break;
+			default: s.insert(at, 1, s[at]); break;
+			}
+		}
+		const Topic t = ReadTopic(s);
+		if(!t.text.empty()) {
+			ASSERT_NE(s.find(t.text), String::npos) << s;
+		}
+	}
 }
 
 TEST(ReadTopicFile, ReadsRegularFilesOfBoundedSize)
