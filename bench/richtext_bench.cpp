@@ -73,9 +73,9 @@ double Since(std::chrono::steady_clock::time_point start)
 String Generate(int paragraphs)
 {
 	String q = "[ $$0,0#00000000000000000000000000000000:Default]"
-	           "[b83;*4 $$1,0#27521748481378242620020725143825:title]"
-	           "[l288;i1121;b17;O9;~~~.1408;2 $$2,0#10431211400427159095818037425705:param]"
-	           "[{_}%EN-US ";
+			   "[b83;*4 $$1,0#27521748481378242620020725143825:title]"
+			   "[l288;i1121;b17;O9;~~~.1408;2 $$2,0#10431211400427159095818037425705:param]"
+			   "[{_}%EN-US ";
 	for(int i = 0; i < paragraphs; i++) {
 		String n = std::to_string(i);
 		if(i % 50 == 0) {
@@ -91,8 +91,9 @@ String Generate(int paragraphs)
 		}
 		else {
 			q += "[s0; Paragraph " + n + " holds ordinary text with [* bold words], [/ italics] and a "
-			     "[^topic`:`/`/Core`/src`/Page" + n + "^ link to another page], long enough to wrap over "
-			     "two or three lines of a printed page, caf\xc3\xa9 and na\xc3\xafve included.&]";
+			                             "[^topic`:`/`/Core`/src`/Page" +
+			     n + "^ link to another page], long enough to wrap over "
+			         "two or three lines of a printed page, caf\xc3\xa9 and na\xc3\xafve included.&]";
 		}
 	}
 	return q + "[s0; ]";
@@ -102,7 +103,8 @@ String Page(const String& body, const Index<String>& css)
 {
 	return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head>"
 	       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><title>bench</title>"
-	       "<style type=\"text/css\">\n" + AsCss(css) + "</style></head><body>\n" + body + "</body></html>\n";
+	       "<style type=\"text/css\">\n" +
+	       AsCss(css) + "</style></head><body>\n" + body + "</body></html>\n";
 }
 
 void Report(const char* step, const Measure& m, const char* extra = "")
@@ -142,7 +144,8 @@ int main(int argc, char** argv)
 			for(int i = 0; i < repeats; i++)
 				blocks += ParseQTF(qtf).GetPartCount();
 			return blocks ? Since(start) : -1.0;
-		}, parse);
+		},
+		         parse);
 		RunChild([&] {
 			RichText text = ParseQTF(qtf);
 			Index<String> css;
@@ -150,7 +153,8 @@ int main(int argc, char** argv)
 			String body = EncodeHtml(text, css, {}, {}, folder, "page.html");
 			double s = Since(start);
 			return SaveFile(html, Page(body, css)) ? s : -1.0;
-		}, encode);
+		},
+		         encode);
 		RunChild([&] {
 			RichText text = ParseQTF(qtf);
 			auto start = std::chrono::steady_clock::now();
@@ -161,19 +165,22 @@ int main(int argc, char** argv)
 			std::printf("printed %d pages, %zu bytes of PDF\n", pages, file.size());
 			std::fflush(stdout);
 			return SaveFile(pdf, file) ? s : -1.0;
-		}, print);
+		},
+		         print);
 		RunChild([&] {
 			String profile = folder + "/profile";
 			auto start = std::chrono::steady_clock::now();
 			String cmd = "chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
 			             "--disable-background-networking --disable-component-update --disable-sync "
-			             "--user-data-dir='" + profile + "' --no-pdf-header-footer --print-to-pdf='" + chromePdf +
+			             "--user-data-dir='" +
+			             profile + "' --no-pdf-header-footer --print-to-pdf='" + chromePdf +
 			             "' 'file://" + html + "' >/dev/null 2>&1";
 			int rc = std::system(cmd.c_str());
 			double s = Since(start);
 			std::system(("rm -rf '" + profile + "'").c_str());
 			return rc == 0 && FileExists(chromePdf) ? s : -1.0;
-		}, chromium);
+		},
+		         chromium);
 	}
 	double mb = double(qtf.size()) * repeats / 1e6;
 	char rate[64];

@@ -16,4 +16,12 @@ bool ReadReadOnly(const fw::String& path, bool& user, bool& group, bool& other);
 // the bits already have these values. True when the bits now have them.
 bool WriteReadOnly(const fw::String& path, bool user, bool group, bool other);
 
+// The entry `path` itself (a link as a link), held by an O_PATH descriptor so that the
+// two calls below act on it wherever it is moved, whatever the path names meanwhile;
+// -1 when it cannot be found.
+int OpenEntry(const fw::String& path);
+// The same two on the entry that `entry` stands for (OpenEntry, or any descriptor).
+bool ReadReadOnly(int entry, bool& user, bool& group, bool& other);
+bool WriteReadOnly(int entry, bool user, bool group, bool other);
+
 } // namespace platform

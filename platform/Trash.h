@@ -9,7 +9,8 @@
 namespace platform {
 
 // Moves a file, folder or link into the trash of its file system: the info file is
-// written first, then the item is renamed into files/ (never over an entry there).
+// written first, then the item is renamed into files/ (never over an entry there); an
+// info file that an emptying took meanwhile is written again.
 // The path is resolved as the system resolves it before the move: the links of its
 // folders are followed and ".." applies after them ("L/../f" with L a link to
 // "real/dir" is "real/f"); a link as the last component is trashed itself. The info

@@ -143,11 +143,20 @@ ProgramResult Run(const std::vector<String>& args, const String& folder, const S
 		close(writer);
 	close(out[0]);
 	sigaction(SIGPIPE, &previous, nullptr);
-	if(timedOut)
-		kill(pid, SIGKILL);
+	// A child may close its output and go on running: the bound holds for its end too.
 	int status = 0;
-	while(waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-	if(!timedOut)
+	pid_t ended = 0;
+	while(!timedOut && (ended = waitpid(pid, &status, WNOHANG)) == 0) {
+		if(MillisecondsLeft(deadline) == 0)
+			timedOut = true;
+		else
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	if(timedOut) {
+		kill(pid, SIGKILL);
+		while(waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+	}
+	else if(ended == pid)
 		result.exitCode = DecodeStatus(status);
 	return result;
 }

@@ -59,7 +59,7 @@ bool FolderDiff::Load(const char* file)
     if(text.empty())
         return false;
     TextScanner scanner(text);
-    entries.resize(detail::CountEntryLines(text));
+    entries.resize(detail::CountEntryLines(text, 10));
     for(DiffEntry& e : entries) {
         String action = TrimLeft(scanner.ReadToken(";"));
         e.action = action.empty() ? 0 : action[0];

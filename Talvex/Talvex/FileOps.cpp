@@ -22,7 +22,11 @@ bool AppendFileToFile(const char* file, const char* fileToAppend)
 		// at may well hold data.
 		if(errno != ENOENT)
 			return false;
-		return FileCopy(fileToAppend, file);
+		// Nor one that another process makes meanwhile: that one is appended to.
+		if(FileCopyNoReplace(fileToAppend, file))
+			return true;
+		if(errno != EEXIST)
+			return false;
 	}
 	FileAppend out(file);
 	if(!out.IsOpen())
@@ -79,15 +83,18 @@ bool IsLink(const char* path)
 
 bool MoveFileWithFlags(const char* from, const char* to, int flags)
 {
+	// The file itself is held, so that its state is put back onto the file that was
+	// moved, wherever it is now: a file at `to` that is not the one moved (already
+	// there, or put there by somebody else since) is not the caller's to change. A
+	// link is held as a link, whose state is never changed.
+	Fd moving(flags & OVERRIDE_READONLY ? platform::OpenEntry(from) : -1);
 	bool user = false, group = false, other = false;
-	bool read = (flags & OVERRIDE_READONLY) && !IsLink(from) && IsMarkedReadOnly(from, user, group, other);
+	bool read = moving && platform::ReadReadOnly(moving.Get(), user, group, other);
 	if(read)
-		MarkReadOnly(from, false, false, false);
+		platform::WriteReadOnly(moving.Get(), false, false, false);
 	bool moved = FileMove(from, to);
-	// The state goes back onto the file that was moved, wherever it is now; a file
-	// that was already at `to` is not the caller's to change.
 	if(read)
-		MarkReadOnly(moved ? to : from, user, group, other);
+		platform::WriteReadOnly(moving.Get(), user, group, other);
 	return moved;
 }
 

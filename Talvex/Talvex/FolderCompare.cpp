@@ -34,7 +34,15 @@ bool IsExcluded(const SnapshotEntry& e, const String& folder, const std::vector<
     return false;
 }
 
-int64 AbsSeconds(int64 d) { return d < 0 ? -d : d; }
+// The distance in seconds of two write times; equal times, the common case of a
+// large compare, need no calendar arithmetic.
+int64 SecondsApart(const Time& a, const Time& b)
+{
+    if(a == b)
+        return 0;
+    int64 d = a - b;
+    return d < 0 ? -d : d;
+}
 
 // The counters agree with the entries after every scan and load; a snapshot whose counters
 // were set by hand is not read past its last entry.
@@ -122,8 +130,15 @@ public:
             size *= 2;
         table.assign(size, -1);
         KeyHasher hash;
-        for(int k = 0; k < count; k++) {
+        for(int k = 0; k < count; k++)
             hashes[k] = hash(s.GetEntry(k));
+        // The slots are met in no order, and a large table is not in the cache: each is
+        // asked for a few insertions ahead.
+        constexpr int ahead = 8;
+        const size_t mask = table.size() - 1;
+        for(int k = 0; k < count; k++) {
+            if(k + ahead < count)
+                __builtin_prefetch(&table[size_t(hashes[k + ahead]) & mask], 1);
             int& slot = Slot(hashes[k], s.GetEntry(k));
             if(slot >= 0) {
                 next[k] = slot;
@@ -174,17 +189,12 @@ String FolderKey(const String& relFolder)
     return !lower.empty() && lower[0] == '/' ? lower.substr(1) : lower;
 }
 
-// Folders that a snapshot could not list (length -1): what lies below them is unknown,
+// A folder that a snapshot could not list (length -1): what lies below it is unknown,
 // so nothing there may be deleted on its account.
-std::unordered_set<String> UnlistedFolders(const FolderSnapshot& s, int count)
+void NoteUnlisted(const SnapshotEntry& e, std::unordered_set<String>& folders)
 {
-    std::unordered_set<String> folders;
-    for(int k = 0; k < count; k++) {
-        const SnapshotEntry& e = s.GetEntry(k);
-        if(e.isFolder && e.length < 0)
-            folders.insert(FolderKey(AppendFileName(e.relFolder, e.name)));
-    }
-    return folders;
+    if(e.isFolder && e.length < 0)
+        folders.insert(FolderKey(AppendFileName(e.relFolder, e.name)));
 }
 
 // Whether relFolder is one of the folders or lies below one.
@@ -235,8 +245,10 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
     // Where the two lists run alike, the entry after the last one paired is the exact
     // twin; when its key is its own, it is the only candidate, and no lookup is needed.
     int expected = 0;
+    std::unordered_set<String> unlisted;
     for(int i = 0; i < masterCount; i++) {
         const SnapshotEntry& m = master.GetEntry(i);
+        NoteUnlisted(m, unlisted);
         if(expected < secondaryCount && !index.Shared(expected) && SameName(m, secondary.GetEntry(expected))) {
             candidates[i] = exact[i] = expected;
             namedInMaster[expected++] = true;
@@ -277,7 +289,7 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
             continue;
         const SnapshotEntry& s = secondary.GetEntry(c);
         bool equal = byId ? m.id == s.id
-                          : m.length == s.length && AbsSeconds(m.time - s.time) <= int64(toleranceSeconds);
+                          : m.length == s.length && SecondsApart(m.time, s.time) <= int64(toleranceSeconds);
         if(equal)
             continue;
         entries.push_back({m.time > s.time ? 'u' : 'p', m.isFolder, m.relFolder, m.name, uint64(m.id),
@@ -285,7 +297,6 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
         same = false;
     }
 
-    const std::unordered_set<String> unlisted = UnlistedFolders(master, masterCount);
     for(int k = 0; k < secondaryCount; k++) {
         if(found[k])
             continue;

@@ -7,6 +7,7 @@
 #include <framework/core/FileIo.h>
 #include <framework/core/FileReplace.h>
 #include <framework/core/FileSystem.h>
+#include <framework/core/FindFile.h>
 #include <framework/core/FolderAt.h>
 #include <framework/core/Path.h>
 #include <framework/core/SysCalls.h>
@@ -15,7 +16,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <unistd.h> // symlinkat: the system-call table has no entry for it yet
 
 using namespace fw;
 
@@ -68,7 +68,7 @@ bool CopyLink(int from, int to, const String& name)
 	String temporary;
 	for(int attempt = 0;; attempt++) {
 		temporary = ".talvex-link-" + std::to_string(counter++);
-		if(symlinkat(target.c_str(), to, temporary.c_str()) == 0)
+		if(MakeLinkBeneath(to, temporary, target))
 			break;
 		if(errno != EEXIST || attempt == 100)
 			return false;
@@ -81,10 +81,13 @@ bool CopyLink(int from, int to, const String& name)
 }
 
 // Copies a file into `to`, replacing a file of that name there; a link there is
-// refused, as a write through it would land outside the destination.
+// refused, as a write through it would land outside the destination. The source is
+// opened where it was listed, unfollowed: a file swapped for a link or a pipe since is
+// refused, not read from elsewhere or waited on.
 bool CopyFileEntry(int from, int to, const String& name)
 {
-	return detail::CopyFileInto(detail::PathAt(from, name), to, name);
+	Fd in(OpenFileForReadingBeneath(from, name));
+	return in && detail::CopyContentInto(in.Get(), to, name);
 }
 
 bool CopyLevel(int from, int to)
@@ -94,7 +97,7 @@ bool CopyLevel(int from, int to)
 		return false;
 	// In the order FindFile lists them, so that where a copy stops is reproducible.
 	std::sort(entries.begin(), entries.end(),
-	          [](const FolderEntry& a, const FolderEntry& b) { return detail::ListingBefore(a.name, b.name); });
+	          [](const FolderEntry& a, const FolderEntry& b) { return ListingBefore(a.name, b.name); });
 	for(const FolderEntry& e : entries) {
 		if(e.kind == EntryKind::Link) {
 			if(!CopyLink(from, to, e.name))
@@ -128,8 +131,13 @@ bool CopyLevel(int from, int to)
 bool detail::CopyFileInto(const String& from, int dirfd, const String& name)
 {
 	Fd in(OpenFileForReading(from));
+	return in && CopyContentInto(in.Get(), dirfd, name);
+}
+
+bool detail::CopyContentInto(int in, int dirfd, const String& name)
+{
 	struct stat st;
-	if(!in || Sys().fstat(in.Get(), &st) != 0)
+	if(Sys().fstat(in, &st) != 0)
 		return false;
 	FileReplacement out(dirfd, name);
 	if(!out.Open())
@@ -138,7 +146,7 @@ bool detail::CopyFileInto(const String& from, int dirfd, const String& name)
 	out.SetTimes(st.st_atim, st.st_mtim);
 	static thread_local std::vector<char> buffer(1 << 16);
 	for(;;) {
-		ssize_t n = ReadFull(in.Get(), buffer.data(), buffer.size());
+		ssize_t n = ReadFull(in, buffer.data(), buffer.size());
 		if(n < 0 || !out.Write(buffer.data(), size_t(n)))
 			return false; // the replacement removes its temporary
 		if(size_t(n) < buffer.size())

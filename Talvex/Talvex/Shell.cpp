@@ -1,11 +1,13 @@
 #include <Talvex/Talvex/Shell.h>
 
+#include <framework/core/FileIo.h>
+#include <framework/core/FileReplace.h>
 #include <framework/core/FileSystem.h>
+#include <framework/core/FolderAt.h>
 #include <framework/core/Path.h>
 #include <platform/Shell.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 using namespace fw;
@@ -14,17 +16,16 @@ namespace talvex {
 
 namespace {
 
-// Creates the probe file exclusively: "dummy" + extension, or "dummy1" + extension, ...
-// when the name is taken. "" when no probe could be made.
-String CreateProbe(const String& folder, const String& extension)
+// Creates the probe file exclusively in `folder`: "dummy" + extension, or "dummy1" +
+// extension, ... when the name is taken. Its name, or "" when no probe could be made.
+String CreateProbe(int folder, const String& extension)
 {
 	for(int n = 0; n < 1000; n++) {
-		String path = AppendFileName(folder, "dummy" + (n ? std::to_string(n) : String()) + extension);
-		if(std::FILE* f = std::fopen(path.c_str(), "wbx")) {
-			std::fputs("   ", f);
-			std::fclose(f);
-			return path;
-		}
+		String name = "dummy" + (n ? std::to_string(n) : String()) + extension;
+		FileReplacement probe(folder, name);
+		probe.SetNoReplace();
+		if(probe.Open() && probe.Write("   ") && probe.Commit())
+			return name;
 		if(errno != EEXIST)
 			break;
 	}
@@ -68,12 +69,16 @@ String ProgramForExtension(String extension)
 	String home = GetHomeDirectory();
 	if(home.empty())
 		return String();
-	String probe = CreateProbe(home, extension);
-	if(probe.empty())
+	// The probe is made and removed in the folder that was opened, whatever its path
+	// names meanwhile.
+	Fd folder(OpenFolder(home));
+	String name = folder ? CreateProbe(folder.Get(), extension) : String();
+	if(name.empty())
 		return String();
+	String probe = AppendFileName(home, name);
 	String program = FileExists(probe) ? platform::DefaultApplicationExecutable(probe) : String();
 	// Not FileDelete: under a strict umask the probe is write-protected, which it refuses.
-	std::remove(probe.c_str());
+	UnlinkBeneath(folder.Get(), name);
 	return program;
 }
 

@@ -26,7 +26,7 @@ struct SnapshotEntry {
     bool isFolder = false;
     String name;
     String relFolder; // holding folder relative to the base path: "" or "/sub/deeper"
-    int64 length = 0; // 0 for a folder; -1 for one the scan could not list
+    int64 length = 0; // 0 for a folder; -1 for one the scan could not list or describe
     Time time;        // last write time, local, whole seconds
     int64 id = 0;     // content checksum; 0 when none was computed
 
@@ -63,7 +63,9 @@ public:
     // Lists folder (files matching pattern and, when text is not empty, holding it;
     // every sub-folder). True when no file or folder had to be left out for an error.
     // A sub-folder that cannot be listed is an error too: its entry gets the length -1,
-    // and no comparison with this snapshot as the master deletes anything below it.
+    // and no comparison with this snapshot as the master deletes anything below it. A
+    // file that is there but cannot be described is listed with the length -1 and no
+    // time (not counted in the total size): a comparison makes it a problem ('p').
     bool Scan(String folder, String pattern, bool recurse, String text);
     void ScanFolder(String folder, String pattern, bool recurse, String text);
 

@@ -36,27 +36,20 @@ fw::String ReadTextField(Scanner& scanner)
 }
 
 // The number of entries in a text form: the line feeds that the field reader passes
-// between fields. A line feed inside a field (quoted, or in an older file that wrote
-// names as they were) ends no entry; the reader stops at a zero byte, and so does the
-// count.
-int CountEntryLines(const fw::String& text);
-
-// The order in which a folder is listed, as FindFile lists it (the order NTFS lists):
-// by the names with ASCII letters upper-cased, ties in byte order.
-inline bool ListingBefore(const fw::String& a, const fw::String& b)
-{
-    auto fold = [](char c) { return (unsigned char)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    for(size_t i = 0; i < n; i++)
-        if(fold(a[i]) != fold(b[i]))
-            return fold(a[i]) < fold(b[i]);
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
+// between fields and that end a line holding a field. A line feed inside a field
+// (quoted, or in an older file that wrote names as they were) ends no entry, nor does
+// an empty line; the reader stops at a zero byte, and so does the count. Never more
+// than the fields found allow at `fieldsPerEntry` each, so that a malformed file
+// cannot make the list far larger than itself.
+int CountEntryLines(const fw::String& text, int fieldsPerEntry);
 
 // Copies the file `from` to the entry `name` of the folder dirfd by the atomic replace
 // below that folder, with the source's permission bits and times, as FileCopy does: a
 // link at `name` is refused (ELOOP), never written through.
 bool CopyFileInto(const fw::String& from, int dirfd, const fw::String& name);
+
+// The same from an open descriptor, read from where it stands; `in` stays the caller's.
+bool CopyContentInto(int in, int dirfd, const fw::String& name);
 
 // The path that names `name` in the folder held by dirfd, resolved through the
 // descriptor (the kernel's /proc/self/fd link), whatever happened to the folder's own

@@ -10,6 +10,7 @@
 
 #include <framework/core/FileIo.h>
 #include <framework/core/FileSystem.h>
+#include <framework/core/FindFile.h>
 #include <framework/core/FolderAt.h>
 #include <framework/core/Path.h>
 #include <framework/core/PatternMatch.h>
@@ -80,13 +81,13 @@ void AddTerms(const unsigned char* data, size_t n, std::uint32_t& i, std::uint64
 }
 
 // A descriptor on the content of the entry `name` of dirfd, described by st. A plain
-// file is opened where it is, unfollowed (O_RDONLY is 0: no flag beyond those that
-// OpenFileBeneath adds); anything else as its path resolves, which refuses what
-// cannot be read without waiting (a named pipe).
+// file is opened where it is, unfollowed, and refused without waiting when a named
+// pipe has been put there since the look; a link as its path resolves, which refuses
+// a pipe the same way.
 int OpenContentAt(int dirfd, const String& name, const struct stat& st)
 {
     if(S_ISREG(st.st_mode))
-        return OpenFileBeneath(dirfd, name, 0);
+        return OpenFileForReadingBeneath(dirfd, name);
     return OpenFileForReading(detail::PathAt(dirfd, name));
 }
 
@@ -123,7 +124,7 @@ public:
         if(!ListFolder(dirfd, listed))
             return FolderError(folder);
         std::sort(listed.begin(), listed.end(),
-                  [](const FolderEntry& a, const FolderEntry& b) { return detail::ListingBefore(a.name, b.name); });
+                  [](const FolderEntry& a, const FolderEntry& b) { return ListingBefore(a.name, b.name); });
         const String relFolder = snapshot.GetRelativeFolder(folder);
         for(const FolderEntry* e : SelectFiles(listed, pattern))
             File(dirfd, folder, relFolder, e->name);
@@ -145,12 +146,17 @@ private:
         struct stat st;
         const String path = AppendFileName(folder, name);
         if(!StatBeneath(dirfd, name, st)) {
-            if(errno != ENOENT) // not gone since it was listed, but unknown
-                snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+            if(errno == ENOENT) // gone since it was listed
+                return;
+            // There but unknown: listed with the length -1 and no time, so that a
+            // comparison finds a problem with it instead of taking it for deleted.
+            snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+            snapshot.entries.emplace_back(false, name, relFolder, -1, Time(), 0);
+            snapshot.fileCount++;
             return;
         }
         if(!text.empty()) {
-            Fd in(OpenFileForReading(detail::PathAt(dirfd, name)));
+            Fd in(OpenContentAt(dirfd, name, st));
             if(!in) {
                 snapshot.errors.push_back(path + ": " + t_("Impossible to open file"));
                 return;

@@ -2,6 +2,7 @@
 #include <Talvex/Talvex/Snapshot.h>
 #include <Talvex/Talvex/SnapshotDetail.h>
 
+#include <framework/core/Format.h>
 #include <framework/core/Text.h>
 
 #include <algorithm>
@@ -14,20 +15,6 @@ namespace talvex {
 namespace {
 
 bool StartsWithDigit(const String& s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
-
-// The number formed by the leading digits, stopping at INT_MAX like atoi/strtol.
-int LeadingNumber(const String& s)
-{
-    long long n = 0;
-    for(char c : s) {
-        if(c < '0' || c > '9')
-            break;
-        n = n * 10 + (c - '0');
-        if(n > INT_MAX)
-            return INT_MAX;
-    }
-    return int(n);
-}
 
 bool Before(const SnapshotEntry& a, const SnapshotEntry& b)
 {
@@ -58,7 +45,7 @@ bool operator<(const SnapshotEntry& a, const SnapshotEntry& b)
         // Names that start with a number come first, by value, in either direction.
         bool da = StartsWithDigit(a.name), db = StartsWithDigit(b.name);
         if(da && db)
-            return LeadingNumber(a.name) < LeadingNumber(b.name);
+            return fw::LeadingInt(a.name) < fw::LeadingInt(b.name);
         if(da || db)
             return da;
     }

@@ -7,6 +7,7 @@
 #include <framework/core/FileSystem.h>
 #include <framework/core/Text.h>
 
+#include <algorithm>
 #include <climits>
 
 using namespace fw;
@@ -97,23 +98,30 @@ String detail::DecodeQuotedField(const String& token)
     return out;
 }
 
-int detail::CountEntryLines(const String& text)
+int detail::CountEntryLines(const String& text, int fieldsPerEntry)
 {
     TextScanner scanner(text);
     const int size = int(text.size());
     int lines = 0;
+    int64 fields = 0;
+    bool fieldOnLine = false;
     for(int at = 0; at < size;) {
         // The white space before the next field, as the scanner skips it.
         for(; at < size && TextScanner::IsTokenBreak((signed char)text[at]); at++)
-            lines += text[at] == '\n';
+            if(text[at] == '\n' && fieldOnLine) {
+                lines++;
+                fieldOnLine = false;
+            }
         if(at >= size || text[at] == 0)
             break;
         scanner.ReadToken(";");
         if(scanner.Position() <= at) // the field ran into a zero byte, where reading ends
             break;
         at = scanner.Position();
+        fields++; // the ";" left after a quoted field counts as one more: never too few
+        fieldOnLine = true;
     }
-    return lines;
+    return int(std::min<int64>(lines, (fields + fieldsPerEntry - 1) / fieldsPerEntry));
 }
 
 String FolderSnapshot::ToText() const
@@ -141,7 +149,7 @@ bool FolderSnapshot::Load(const char* file)
     if(text.empty())
         return false;
     TextScanner scanner(text);
-    entries.resize(detail::CountEntryLines(text));
+    entries.resize(detail::CountEntryLines(text, 6));
     for(SnapshotEntry& e : entries) {
         e.relFolder = detail::ReadTextField(scanner);
         e.name = detail::ReadTextField(scanner);

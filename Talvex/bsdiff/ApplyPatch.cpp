@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace talvex {
 
@@ -156,6 +155,77 @@ void AddOld(unsigned char* out, int length, long long oldPosition, const unsigne
 		out[k] = static_cast<unsigned char>(out[k] + old[oldPosition + k]);
 }
 
+// The three blocks, each on a stream of its own positioned at its start.
+struct Blocks {
+	BlockReader control, diff, extra;
+
+	bool Open(const String& patchPath, int controlLength, int diffLength)
+	{
+		// Offsets are sums of two or three 31-bit values: 64-bit, so they cannot wrap.
+		return control.Open(patchPath, 32) && diff.Open(patchPath, 32LL + controlLength) &&
+		       extra.Open(patchPath, 32LL + controlLength + diffLength);
+	}
+
+	bool Close(const String& patchPath)
+	{
+		control.CloseReader();
+		diff.CloseReader();
+		extra.CloseReader();
+		for(BlockReader* block : {&control, &diff, &extra})
+			if(!block->Close())
+				return SetPatchError(PatchMessage("fclose(%s)", patchPath));
+		return true;
+	}
+};
+
+// Applies the control triples until the new file is complete.
+bool Rebuild(Blocks& blocks, const String& old, NewData& nw, int newSize)
+{
+	const auto* oldData = reinterpret_cast<const unsigned char*>(old.data());
+	const int oldSize = static_cast<int>(old.size());
+	// The old position is 64-bit: old steps of a hostile patch may pile up far
+	// beyond the 32-bit range, and only its overflow is refused.
+	int newPosition = 0;
+	long long oldPosition = 0;
+	while(newPosition < newSize) {
+		unsigned char buffer[8];
+		int triple[3];
+		for(int& value : triple) {
+			if(!blocks.control.Read(buffer, 8))
+				return SetPatchError(PatchMessage(kCorrupt));
+			value = DecodeOffset(buffer);
+		}
+		const int a = triple[0], b = triple[1], c = triple[2];
+
+		if(a < 0 || a > newSize - newPosition)
+			return SetPatchError(PatchMessage(kCorrupt));
+		if(!ReadInto(blocks.diff, nw, newPosition, a))
+			return false;
+		AddOld(nw.data() + newPosition, a, oldPosition, oldData, oldSize);
+		newPosition += a;
+		if(__builtin_add_overflow(oldPosition, a, &oldPosition))
+			return SetPatchError(PatchMessage(kCorrupt));
+
+		if(b < 0 || b > newSize - newPosition)
+			return SetPatchError(PatchMessage(kCorrupt));
+		if(!ReadInto(blocks.extra, nw, newPosition, b))
+			return false;
+		newPosition += b;
+		if(__builtin_add_overflow(oldPosition, c, &oldPosition))
+			return SetPatchError(PatchMessage(kCorrupt));
+	}
+	return true;
+}
+
+// Replaces any file at the new path with the new file, once it is written whole.
+bool SaveNewFile(const String& newPath, NewData& nw, int newSize)
+{
+	fw::FileReplacement output(newPath);
+	if(!output.Open() || !output.Write(nw.data(), static_cast<size_t>(newSize)) || !output.Commit())
+		return SetPatchError(PatchMessage("Impossible to open %s", newPath));
+	return true;
+}
+
 } // namespace
 
 bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
@@ -170,78 +240,19 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 	int controlLength = 0, diffLength = 0, newSize = 0;
 	if(!ReadHeader(patchPath, controlLength, diffLength, newSize))
 		return false;
-
-	// Offsets are sums of two or three 31-bit values: 64-bit, so they cannot wrap.
-	BlockReader control, diff, extra;
-	if(!control.Open(patchPath, 32) || !diff.Open(patchPath, 32LL + controlLength) ||
-	   !extra.Open(patchPath, 32LL + controlLength + diffLength))
+	Blocks blocks;
+	if(!blocks.Open(patchPath, controlLength, diffLength))
 		return false;
 
-	MallocBuffer old;
-	int oldSize = 0;
-	if(!ReadWholeFile(oldPath, old, oldSize))
+	String old;
+	if(!ReadInput(oldPath, old))
 		return SetPatchError(PatchMessage("Error opening %s", oldPath));
 
 	NewData nw(newSize);
 	if(!nw.Reserve(std::min<size_t>(static_cast<size_t>(newSize) + 1, kFirstReservation)))
 		return SetPatchError(PatchMessage("Not enough memory"));
 
-	// The old position is 64-bit: old steps of a hostile patch may pile up far
-	// beyond the 32-bit range, and only its overflow is refused.
-	int newPosition = 0;
-	long long oldPosition = 0;
-	while(newPosition < newSize) {
-		unsigned char buffer[8];
-		int triple[3];
-		for(int& value : triple) {
-			if(!control.Read(buffer, 8))
-				return SetPatchError(PatchMessage(kCorrupt));
-			value = DecodeOffset(buffer);
-		}
-		const int a = triple[0], b = triple[1], c = triple[2];
-
-		if(a < 0 || a > newSize - newPosition)
-			return SetPatchError(PatchMessage(kCorrupt));
-		if(!ReadInto(diff, nw, newPosition, a))
-			return false;
-		AddOld(nw.data() + newPosition, a, oldPosition, old.data, oldSize);
-		newPosition += a;
-		if(__builtin_add_overflow(oldPosition, a, &oldPosition))
-			return SetPatchError(PatchMessage(kCorrupt));
-
-		if(b < 0 || b > newSize - newPosition)
-			return SetPatchError(PatchMessage(kCorrupt));
-		if(!ReadInto(extra, nw, newPosition, b))
-			return false;
-		newPosition += b;
-		if(__builtin_add_overflow(oldPosition, c, &oldPosition))
-			return SetPatchError(PatchMessage(kCorrupt));
-	}
-
-	control.CloseReader();
-	diff.CloseReader();
-	extra.CloseReader();
-	for(BlockReader* block : {&control, &diff, &extra})
-		if(!block->Close())
-			return SetPatchError(PatchMessage("fclose(%s)", patchPath));
-
-	OutputFile output(newPath);
-	const int fd = output.Open();
-	if(fd < 0)
-		return SetPatchError(PatchMessage("Impossible to open %s", newPath));
-	// A single write may come back short on large files: keep going until all
-	// bytes are out or the system refuses.
-	size_t written = 0;
-	while(written < static_cast<size_t>(newSize)) {
-		const ssize_t n = write(fd, nw.data() + written, static_cast<size_t>(newSize) - written);
-		if(n <= 0)
-			break;
-		written += static_cast<size_t>(n);
-	}
-	const bool closed = close(fd) == 0;
-	if(written != static_cast<size_t>(newSize) || !closed || !output.Commit())
-		return SetPatchError(PatchMessage("Impossible to open %s", newPath));
-	return true;
+	return Rebuild(blocks, old, nw, newSize) && blocks.Close(patchPath) && SaveNewFile(newPath, nw, newSize);
 }
 
 } // namespace talvex

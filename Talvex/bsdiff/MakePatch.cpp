@@ -1,12 +1,15 @@
 #include <Talvex/bsdiff/Patch.h>
 #include <Talvex/bsdiff/PatchIo.h>
-#include <Talvex/bsdiff/SuffixSort.h>
+#include <Talvex/bsdiff/PatchScan.h>
 
+#include <algorithm>
 #include <bzlib.h>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace talvex {
 
@@ -48,13 +51,6 @@ struct PatchWriter {
 		return error == BZ_OK ? true : SetPatchError(PatchMessage("BZ2_bzWrite, bz2err = %d", error));
 	}
 
-	bool WriteOffset(int value)
-	{
-		unsigned char buffer[8];
-		EncodeOffset(value, buffer);
-		return Write(buffer, 8);
-	}
-
 	bool CloseStream()
 	{
 		int error = BZ_OK;
@@ -63,12 +59,6 @@ struct PatchWriter {
 			return SetPatchError(PatchMessage("BZ2_bzWriteClose, bz2err = %d", error));
 		bz = nullptr;
 		return true;
-	}
-
-	// One block: a bzip2 stream holding the whole buffer.
-	bool WriteBlock(const unsigned char* data, int length)
-	{
-		return OpenStream() && Write(data, length) && CloseStream();
 	}
 
 	// The stream position, when it fits the format.
@@ -82,104 +72,197 @@ struct PatchWriter {
 	}
 };
 
-// The scan state: the inputs, the suffix array and the two blocks it fills.
-struct Scan {
-	const unsigned char* old;
-	int oldSize;
-	const unsigned char* nw;
-	int newSize;
-	const int* I;
-	unsigned char* diff;
-	int diffLength = 0;
-	unsigned char* extra;
-	int extraLength = 0;
-
-	// Emits one control triple per stretch of the new file that approximately
-	// matches the old file, as the published bsdiff 4 scan does.
-	bool Run(PatchWriter& out)
-	{
-		int scan = 0, length = 0, position = 0;
-		int lastScan = 0, lastPosition = 0, lastOffset = 0;
-		while(scan < newSize) {
-			int oldScore = 0;
-			scan += length;
-			for(int scored = scan; scan < newSize; scan++) {
-				length = SearchLongestMatch(I, old, oldSize, nw + scan, newSize - scan, 0, oldSize, &position);
-				for(; scored < scan + length; scored++)
-					if(static_cast<long long>(scored) + lastOffset < oldSize && old[scored + lastOffset] == nw[scored])
-						oldScore++;
-				if((length == oldScore && length != 0) || length > oldScore + 8)
-					break;
-				if(static_cast<long long>(scan) + lastOffset < oldSize && old[scan + lastOffset] == nw[scan])
-					oldScore--;
-			}
-			if(length == oldScore && scan != newSize)
-				continue;
-
-			// Scores are 2 s - L: twice a count of up to 2^31 - 1 bytes needs 64 bits.
-			int forward = 0;
-			for(int i = 0, s = 0, best = 0; lastScan + i < scan && lastPosition + i < oldSize;) {
-				if(old[lastPosition + i] == nw[lastScan + i])
-					s++;
-				i++;
-				if(2LL * s - i > 2LL * best - forward) {
-					best = s;
-					forward = i;
-				}
-			}
-
-			int backward = 0;
-			if(scan < newSize) {
-				for(int i = 1, s = 0, best = 0; scan >= lastScan + i && position >= i; i++) {
-					if(old[position - i] == nw[scan - i])
-						s++;
-					if(2LL * s - i > 2LL * best - backward) {
-						best = s;
-						backward = i;
-					}
-				}
-			}
-
-			if(lastScan + forward > scan - backward) {
-				const int overlap = (lastScan + forward) - (scan - backward);
-				int s = 0, best = 0, split = 0;
-				for(int i = 0; i < overlap; i++) {
-					if(nw[lastScan + forward - overlap + i] == old[lastPosition + forward - overlap + i])
-						s++;
-					if(nw[scan - backward + i] == old[position - backward + i])
-						s--;
-					if(s > best) {
-						best = s;
-						split = i + 1;
-					}
-				}
-				forward += split - overlap;
-				backward -= split;
-			}
-
-			for(int i = 0; i < forward; i++)
-				diff[diffLength + i] = static_cast<unsigned char>(nw[lastScan + i] - old[lastPosition + i]);
-			diffLength += forward;
-			const int extraPart = (scan - backward) - (lastScan + forward);
-			if(extraPart > 0)
-				std::memcpy(extra + extraLength, nw + lastScan + forward, static_cast<size_t>(extraPart));
-			extraLength += extraPart;
-
-			if(!out.WriteOffset(forward) || !out.WriteOffset(extraPart) ||
-			   !out.WriteOffset((position - backward) - (lastPosition + forward)))
-				return false;
-
-			lastScan = scan - backward;
-			lastPosition = position - backward;
-			lastOffset = position - scan;
-		}
-		return true;
-	}
-};
-
 bool WriteHeader(FILE* file, const unsigned char* header, const String& patchPath)
 {
 	return std::fwrite(header, 32, 1, file) == 1 ? true : SetPatchError(PatchMessage("fwrite(%s)", patchPath));
+}
+
+// Gathers a block's bytes and hands them to its bzip2 stream in large pieces; the
+// compressed bytes do not depend on how the input is cut.
+class BlockBuffer {
+public:
+	explicit BlockBuffer(PatchWriter& out)
+		: out(out), bytes(kSize)
+	{
+	}
+
+	bool Append(const unsigned char* data, size_t length)
+	{
+		while(length > 0) {
+			const size_t part = std::min(length, kSize - filled);
+			std::memcpy(bytes.data() + filled, data, part);
+			filled += part;
+			data += part;
+			length -= part;
+			if(filled == kSize && !Flush())
+				return false;
+		}
+		return true;
+	}
+
+	// Appends new minus old, byte by byte, for `length` bytes.
+	bool AppendDifference(const unsigned char* nw, const unsigned char* old, size_t length)
+	{
+		while(length > 0) {
+			const size_t part = std::min(length, kSize - filled);
+			for(size_t i = 0; i < part; i++)
+				bytes[filled + i] = static_cast<unsigned char>(nw[i] - old[i]);
+			filled += part;
+			nw += part;
+			old += part;
+			length -= part;
+			if(filled == kSize && !Flush())
+				return false;
+		}
+		return true;
+	}
+
+	bool Flush()
+	{
+		const bool written = filled == 0 || out.Write(bytes.data(), static_cast<int>(filled));
+		filled = 0;
+		return written;
+	}
+
+private:
+	static constexpr size_t kSize = size_t(1) << 20;
+	PatchWriter& out;
+	std::vector<unsigned char> bytes;
+	size_t filled = 0;
+};
+
+// The inputs and the scan's result, from which the three blocks are written.
+struct PatchContent {
+	const unsigned char* old;
+	const unsigned char* nw;
+	const std::vector<ControlTriple>& triples;
+};
+
+bool WriteControlBlock(PatchWriter& out, const PatchContent& content)
+{
+	BlockBuffer block(out);
+	for(const ControlTriple& t : content.triples)
+		for(int value : {t.diff, t.extra, t.step}) {
+			unsigned char buffer[8];
+			EncodeOffset(value, buffer);
+			if(!block.Append(buffer, 8))
+				return false;
+		}
+	return block.Flush();
+}
+
+// The diff and extra blocks follow from the triples, replayed as a reader does.
+bool WriteDiffBlock(PatchWriter& out, const PatchContent& content)
+{
+	BlockBuffer block(out);
+	size_t newPosition = 0;
+	long long oldPosition = 0;
+	for(const ControlTriple& t : content.triples) {
+		if(!block.AppendDifference(content.nw + newPosition, content.old + oldPosition, static_cast<size_t>(t.diff)))
+			return false;
+		newPosition += static_cast<size_t>(t.diff) + static_cast<size_t>(t.extra);
+		oldPosition += static_cast<long long>(t.diff) + t.step;
+	}
+	return block.Flush();
+}
+
+bool WriteExtraBlock(PatchWriter& out, const PatchContent& content)
+{
+	BlockBuffer block(out);
+	size_t newPosition = 0;
+	for(const ControlTriple& t : content.triples) {
+		newPosition += static_cast<size_t>(t.diff);
+		if(!block.Append(content.nw + newPosition, static_cast<size_t>(t.extra)))
+			return false;
+		newPosition += static_cast<size_t>(t.extra);
+	}
+	return block.Flush();
+}
+
+// Writes the header with X = 0 and Y = 0, the three blocks, then the header
+// again with the block lengths.
+bool WritePatch(PatchWriter& out, const String& patchPath, int newSize, const PatchContent& content)
+{
+	unsigned char header[32];
+	std::memcpy(header, "BSDIFF40", 8);
+	EncodeOffset(0, header + 8);
+	EncodeOffset(0, header + 16);
+	EncodeOffset(newSize, header + 24);
+	if(!WriteHeader(out.file, header, patchPath))
+		return false;
+
+	// Each block's length goes into the header at lengthAt; the extra block's is
+	// not recorded: it runs to the end of the file.
+	const struct {
+		bool (*write)(PatchWriter&, const PatchContent&);
+		int lengthAt;
+	} blocks[] = {{WriteControlBlock, 8}, {WriteDiffBlock, 16}, {WriteExtraBlock, 0}};
+	long long blockStart = 32;
+	for(const auto& block : blocks) {
+		long long blockEnd = 0;
+		if(!out.OpenStream() || !block.write(out, content) || !out.CloseStream() || !out.Position(blockEnd))
+			return false;
+		if(block.lengthAt)
+			EncodeOffset(static_cast<int>(blockEnd - blockStart), header + block.lengthAt);
+		blockStart = blockEnd;
+	}
+
+	if(fseeko(out.file, 0, SEEK_SET) != 0)
+		return SetPatchError(PatchMessage("fseeko"));
+	return WriteHeader(out.file, header, patchPath);
+}
+
+const unsigned char* Bytes(const String& data) { return reinterpret_cast<const unsigned char*>(data.data()); }
+
+// Reads the old file and sorts its suffixes, then reads the new file and scans it.
+// The suffix array is gone when it returns: the blocks are written from the
+// triples and the two files alone.
+bool ScanFiles(const String& oldPath, const String& newPath, String& old, String& nw,
+               std::vector<ControlTriple>& triples)
+{
+	if(!ReadInput(oldPath, old))
+		return SetPatchError(PatchMessage("Error opening %s", oldPath));
+	const int oldSize = static_cast<int>(old.size());
+
+	// The sort indexes n + 1 suffixes with int, so n + 1 must fit one.
+	std::unique_ptr<int[]> suffixes(oldSize == INT_MAX ? nullptr : new(std::nothrow) int[size_t(oldSize) + 1]);
+	if(!suffixes || !BuildSuffixArray(suffixes.get(), Bytes(old), oldSize))
+		return SetPatchError(PatchMessage("Not enough memory"));
+
+	if(!ReadInput(newPath, nw))
+		return SetPatchError(PatchMessage("Error opening %s", newPath));
+	const int newSize = static_cast<int>(nw.size());
+
+	try {
+		MatchFinder finder(suffixes.get(), Bytes(old), oldSize, Bytes(nw), newSize);
+		triples = ScanStretches(finder, Bytes(old), oldSize, Bytes(nw), newSize);
+	}
+	catch(const std::bad_alloc&) {
+		return SetPatchError(PatchMessage("Not enough memory"));
+	}
+	return true;
+}
+
+// Writes the patch to a fresh file that replaces any file at the patch path only
+// once it is complete.
+bool SavePatch(const String& patchPath, const String& old, const String& nw, const std::vector<ControlTriple>& triples)
+{
+	fw::FileReplacement output(patchPath);
+	PatchWriter out;
+	if(!output.Open() || !(out.file = OpenOutputStream(output)))
+		return SetPatchError(PatchMessage("Error opening %s", patchPath));
+	try {
+		if(!WritePatch(out, patchPath, static_cast<int>(nw.size()), {Bytes(old), Bytes(nw), triples}))
+			return false;
+	}
+	catch(const std::bad_alloc&) {
+		return SetPatchError(PatchMessage("Not enough memory"));
+	}
+	const int closed = std::fclose(out.file);
+	out.file = nullptr;
+	if(closed != 0 || !output.Commit())
+		return SetPatchError(PatchMessage("fclose"));
+	return true;
 }
 
 } // namespace
@@ -193,67 +276,9 @@ bool MakeBinaryPatch(String oldPath, String newPath, String patchPath)
 	if(patchPath.empty())
 		return SetPatchError(PatchMessage("Patch file is empty"));
 
-	MallocBuffer old;
-	int oldSize = 0;
-	if(!ReadWholeFile(oldPath, old, oldSize))
-		return SetPatchError(PatchMessage("Error opening %s", oldPath));
-
-	// The sort indexes n + 1 suffixes with int, so n + 1 must fit one.
-	MallocBuffer I, V;
-	if(oldSize == INT_MAX || !I.Allocate((static_cast<size_t>(oldSize) + 1) * sizeof(int)) ||
-	   !V.Allocate((static_cast<size_t>(oldSize) + 1) * sizeof(int)))
-		return SetPatchError(PatchMessage("Not enough memory"));
-	const int* suffixes = reinterpret_cast<int*>(I.data);
-	SuffixSort(reinterpret_cast<int*>(I.data), reinterpret_cast<int*>(V.data), old.data, oldSize);
-	V.Release();
-
-	MallocBuffer nw;
-	int newSize = 0;
-	if(!ReadWholeFile(newPath, nw, newSize))
-		return SetPatchError(PatchMessage("Error opening %s", newPath));
-
-	MallocBuffer diff, extra;
-	if(!diff.Allocate(static_cast<size_t>(newSize) + 1) || !extra.Allocate(static_cast<size_t>(newSize) + 1))
-		return SetPatchError(PatchMessage("Not enough memory"));
-
-	OutputFile output(patchPath);
-	PatchWriter out;
-	const int fd = output.Open();
-	if(fd >= 0 && !(out.file = fdopen(fd, "wb")))
-		close(fd);
-	if(!out.file)
-		return SetPatchError(PatchMessage("Error opening %s", patchPath));
-
-	unsigned char header[32];
-	std::memcpy(header, "BSDIFF40", 8);
-	EncodeOffset(0, header + 8);
-	EncodeOffset(0, header + 16);
-	EncodeOffset(newSize, header + 24);
-	if(!WriteHeader(out.file, header, patchPath))
-		return false;
-
-	Scan scan{old.data, oldSize, nw.data, newSize, suffixes, diff.data, 0, extra.data, 0};
-	long long controlEnd = 0, diffEnd = 0, extraEnd = 0;
-	if(!out.OpenStream() || !scan.Run(out) || !out.CloseStream() || !out.Position(controlEnd))
-		return false;
-	EncodeOffset(static_cast<int>(controlEnd - 32), header + 8);
-	if(!out.WriteBlock(scan.diff, scan.diffLength) || !out.Position(diffEnd))
-		return false;
-	EncodeOffset(static_cast<int>(diffEnd - controlEnd), header + 16);
-	if(!out.WriteBlock(scan.extra, scan.extraLength) || !out.Position(extraEnd))
-		return false;
-
-	if(fseeko(out.file, 0, SEEK_SET) != 0)
-		return SetPatchError(PatchMessage("fseeko"));
-	if(!WriteHeader(out.file, header, patchPath))
-		return false;
-	const int closed = std::fclose(out.file);
-	out.file = nullptr;
-	if(closed != 0)
-		return SetPatchError(PatchMessage("fclose"));
-	if(!output.Commit())
-		return SetPatchError(PatchMessage("Error opening %s", patchPath));
-	return true;
+	String old, nw;
+	std::vector<ControlTriple> triples;
+	return ScanFiles(oldPath, newPath, old, nw, triples) && SavePatch(patchPath, old, nw, triples);
 }
 
 } // namespace talvex

@@ -18,14 +18,20 @@ int DecodeOffset(const unsigned char* in);
 bool SetPatchError(fw::String message); // stores the message, returns false
 fw::String GetPatchError();
 
+// Both functions write their result to a fresh file beside the target and rename
+// it over the target only once it is complete and synced, so a failure leaves any
+// file already there as it was, with nothing left behind. A target that the
+// caller could not open for writing (read-only, or another user's) is refused,
+// although the folder would allow the rename. A replaced file keeps its
+// permission bits and, where the caller may set them, its owner and group; a
+// symbolic link is written through. Replacing by rename breaks hard links: other
+// names of the old file keep the old content.
+
 // Writes a patch from which ApplyBinaryPatch rebuilds newPath out of oldPath.
-// The patch path gets its content only when the whole patch has been written; on
-// failure any file already there is left as it was.
 bool MakeBinaryPatch(fw::String oldPath, fw::String newPath, fw::String patchPath);
 
 // Rebuilds a new file from an old file and a patch. The whole patch is checked
-// before the new file is written, and the new file replaces any file at newPath
-// only once it is complete, so newPath may name the old file or the patch.
+// before the new file is written, so newPath may name the old file or the patch.
 bool ApplyBinaryPatch(fw::String oldPath, fw::String newPath, fw::String patchPath);
 
 } // namespace talvex

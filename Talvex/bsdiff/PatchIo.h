@@ -1,9 +1,10 @@
 #pragma once
 // File and message helpers shared by MakeBinaryPatch and ApplyBinaryPatch; internal.
+// All file access goes through framework/core's file toolkit.
+#include <framework/core/FileReplace.h>
 #include <framework/core/String.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace talvex::detail {
 
@@ -17,49 +18,16 @@ fw::String PatchMessage(const char* text, const fw::String& arg, long long offse
 // True for an existing file that is not a folder.
 bool PatchInputExists(const fw::String& path);
 
-// A malloc'd buffer, released when it goes out of scope.
-struct MallocBuffer {
-	unsigned char* data = nullptr;
-	MallocBuffer() = default;
-	MallocBuffer(const MallocBuffer&) = delete;
-	MallocBuffer& operator=(const MallocBuffer&) = delete;
-	~MallocBuffer() { std::free(data); }
-	bool Allocate(size_t size); // false when it cannot be had
-	void Release();
-};
+// The whole file, when it can be read and is shorter than 2^31 bytes. A named
+// pipe is refused without waiting for a writer.
+bool ReadInput(const fw::String& path, fw::String& data);
 
-// Opens an input without waiting: a named pipe with no writer would otherwise
-// block the open (and the call) for good. -1 or null when it cannot be opened.
-int OpenInput(const fw::String& path);
+// A C stream (for bzip2) reading the file from its start; null when it cannot be
+// opened. Large reads, as bzip2 takes its input in pieces.
 std::FILE* OpenInputStream(const fw::String& path);
 
-// Reads the whole file into a buffer one byte longer than the file. False when
-// the file cannot be opened, sized or read whole, or is 2^31 bytes or longer.
-bool ReadWholeFile(const fw::String& path, MallocBuffer& buffer, int& size);
-
-// The file that a call writes. Its bytes go to a fresh file beside the target
-// and replace the target only at Commit, so a failure leaves the target as it
-// was and no partial file behind. A target that exists but is not a regular file
-// (a device such as /dev/null, a dangling link) is written in place, as there is
-// nothing a rename could safely replace; so is an existing file in a folder
-// where no new file can be made.
-class OutputFile {
-public:
-	explicit OutputFile(fw::String path);
-	OutputFile(const OutputFile&) = delete;
-	OutputFile& operator=(const OutputFile&) = delete;
-	~OutputFile(); // removes the fresh file unless committed
-
-	// A descriptor open for writing, or -1. The caller closes it before Commit.
-	int Open();
-	// Puts the written file in the target's place; false when that fails.
-	bool Commit();
-
-private:
-	fw::String target;    // the file to replace (a link already followed)
-	fw::String temporary; // empty when writing in place
-	int permissions = -1; // of the file being replaced, kept for its successor
-	bool committed = false;
-};
+// A C stream on the replacement's temporary file, on a descriptor of its own, so
+// that closing the stream leaves the replacement able to commit. Null on failure.
+std::FILE* OpenOutputStream(fw::FileReplacement& output);
 
 } // namespace talvex::detail

@@ -81,6 +81,8 @@ Image CropImage(const Image& image, const Rect& rect)
 
 Image PathIconWithArrow(const char* path, bool isFolder, int flags)
 {
+	if(!path)
+		path = ""; // no path: the icon of an unnamed file
 	if(!(flags & FOLLOW_SHORTCUTS) || !IsShortcutFile(path))
 		return NativePathIcon(path, isFolder);
 	String target = GetSymLinkPath(path);

@@ -4,6 +4,7 @@
 #include <framework/core/SysCalls.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdint>
 
 namespace fw {
@@ -49,6 +50,15 @@ int OpenAt(int dirfd, const String& path, int flags, mode_t mode)
 		if(fd >= 0 || errno != EINTR)
 			return fd;
 	}
+}
+
+int DuplicateDescriptor(int fd)
+{
+	if(fd < 0) {
+		errno = EBADF;
+		return -1;
+	}
+	return Sys().fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 bool SyncFile(int fd)

@@ -36,6 +36,10 @@ int OpenAt(int dirfd, const String& path, int flags, mode_t mode = 0);
 // fsync(2) through the table, tried again after EINTR.
 bool SyncFile(int fd);
 
+// A second descriptor for the open file of `fd`, closed on exec; -1 (errno set) on a
+// failure or when `fd` is -1.
+int DuplicateDescriptor(int fd);
+
 // Reads `size` bytes, fewer only at the end of the input, retrying after EINTR and
 // short counts. The number of bytes read, or -1 on an error (errno set).
 ssize_t ReadFull(int fd, void* data, size_t size);

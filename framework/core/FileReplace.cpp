@@ -32,6 +32,27 @@ String TemporaryName()
 	return name;
 }
 
+// The missing file that the dangling link `path` points to, through a chain of links as
+// the system follows it, so that the new file is made there by the same temporary and
+// rename as any other (a failure leaves no part of it).
+bool DanglingTarget(const String& path, String& target)
+{
+	target = path;
+	for(int hop = 0; hop < 40; hop++) {
+		struct stat st;
+		if(Sys().fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+			return errno == ENOENT;
+		if(!S_ISLNK(st.st_mode))
+			return true; // made meanwhile: replaced like any file that is there
+		String next = GetSymLinkPath(target);
+		if(next.empty())
+			return false;
+		target = next;
+	}
+	errno = ELOOP;
+	return false;
+}
+
 } // namespace
 
 FileReplacement::~FileReplacement()
@@ -68,18 +89,18 @@ bool FileReplacement::Open()
 		bool looked = Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 		if(!looked && errno != ENOENT)
 			return false; // whatever is there, it may not be lost to a failed look
+		if(looked && noReplace) {
+			errno = EEXIST;
+			return false;
+		}
 		if(looked && S_ISLNK(st.st_mode)) {
 			char* resolved = Sys().realpath(path.c_str(), nullptr);
-			if(!resolved) {
-				if(errno != ENOENT)
-					return false;
-				// A dangling link: there is no old file to keep, so it is written through.
-				int in = OpenAt(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, NewFileMode());
-				fd.Reset(in);
-				return in >= 0;
+			if(resolved) {
+				target = resolved;
+				std::free(resolved);
 			}
-			target = resolved;
-			std::free(resolved);
+			else if(errno != ENOENT || !DanglingTarget(path, target))
+				return false;
 		}
 		name = GetFileName(target);
 		dir = GetFileDirectory(target);
@@ -117,6 +138,10 @@ FileReplacement::Checked FileReplacement::CheckTarget()
 	if(Sys().fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
 		// Only a missing file is new: whatever is there may not be lost to a failed look.
 		return errno == ENOENT ? Checked::Replace : Checked::Refused;
+	if(noReplace) {
+		errno = EEXIST;
+		return Checked::Refused;
+	}
 	if(S_ISLNK(st.st_mode)) { // never written through (a path's link was resolved above)
 		errno = ELOOP;
 		return Checked::Refused;
@@ -173,7 +198,8 @@ bool FileReplacement::Commit()
 	bool ok = Sys().fchmod(in, modeSet ? mode : owner != uid_t(-1) ? oldMode
 	                                                               : NewFileMode()) == 0 &&
 	          (!timesSet || Sys().futimens(in, times) == 0) && SyncFile(in) && fd.Close() &&
-	          Sys().renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0;
+	          (noReplace ? RenameNoReplace(folder.Get(), temporary, folder.Get(), name)
+	                     : Sys().renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0);
 	if(!ok) {
 		int saved = errno;
 		Abandon();

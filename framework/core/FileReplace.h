@@ -51,6 +51,10 @@ public:
 	}
 	// The last access and write times of the result (as futimens takes them).
 	void SetTimes(const timespec& access, const timespec& write);
+	// Makes a new file only, before Open: an existing target (a link too) is refused
+	// with EEXIST, and so is one that another process creates while the content is
+	// written (Commit then fails with EEXIST and removes the temporary).
+	void SetNoReplace() { noReplace = true; }
 
 	// Puts the new content in place; true once the rename has happened.
 	bool Commit();
@@ -79,6 +83,7 @@ private:
 	mode_t mode = 0;
 	mode_t oldMode = 0;
 	bool modeSet = false;
+	bool noReplace = false;
 	uid_t owner = uid_t(-1);
 	gid_t group = gid_t(-1);
 	bool failed = false;

@@ -47,13 +47,17 @@ bool DirectoryExists(const String& path)
 	return KindOf(path) == Kind::Folder;
 }
 
-bool FileCopy(const String& from, const String& to)
+namespace {
+
+bool CopyFile(const String& from, const String& to, bool noReplace)
 {
 	Fd in(OpenFileForReading(from));
 	struct stat st;
 	if(!in || Sys().fstat(in.Get(), &st) != 0)
 		return false;
 	FileReplacement out(to);
+	if(noReplace)
+		out.SetNoReplace();
 	if(!out.Open())
 		return false;
 	out.SetMode(st.st_mode & 0777);
@@ -67,6 +71,18 @@ bool FileCopy(const String& from, const String& to)
 			break;
 	}
 	return out.Commit();
+}
+
+} // namespace
+
+bool FileCopy(const String& from, const String& to)
+{
+	return CopyFile(from, to, false);
+}
+
+bool FileCopyNoReplace(const String& from, const String& to)
+{
+	return CopyFile(from, to, true);
 }
 
 bool FileMove(const String& from, const String& to)
@@ -140,6 +156,13 @@ String LoadFile(const String& path)
 bool SaveFile(const String& path, const String& data)
 {
 	FileReplacement out(path);
+	return out.Open() && out.Write(data) && out.Commit();
+}
+
+bool SaveNewFile(const String& path, const String& data)
+{
+	FileReplacement out(path);
+	out.SetNoReplace();
 	return out.Open() && out.Write(data) && out.Commit();
 }
 

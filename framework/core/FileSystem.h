@@ -20,6 +20,9 @@ bool DirectoryExists(const String& path); // an existing folder
 // last write time: the atomic replace of FileReplace.h, so the target appears whole or
 // not at all and a target the caller could not open for writing is not replaced.
 bool FileCopy(const String& from, const String& to);
+// FileCopy to a new file only: false with EEXIST when `to` exists, also when another
+// process creates it while the copy runs; that file is then left as it is.
+bool FileCopyNoReplace(const String& from, const String& to);
 
 // Renames a file or folder; never replaces an existing `to`, not even one created by
 // another process while the call runs (RenameNoReplace), and never copies across
@@ -56,6 +59,9 @@ String LoadFile(const String& path);
 // Replaces the file with `data` by the atomic replace of FileReplace.h: the new
 // content appears whole or the old file stays, with its mode, owner and group.
 bool SaveFile(const String& path, const String& data);
+// The exclusive create: a new file with `data`, whole or not at all; false with EEXIST
+// when the name is taken (by a link too), also by another process while it is written.
+bool SaveNewFile(const String& path, const String& data);
 
 int64 GetFileLength(const String& path); // -1 when it is not a readable file
 

@@ -20,7 +20,9 @@ unsigned char OrderKey(char c)
 	return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
 }
 
-bool NameLess(const String& a, const String& b)
+} // namespace
+
+bool ListingBefore(const String& a, const String& b)
 {
 	size_t n = std::min(a.size(), b.size());
 	for(size_t i = 0; i < n; i++)
@@ -30,8 +32,6 @@ bool NameLess(const String& a, const String& b)
 		return a.size() < b.size();
 	return a < b;
 }
-
-} // namespace
 
 bool FindFile::Search(const String& pattern)
 {
@@ -56,7 +56,7 @@ bool FindFile::Search(const String& pattern)
 		entries.push_back({e.name, st.st_size, st.st_mtime, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)});
 	}
 	std::sort(entries.begin(), entries.end(),
-	          [](const Entry& a, const Entry& b) { return NameLess(a.name, b.name); });
+	          [](const Entry& a, const Entry& b) { return ListingBefore(a.name, b.name); });
 	if(literal && entries.size() > 1) {
 		// A name without wildcards names one entry: the exact one, else the first.
 		auto exact = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == mask; });

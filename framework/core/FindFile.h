@@ -49,4 +49,9 @@ private:
 	size_t current = 0;
 };
 
+// The order in which FindFile lists a folder (the order NTFS lists): by the names with
+// ASCII letters upper-cased, ties in byte order. For walks that list by other means
+// and must keep FindFile's order.
+bool ListingBefore(const String& a, const String& b);
+
 } // namespace fw

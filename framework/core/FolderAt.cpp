@@ -157,6 +157,33 @@ bool MakeFolderBeneath(int dirfd, const String& relative, mode_t mode)
 	return result == 0;
 }
 
+bool MakeLinkBeneath(int dirfd, const String& relative, const String& target)
+{
+	int result = WithParent(dirfd, relative, [&](int parent, const String& name) {
+		return Sys().symlinkat(target.c_str(), parent, name.c_str());
+	});
+	return result == 0;
+}
+
+int OpenFileForReadingBeneath(int dirfd, const String& relative)
+{
+	// O_NONBLOCK for the open only: opening a pipe would wait for a writer.
+	Fd fd(OpenFileBeneath(dirfd, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+	if(!fd)
+		return -1;
+	struct stat st;
+	if(Sys().fstat(fd.Get(), &st) != 0)
+		return -1;
+	if(!S_ISREG(st.st_mode)) {
+		errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+		return -1;
+	}
+	int flags = Sys().fcntl(fd.Get(), F_GETFL, 0);
+	if(flags < 0 || Sys().fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+		return -1;
+	return fd.Release();
+}
+
 bool UnlinkBeneath(int dirfd, const String& relative, bool folder)
 {
 	int result = WithParent(dirfd, relative, [&](int parent, const String& name) {
@@ -253,26 +280,88 @@ bool RenameNoReplace(int fromDir, const String& from, int toDir, const String& t
 	return Sys().renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0;
 }
 
-bool DeleteTreeAt(int dirfd, const String& name)
+namespace {
+
+// One deletion of a tree. Each level of the walk holds one open folder; where the
+// process has no descriptor left for the next (a tree deeper than its limit), that
+// folder is moved up into the top folder of the deletion, by descriptors and never
+// over an entry, and deleted from there in a later round.
+struct TreeDeletion {
+	int top;
+	int movedUp = 0;
+};
+
+bool OutOfDescriptors()
+{
+	return errno == EMFILE || errno == ENFILE;
+}
+
+bool MoveUp(int dirfd, const String& name, TreeDeletion& run)
+{
+	for(int attempt = 0; attempt < 100; attempt++) {
+		if(RenameNoReplace(dirfd, name, run.top, ".talvex-deep-" + std::to_string(run.movedUp + attempt))) {
+			run.movedUp++;
+			return true;
+		}
+		if(errno != EEXIST)
+			return false;
+	}
+	return false;
+}
+
+// Deletes the entry `name` of `dirfd` with everything below it (or moves it up).
+bool DeleteEntry(int dirfd, const String& name, TreeDeletion* run)
 {
 	if(Sys().unlinkat(dirfd, name.c_str(), 0) == 0 || errno == ENOENT)
 		return true;
 	if(errno != EISDIR)
 		return false;
+	// Moving up from the top folder into itself would gain nothing.
+	const bool mayMoveUp = run && dirfd != run->top;
 	Fd sub(OpenAt(dirfd, name, folderFlags, 0));
 	if(!sub) {
 		if(errno == ENOENT)
 			return true;
+		if(OutOfDescriptors() && mayMoveUp)
+			return MoveUp(dirfd, name, *run);
 		if(errno != ENOTDIR && errno != ELOOP)
 			return false;
 		// The folder was swapped for something else since: remove that, unfollowed.
 		return Sys().unlinkat(dirfd, name.c_str(), 0) == 0 || errno == ENOENT;
 	}
 	std::vector<FolderEntry> entries;
-	ListFolder(sub.Get(), entries); // what cannot be listed makes the removal below fail
+	// What cannot be listed makes the removal below fail.
+	if(!ListFolder(sub.Get(), entries) && entries.empty() && OutOfDescriptors() && mayMoveUp) {
+		sub.Reset();
+		return MoveUp(dirfd, name, *run);
+	}
 	for(const FolderEntry& e : entries)
-		DeleteTreeAt(sub.Get(), e.name);
+		DeleteEntry(sub.Get(), e.name, run);
 	sub.Reset();
+	return Sys().unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+} // namespace
+
+bool DeleteTreeAt(int dirfd, const String& name)
+{
+	if(Sys().unlinkat(dirfd, name.c_str(), 0) == 0 || errno == ENOENT)
+		return true;
+	if(errno != EISDIR)
+		return false;
+	Fd top(OpenAt(dirfd, name, folderFlags, 0));
+	if(!top)
+		return DeleteEntry(dirfd, name, nullptr); // tells a folder gone or swapped
+	TreeDeletion run{top.Get()};
+	// Every round that moved folders up leaves them less deep, so the rounds end.
+	for(int before = -1; before != run.movedUp;) {
+		before = run.movedUp;
+		std::vector<FolderEntry> entries;
+		ListFolder(top.Get(), entries);
+		for(const FolderEntry& e : entries)
+			DeleteEntry(top.Get(), e.name, &run);
+	}
+	top.Reset();
 	return Sys().unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 

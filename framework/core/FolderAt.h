@@ -35,6 +35,16 @@ int OpenFileBeneath(int dirfd, const String& relative, int flags, mode_t mode = 
 // Makes the folder `relative` below `dirfd` (its parent must exist).
 bool MakeFolderBeneath(int dirfd, const String& relative, mode_t mode = 0777);
 
+// Makes the symbolic link `relative` below `dirfd` holding the text `target`
+// (EEXIST when the name is taken; the target is neither resolved nor checked).
+bool MakeLinkBeneath(int dirfd, const String& relative, const String& target);
+
+// Opens the regular file `relative` below `dirfd` for reading, without waiting: a
+// named pipe or a device put there since the caller looked is refused (EINVAL), a
+// folder too (EISDIR), a link as the last component (ELOOP). The descriptor blocks
+// on reads as usual.
+int OpenFileForReadingBeneath(int dirfd, const String& relative);
+
 // Removes the entry `relative` below `dirfd`: a file or link, or with `folder` an
 // empty folder.
 bool UnlinkBeneath(int dirfd, const String& relative, bool folder = false);
@@ -67,7 +77,10 @@ bool ListFolder(int dirfd, std::vector<FolderEntry>& entries);
 bool RenameNoReplace(int fromDir, const String& from, int toDir, const String& to);
 
 // Deletes the entry `name` of `dirfd` with everything below it; a symbolic link is
-// removed, never followed. True when it no longer exists.
+// removed, never followed. True when it no longer exists. The walk holds one open
+// folder per level; in a tree deeper than the process has descriptors for, a folder
+// it cannot open any more is moved up into the top folder (".talvex-deep-N") and
+// deleted from there, so that is where it stays when the deletion fails.
 bool DeleteTreeAt(int dirfd, const String& name);
 
 } // namespace fw

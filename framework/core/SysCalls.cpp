@@ -61,6 +61,7 @@ const SysCallTable real = {
 	::closedir,
 	::getcwd,
 	::realpath,
+	::symlinkat,
 };
 
 } // namespace

@@ -46,6 +46,7 @@ struct SysCallTable {
 	int (*closedir)(DIR* dir);
 	char* (*getcwd)(char* buffer, size_t size);
 	char* (*realpath)(const char* path, char* resolved); // resolved is null: malloc'd
+	int (*symlinkat)(const char* target, int dirfd, const char* path);
 };
 
 // The table in use. Tests may replace entries and must put the old ones back.

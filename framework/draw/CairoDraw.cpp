@@ -38,7 +38,7 @@ cairo_surface_t* CairoDraw::SurfaceOf(const Image& image)
 {
 	uint64 serial = image.GetSerial();
 	if(oncePerPage && !usedOnPage.insert(serial).second)
-		return ImageSurface(image);
+		return ImageSurface(image, kMaxSourceSide);
 	auto q = surfaces.find(serial);
 	if(q != surfaces.end())
 		return cairo_surface_reference(q->second.surface);
@@ -50,7 +50,9 @@ cairo_surface_t* CairoDraw::SurfaceOf(const Image& image)
 		surfaces.clear();
 		cachedPixels = 0;
 	}
-	cairo_surface_t* s = ImageSurface(image);
+	cairo_surface_t* s = ImageSurface(image, kMaxSourceSide);
+	if(!s)
+		return nullptr;
 	surfaces.emplace(serial, CachedSurface{image, s});
 	cachedPixels += pixels;
 	return cairo_surface_reference(s);
@@ -138,6 +140,13 @@ void CairoDraw::DrawText(int x, int y, const WString& text, Font font, Color ink
 		}
 		pos += dx ? dx[i] : (ch ? fi.GetWidth(ch) : 0);
 	}
+	// FreeType scales a face to at most 65535 pixels to the em; cairo asked for more
+	// puts the face itself in an error state, and no text in it is drawn again.
+	double emX = font.GetHeight(), emY = 0, emX2 = 0, emY2 = font.GetHeight();
+	cairo_user_to_device_distance(cr, &emX, &emY);
+	cairo_user_to_device_distance(cr, &emX2, &emY2);
+	if(std::hypot(emX, emY) > 65535 || std::hypot(emX2, emY2) > 65535)
+		return;
 	SetColor(cr, ink);
 	if(!glyphs.empty()) {
 		cairo_set_font_face(cr, face.cairo);
@@ -156,11 +165,13 @@ void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image)
 	if(image.IsEmpty() || cx <= 0 || cy <= 0)
 		return;
 	BeforeOperation();
+	cairo_surface_t* surface = SurfaceOf(image);
+	if(!surface)
+		return; // no memory for its pixels
 	cairo_save(cr);
 	cairo_rectangle(cr, x, y, cx, cy);
 	cairo_clip(cr);
-	cairo_surface_t* surface = SurfaceOf(image);
-	cairo_pattern_t* p = ImagePattern(surface, image.GetSize(), x, y, cx, cy);
+	cairo_pattern_t* p = ImagePattern(surface, x, y, cx, cy);
 	cairo_surface_destroy(surface);
 	cairo_set_source(cr, p);
 	cairo_paint(cr);
@@ -173,12 +184,14 @@ void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image, Colo
 	if(image.IsEmpty() || cx <= 0 || cy <= 0 || color.IsNull())
 		return;
 	BeforeOperation();
+	cairo_surface_t* surface = SurfaceOf(image);
+	if(!surface)
+		return; // no memory for its pixels
 	cairo_save(cr);
 	cairo_rectangle(cr, x, y, cx, cy);
 	cairo_clip(cr);
 	SetColor(cr, color);
-	cairo_surface_t* surface = SurfaceOf(image);
-	cairo_pattern_t* p = ImagePattern(surface, image.GetSize(), x, y, cx, cy, true);
+	cairo_pattern_t* p = ImagePattern(surface, x, y, cx, cy, true);
 	cairo_surface_destroy(surface);
 	cairo_mask(cr, p);
 	cairo_pattern_destroy(p);

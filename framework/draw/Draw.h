@@ -31,13 +31,15 @@ public:
 
 	// Text whose cell starts at (x, y): the baseline lies at y + ascent. Each
 	// character advances by its FontInfo width, or by dx[i] when `dx` is given (one
-	// entry per UTF-16 unit of `text`). Underline and strike-out follow the font.
+	// entry per UTF-16 unit of `text`). Underline and strike-out follow the font. Text
+	// larger than the font engine scales (an em over 65535 pixels) is not drawn.
 	virtual void DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx = nullptr) = 0;
 	// The same for UTF-8 text.
 	void DrawText(int x, int y, const String& text, Font font, Color ink);
 	void DrawText(int x, int y, const char* text, Font font, Color ink) { DrawText(x, y, String(text), font, ink); }
 
-	// The image scaled to fill (x, y)-(x + cx, y + cy), its alpha blended.
+	// The image scaled to fill (x, y)-(x + cx, y + cy), its alpha blended. An image
+	// with a side over 16384 pixels is painted from a copy reduced to that size.
 	virtual void DrawImage(int x, int y, int cx, int cy, const Image& image) = 0;
 	void DrawImage(int x, int y, const Image& image) { DrawImage(x, y, image.GetWidth(), image.GetHeight(), image); }
 	void DrawImage(const Rect& r, const Image& image) { DrawImage(r.left, r.top, r.Width(), r.Height(), image); }

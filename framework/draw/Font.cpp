@@ -1,6 +1,7 @@
 #include <framework/draw/Font.h>
 #include <framework/draw/FontFace.h>
 
+#include <framework/core/Text.h>
 #include <framework/core/Utf.h>
 
 #include <fontconfig/fontconfig.h>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
-#include <strings.h>
 #include <tuple>
 #include <vector>
 
@@ -32,7 +32,7 @@ std::vector<String>& FaceList()
 bool IsGenericFamily(const String& name)
 {
 	for(const char* g : {"sans-serif", "serif", "monospace", "sans", "mono"})
-		if(strcasecmp(name.c_str(), g) == 0)
+		if(EqualsAsciiNoCase(name, g))
 			return true;
 	return false;
 }
@@ -43,13 +43,13 @@ bool IsGenericFamily(const String& name)
 // the weak fallbacks that any unknown name gets.
 bool IsAcceptableFamily(FcPattern* substituted, const String& asked, const String& chosen)
 {
-	if(IsGenericFamily(asked) || strcasecmp(asked.c_str(), chosen.c_str()) == 0)
+	if(IsGenericFamily(asked) || EqualsAsciiNoCase(asked, chosen))
 		return true;
 	FcValue v;
 	FcValueBinding binding;
 	for(int i = 0; FcPatternGetWithBinding(substituted, FC_FAMILY, i, &v, &binding) == FcResultMatch; i++)
 		if(v.type == FcTypeString && binding != FcValueBindingWeak
-		   && strcasecmp(reinterpret_cast<const char*>(v.u.s), chosen.c_str()) == 0)
+		   && EqualsAsciiNoCase(reinterpret_cast<const char*>(v.u.s), chosen))
 			return true;
 	return false;
 }
@@ -213,7 +213,7 @@ int Font::FindFaceNameIndex(const String& name)
 	std::lock_guard<std::mutex> lock(faceListMutex);
 	auto& list = FaceList();
 	for(size_t i = 0; i < list.size(); i++)
-		if(strcasecmp(list[i].c_str(), name.c_str()) == 0)
+		if(EqualsAsciiNoCase(list[i], name))
 			return int(i);
 	list.push_back(name);
 	return int(list.size() - 1);

@@ -1,4 +1,5 @@
 #include <framework/draw/ImageDraw.h>
+#include <framework/draw/CairoDraw.h>
 #include <framework/draw/CairoImage.h>
 
 #include <cairo.h>
@@ -7,60 +8,169 @@
 
 namespace fw {
 
-// A plane painted through cairo into an opaque (RGB24) surface.
-class ImageDraw::Plane : public detail::CairoDraw {
-public:
-	explicit Plane(Size sz)
+namespace {
+
+// The largest image ImageDraw paints: 1 GiB of RGBA, and at most 256 tiles to a call.
+constexpr int64 kMaxPixels = int64(1) << 28;
+constexpr int kMaxSide = 1 << 22;
+// The side of a tile: the largest surface into which cairo scales images reliably.
+constexpr int kTileSide = detail::kMaxSourceSide;
+
+} // namespace
+
+namespace detail {
+
+// One tile: an opaque (RGB24) surface showing the plane from (x0, y0).
+struct TiledPlane::Tile : CairoDraw {
+	Tile(int x0, int y0, int cx, int cy) : x0(x0), y0(y0)
 	{
-		surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sz.cx, sz.cy);
-		Attach(cairo_create(surface));
+		surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cx, cy);
+		cairo_t* cr = cairo_create(surface);
+		cairo_translate(cr, -x0, -y0);
+		Attach(cr);
 	}
-	~Plane() override { cairo_surface_destroy(surface); }
+	~Tile() override { cairo_surface_destroy(surface); }
+	bool IsValid() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+	int x0, y0;
 	cairo_surface_t* surface;
 };
 
-ImageDraw::ImageDraw(int cx, int cy) : size(std::max(cx, 0), std::max(cy, 0))
+TiledPlane::TiledPlane(Size size)
 {
-	surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.cx, size.cy);
-	Attach(cairo_create(surface));
+	if(size.cx < 0 || size.cy < 0 || size.cx > kMaxSide || size.cy > kMaxSide || int64(size.cx) * size.cy > kMaxPixels)
+		return;
+	// An empty plane is one empty tile.
+	for(int y = 0; y == 0 || y < size.cy; y += kTileSide)
+		for(int x = 0; x == 0 || x < size.cx; x += kTileSide)
+			tiles.push_back(std::make_unique<Tile>(x, y, std::min(kTileSide, size.cx - x), std::min(kTileSide, size.cy - y)));
 }
 
-ImageDraw::~ImageDraw()
+TiledPlane::~TiledPlane() = default;
+
+bool TiledPlane::IsValid() const
 {
-	alpha.reset();
-	// The context goes with the base class; it holds its own reference to the surface.
-	cairo_surface_destroy(surface);
+	for(const auto& t : tiles)
+		if(!t->IsValid())
+			return false;
+	return !tiles.empty();
 }
+
+template <class Call>
+void TiledPlane::Each(Call call)
+{
+	for(const auto& tile : tiles)
+		call(static_cast<Draw&>(*tile));
+}
+
+void TiledPlane::DrawRect(int x, int y, int cx, int cy, Color color)
+{
+	Each([&](Draw& w) { w.DrawRect(x, y, cx, cy, color); });
+}
+
+void TiledPlane::DrawLine(int x1, int y1, int x2, int y2, int width, Color color)
+{
+	Each([&](Draw& w) { w.DrawLine(x1, y1, x2, y2, width, color); });
+}
+
+void TiledPlane::DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx)
+{
+	Each([&](Draw& w) { w.DrawText(x, y, text, font, ink, dx); });
+}
+
+void TiledPlane::DrawImage(int x, int y, int cx, int cy, const Image& image)
+{
+	Each([&](Draw& w) { w.DrawImage(x, y, cx, cy, image); });
+}
+
+void TiledPlane::DrawImage(int x, int y, int cx, int cy, const Image& image, Color color)
+{
+	Each([&](Draw& w) { w.DrawImage(x, y, cx, cy, image, color); });
+}
+
+void TiledPlane::DrawEllipse(const Rect& r, Color fill, int pen, Color penColor)
+{
+	Each([&](Draw& w) { w.DrawEllipse(r, fill, pen, penColor); });
+}
+
+void TiledPlane::DrawArc(const Rect& r, Point start, Point end, int width, Color color)
+{
+	Each([&](Draw& w) { w.DrawArc(r, start, end, width, color); });
+}
+
+void TiledPlane::Offset(int x, int y)
+{
+	Each([&](Draw& w) { w.Offset(x, y); });
+}
+
+void TiledPlane::Clip(const Rect& r)
+{
+	Each([&](Draw& w) { w.Clip(r); });
+}
+
+void TiledPlane::Clipoff(const Rect& r)
+{
+	Each([&](Draw& w) { w.Clipoff(r); });
+}
+
+void TiledPlane::End()
+{
+	Each([](Draw& w) { w.End(); });
+}
+
+} // namespace detail
+
+ImageDraw::ImageDraw(int cx, int cy) : TiledPlane(Size(std::max(cx, 0), std::max(cy, 0))), size(std::max(cx, 0), std::max(cy, 0))
+{
+	if(!IsValid())
+		size = Size();
+}
+
+ImageDraw::~ImageDraw() = default;
 
 Draw& ImageDraw::Alpha()
 {
 	if(!alpha)
-		alpha = std::make_unique<Plane>(size);
+		alpha = std::make_unique<detail::TiledPlane>(IsValid() ? size : Size(-1, -1));
 	return *alpha;
 }
 
 Image ImageDraw::GetImage() const
 {
-	if(!alpha)
-		return detail::SurfaceImage(surface);
-	cairo_surface_flush(surface);
-	cairo_surface_flush(alpha->surface);
-	const unsigned char* colour = cairo_image_surface_get_data(surface);
-	const unsigned char* grey = cairo_image_surface_get_data(alpha->surface);
-	int cs = cairo_image_surface_get_stride(surface);
-	int gs = cairo_image_surface_get_stride(alpha->surface);
+	// A size too large, or no memory for it: nothing was painted.
+	if(!IsValid() || (alpha && !alpha->IsValid()) || size.cx == 0 || size.cy == 0)
+		return Image();
 	ImageBuffer b(size);
-	for(int y = 0; y < size.cy; y++) {
-		const uint32_t* c = reinterpret_cast<const uint32_t*>(colour + size_t(y) * size_t(cs));
-		const uint32_t* g = reinterpret_cast<const uint32_t*>(grey + size_t(y) * size_t(gs));
-		RGBA* dst = b[y];
-		for(int x = 0; x < size.cx; x++) {
-			uint32_t gv = g[x];
-			int a = int(((gv >> 16) & 255) + ((gv >> 8) & 255) + (gv & 255) + 1) / 3;
-			uint32_t v = c[x];
-			// The colour plane holds colours weighted by alpha (painted over black).
-			dst[x] = RGBA{detail::Unpremultiply((v >> 16) & 255, a), detail::Unpremultiply((v >> 8) & 255, a),
-			              detail::Unpremultiply(v & 255, a), byte(a)};
+	const auto& colourTiles = GetTiles();
+	for(size_t i = 0; i < colourTiles.size(); i++) {
+		const Tile& ct = *colourTiles[i];
+		cairo_surface_flush(ct.surface);
+		const unsigned char* colour = cairo_image_surface_get_data(ct.surface);
+		int cs = cairo_image_surface_get_stride(ct.surface);
+		const unsigned char* grey = nullptr;
+		int gs = 0;
+		if(alpha) {
+			cairo_surface_t* g = alpha->GetTiles()[i]->surface;
+			cairo_surface_flush(g);
+			grey = cairo_image_surface_get_data(g);
+			gs = cairo_image_surface_get_stride(g);
+		}
+		int w = cairo_image_surface_get_width(ct.surface), h = cairo_image_surface_get_height(ct.surface);
+		for(int y = 0; y < h; y++) {
+			const uint32_t* c = reinterpret_cast<const uint32_t*>(colour + size_t(y) * size_t(cs));
+			const uint32_t* g = grey ? reinterpret_cast<const uint32_t*>(grey + size_t(y) * size_t(gs)) : nullptr;
+			RGBA* dst = b[ct.y0 + y] + ct.x0;
+			for(int x = 0; x < w; x++) {
+				uint32_t v = c[x];
+				if(!g) {
+					dst[x] = RGBA{byte((v >> 16) & 255), byte((v >> 8) & 255), byte(v & 255), 255};
+					continue;
+				}
+				uint32_t gv = g[x];
+				int a = int(((gv >> 16) & 255) + ((gv >> 8) & 255) + (gv & 255) + 1) / 3;
+				// The colour plane holds colours weighted by alpha (painted over black).
+				dst[x] = RGBA{detail::Unpremultiply((v >> 16) & 255, a), detail::Unpremultiply((v >> 8) & 255, a),
+				              detail::Unpremultiply(v & 255, a), byte(a)};
+			}
 		}
 	}
 	return Image(std::move(b));

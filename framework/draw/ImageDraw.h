@@ -1,16 +1,56 @@
 #pragma once
 // Paints into an image of a given size.
-#include <framework/draw/CairoDraw.h>
+#include <framework/draw/Draw.h>
 
 #include <memory>
-
-struct _cairo_surface;
+#include <vector>
 
 namespace fw {
 
-class ImageDraw : public detail::CairoDraw {
+namespace detail {
+
+// A plane of pixels painted through cairo. cairo paints into surfaces of at most 32767
+// pixels a side, and scales images well only into far smaller ones, so a large plane
+// is a grid of tiles; each call is painted into every tile.
+class TiledPlane : public Draw {
 public:
-	// An image of cx x cy pixels, black at the start.
+	// No tiles, and so an invalid plane, for a negative size or one beyond ImageDraw's.
+	explicit TiledPlane(Size size);
+	~TiledPlane() override;
+
+	using Draw::DrawRect;
+	void DrawRect(int x, int y, int cx, int cy, Color color) override;
+	using Draw::DrawLine;
+	void DrawLine(int x1, int y1, int x2, int y2, int width, Color color) override;
+	using Draw::DrawText;
+	void DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx = nullptr) override;
+	using Draw::DrawImage;
+	void DrawImage(int x, int y, int cx, int cy, const Image& image) override;
+	void DrawImage(int x, int y, int cx, int cy, const Image& image, Color color) override;
+	void DrawEllipse(const Rect& r, Color fill, int pen = 0, Color penColor = Color()) override;
+	void DrawArc(const Rect& r, Point start, Point end, int width, Color color) override;
+	void Offset(int x, int y) override;
+	void Clip(const Rect& r) override;
+	void Clipoff(const Rect& r) override;
+	void End() override;
+
+	struct Tile;
+	// False when the plane could not be made (too large, or no memory).
+	bool IsValid() const;
+	const std::vector<std::unique_ptr<Tile>>& GetTiles() const { return tiles; }
+
+private:
+	template <class Call>
+	void Each(Call call);
+	std::vector<std::unique_ptr<Tile>> tiles;
+};
+} // namespace detail
+
+class ImageDraw : public detail::TiledPlane {
+public:
+	// An image of cx x cy pixels, black at the start. Beyond 2^28 pixels in all (a
+	// square of 16384 pixels a side) or 2^22 pixels a side nothing is painted and the
+	// image is empty.
 	ImageDraw(int cx, int cy);
 	explicit ImageDraw(Size sz) : ImageDraw(sz.cx, sz.cy) {}
 	~ImageDraw() override;
@@ -28,10 +68,8 @@ public:
 	operator Image() const { return GetImage(); }
 
 private:
-	class Plane;
 	Size size;
-	_cairo_surface* surface = nullptr;
-	std::unique_ptr<Plane> alpha;
+	std::unique_ptr<detail::TiledPlane> alpha;
 };
 
 } // namespace fw

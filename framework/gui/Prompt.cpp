@@ -59,6 +59,15 @@ int MinimumBoxWidth(GtkWidget* widget, const String& caption)
 	return std::max(22 * em, TextWidth(widget, caption) + 12 * em);
 }
 
+float XAlign(int align)
+{
+	switch(align) {
+	case ParaFormat::CENTER: return 0.5f;
+	case ParaFormat::RIGHT: return 1.0f;
+	}
+	return 0.0f;
+}
+
 GtkJustification Justification(int align)
 {
 	switch(align) {
@@ -112,7 +121,7 @@ void PromptOK(const String& qtf)
 	gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR); // long paths have no spaces
 	gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
 	int align = FirstParagraphAlign(text);
-	gtk_label_set_xalign(GTK_LABEL(label), align == ParaFormat::CENTER ? 0.5f : align == ParaFormat::RIGHT ? 1.0f : 0.0f);
+	gtk_label_set_xalign(GTK_LABEL(label), XAlign(align));
 	gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
 	gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
 	gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);

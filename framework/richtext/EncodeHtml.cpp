@@ -49,6 +49,15 @@ String FontFamily(int face)
 	return name.empty() ? String("sans-serif") : "'" + name + "', sans-serif";
 }
 
+const char* VerticalAlign(int script)
+{
+	switch(script) {
+	case CharFormat::SUPERSCRIPT: return "super";
+	case CharFormat::SUBSCRIPT: return "sub";
+	}
+	return "baseline";
+}
+
 // The character format as CSS properties, in a fixed order.
 std::vector<std::pair<String, String>> CharProperties(const CharFormat& f, Zoom zoom)
 {
@@ -68,7 +77,7 @@ std::vector<std::pair<String, String>> CharProperties(const CharFormat& f, Zoom 
 		{"text-decoration", decoration.empty() ? String("none") : decoration},
 		{"text-decoration-style", f.dashed ? "dashed" : "solid"},
 		{"font-variant", f.capitals ? "small-caps" : "normal"},
-		{"vertical-align", f.script == CharFormat::SUPERSCRIPT ? "super" : f.script == CharFormat::SUBSCRIPT ? "sub" : "baseline"},
+		{"vertical-align", VerticalAlign(f.script)},
 		{"color", f.ink.IsNull() ? String("#000000") : detail::HexColor(f.ink)},
 		{"background-color", f.paper.IsNull() ? String("transparent") : detail::HexColor(f.paper)},
 	};
@@ -257,8 +266,9 @@ private:
 		std::vector<std::pair<String, String>> base = CharProperties(f, zoom);
 		size_t first = 0;
 		if(f.bullet) {
-			String box = f.indent > 0 ? "<span style=\"display:inline-block;min-width:" + Px(zoom * f.indent) +
-			                            ";text-indent:0\">" : "<span>";
+			String box = "<span>";
+			if(f.indent > 0)
+				box = "<span style=\"display:inline-block;min-width:" + Px(zoom * f.indent) + ";text-indent:0\">";
 			out += box;
 			if(f.bullet == 9) {
 				// A text bullet: what stands before the first tab.

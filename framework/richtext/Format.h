@@ -10,7 +10,11 @@ namespace fw {
 
 // The format of a run of text.
 struct CharFormat {
-	enum Script { NORMALSCRIPT, SUPERSCRIPT, SUBSCRIPT };
+	enum Script {
+		NORMALSCRIPT,
+		SUPERSCRIPT,
+		SUBSCRIPT
+	};
 
 	int face = Font::ARIAL; // a Font face number; named faces are added to Font's list
 	int height = 100;       // em size in dots (12 pt)
@@ -22,9 +26,9 @@ struct CharFormat {
 	bool capitals = false; // small capitals
 	int script = NORMALSCRIPT;
 	Color ink = Color(0, 0, 0);
-	Color paper;           // Null: no background
-	SharedText link;       // hyperlink target, unescaped
-	SharedText language;   // "EN-US"; "" when none is set
+	Color paper;         // Null: no background
+	SharedText link;     // hyperlink target, unescaped
+	SharedText language; // "EN-US"; "" when none is set
 	SharedText indexEntry;
 
 	// The face, height and style as a Font (height in dots).
@@ -34,33 +38,42 @@ struct CharFormat {
 };
 
 struct TabStop {
-	enum Align { LEFT, CENTER, RIGHT };
-	int pos = 0;        // from the left edge of the text area
+	enum Align {
+		LEFT,
+		CENTER,
+		RIGHT
+	};
+	int pos = 0; // from the left edge of the text area
 	int align = LEFT;
-	char fill = 0;      // 0, '.', '-' or '_' as written
+	char fill = 0; // 0, '.', '-' or '_' as written
 	friend bool operator==(const TabStop&, const TabStop&) = default;
 };
 
 // The format of a paragraph.
 struct ParaFormat {
-	enum Align { LEFT, CENTER, RIGHT, JUSTIFY };
+	enum Align {
+		LEFT,
+		CENTER,
+		RIGHT,
+		JUSTIFY
+	};
 
 	int align = LEFT;
-	int lm = 0;        // left margin
-	int rm = 0;        // right margin
-	int indent = 0;    // first-line indent; with a bullet, the hanging indent
-	int before = 0;    // space before
-	int after = 0;     // space after
-	int bullet = 0;    // 0: none, else the bullet code as written (O9 gives 9)
+	int lm = 0;            // left margin
+	int rm = 0;            // right margin
+	int indent = 0;        // first-line indent; with a bullet, the hanging indent
+	int before = 0;        // space before
+	int after = 0;         // space after
+	int bullet = 0;        // 0: none, else the bullet code as written (O9 gives 9)
 	bool newPage = false;  // starts a new page
 	bool keep = false;     // keep the paragraph's lines together
 	bool keepNext = false; // keep with the next paragraph
 	int tabSize = 0;       // default tab spacing; 0: the printer's own
 	std::vector<TabStop> tabs;
-	int style = 0;         // the style number that the paragraph applied (s<n>)
-	SharedText label;      // ":label:", the paragraph's link anchor
-	String flags;          // one-letter codes of unknown meaning as written (p, h), kept for writers
-	int ruler = 0;         // H<n>: kept as written; its meaning is unknown
+	int style = 0;    // the style number that the paragraph applied (s<n>)
+	SharedText label; // ":label:", the paragraph's link anchor
+	String flags;     // one-letter codes of unknown meaning as written (p, h), kept for writers
+	int ruler = 0;    // H<n>: kept as written; its meaning is unknown
 
 	friend bool operator==(const ParaFormat&, const ParaFormat&) = default;
 };

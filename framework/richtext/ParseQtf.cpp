@@ -14,8 +14,8 @@ namespace fw {
 namespace {
 
 constexpr int kHeights[10] = {50, 67, 83, 100, 133, 167, 200, 233, 300, 400};
-constexpr int kMaxNumber = 1000000;  // dots (over 40 m): larger numbers are clamped
-constexpr int kMaxHeight = 4800;     // 576 pt
+constexpr int kMaxNumber = 1000000;   // dots (over 40 m): larger numbers are clamped
+constexpr int kMaxHeight = 4800;      // 576 pt
 constexpr int kMaxObjectSide = 60000; // 100 inches
 constexpr size_t kMaxTableDepth = 32;
 constexpr size_t kMaxBracketDepth = 10000; // deeper brackets format without nesting
@@ -63,6 +63,27 @@ bool NamedColor(char c, Color& out)
 	case 'N': out = Color(); return true;
 	}
 	return false;
+}
+
+// The cell margin that "l/", "r/", "t/" or "b/" sets.
+int& CellMargin(CellFormat& cell, char code)
+{
+	switch(code) {
+	case 'l': return cell.lm;
+	case 'r': return cell.rm;
+	case 't': return cell.tm;
+	}
+	return cell.bm;
+}
+
+// The table number that "<", ">" or "h" sets.
+int& TableSpace(TableFormat& table, char code)
+{
+	switch(code) {
+	case '<': return table.lm;
+	case '>': return table.rm;
+	}
+	return table.header;
 }
 
 // Number of a face named in QTF. The face list is process-wide, so hostile text
@@ -337,13 +358,34 @@ bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
 		case '=': f.align = ParaFormat::CENTER; break;
 		case '>': f.align = ParaFormat::RIGHT; break;
 		case '#': f.align = ParaFormat::JUSTIFY; break;
-		case 'l': if(ReadNumber(q, v)) f.lm = v; break;
-		case 'r': if(ReadNumber(q, v)) f.rm = v; break;
-		case 'i': if(ReadNumber(q, v)) f.indent = v; break;
-		case 'b': if(ReadNumber(q, v)) f.before = v; break;
-		case 'a': if(ReadNumber(q, v)) f.after = v; break;
-		case 't': if(ReadNumber(q, v)) f.tabSize = std::max(v, 0); break;
-		case 'H': if(ReadNumber(q, v)) f.ruler = v; break;
+		case 'l':
+			if(ReadNumber(q, v))
+				f.lm = v;
+			break;
+		case 'r':
+			if(ReadNumber(q, v))
+				f.rm = v;
+			break;
+		case 'i':
+			if(ReadNumber(q, v))
+				f.indent = v;
+			break;
+		case 'b':
+			if(ReadNumber(q, v))
+				f.before = v;
+			break;
+		case 'a':
+			if(ReadNumber(q, v))
+				f.after = v;
+			break;
+		case 't':
+			if(ReadNumber(q, v))
+				f.tabSize = std::max(v, 0);
+			break;
+		case 'H':
+			if(ReadNumber(q, v))
+				f.ruler = v;
+			break;
 		case 'O':
 			if(q < n && IsDigit(s[q]))
 				f.bullet = s[q++] - '0';
@@ -351,7 +393,8 @@ bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
 		case 'k': f.keep = true; break;
 		case 'K': f.keepNext = true; break;
 		case 'P': f.newPage = true; break;
-		case 'p': case 'h':
+		case 'p':
+		case 'h':
 			if(f.flags.size() < kMaxFlags && f.flags.find(char(c)) == String::npos)
 				f.flags += char(c);
 			break;
@@ -410,14 +453,12 @@ void QtfReader::ReadTableCodes(size_t& q, TableFormat* table, CellFormat& cell)
 		}
 		else if((c == 'l' || c == 'r' || c == 't' || c == 'b') && q < n && s[q] == '/') {
 			q++;
-			if(ReadNumber(q, v)) {
-				v = std::max(v, 0);
-				(c == 'l' ? cell.lm : c == 'r' ? cell.rm : c == 't' ? cell.tm : cell.bm) = v;
-			}
+			if(ReadNumber(q, v))
+				CellMargin(cell, c) = std::max(v, 0);
 		}
 		else if(c == '<' || c == '>' || c == 'h') {
 			if(ReadNumber(q, v) && table)
-				(c == '<' ? table->lm : c == '>' ? table->rm : table->header) = std::max(v, 0);
+				TableSpace(*table, c) = std::max(v, 0);
 		}
 		else if(c == 'F' || c == 'G') {
 			Color color;
@@ -694,7 +735,10 @@ RichText QtfReader::Run()
 			else
 				EndParagraph();
 			continue;
-		case '_': Text("\xC2\xA0", 2); p++; continue;
+		case '_':
+			Text("\xC2\xA0", 2);
+			p++;
+			continue;
 		case '-':
 			if(p + 1 < n && s[p + 1] == '|') {
 				Text("\t", 1);

@@ -39,7 +39,7 @@ struct Run {
 };
 
 struct Line {
-	int top = 0;      // from the top of the paragraph's lines
+	int top = 0; // from the top of the paragraph's lines
 	int height = 0;
 	int baseline = 0; // from the line's top
 	std::vector<Run> runs;
@@ -70,7 +70,20 @@ int ScriptHeight(const CharFormat& f)
 
 int ScriptRise(const CharFormat& f)
 {
-	return f.script == CharFormat::SUPERSCRIPT ? f.height / 3 : f.script == CharFormat::SUBSCRIPT ? -f.height / 5 : 0;
+	switch(f.script) {
+	case CharFormat::SUPERSCRIPT: return f.height / 3;
+	case CharFormat::SUBSCRIPT: return -f.height / 5;
+	}
+	return 0;
+}
+
+PangoTabAlign TabAlign(int align)
+{
+	switch(align) {
+	case TabStop::RIGHT: return PANGO_TAB_RIGHT;
+	case TabStop::CENTER: return PANGO_TAB_CENTER;
+	}
+	return PANGO_TAB_LEFT;
 }
 
 PangoFontDescription* Description(const Font& font)
@@ -234,8 +247,7 @@ void RichLayout::Impl::LayoutPiece(const RichPara& para, const std::vector<PartS
 	if(f.bullet)
 		addTab(PANGO_TAB_LEFT, std::abs(f.indent));
 	for(const TabStop& t : f.tabs)
-		addTab(t.align == TabStop::RIGHT ? PANGO_TAB_RIGHT : t.align == TabStop::CENTER ? PANGO_TAB_CENTER : PANGO_TAB_LEFT,
-		       t.pos - f.lm);
+		addTab(TabAlign(t.align), t.pos - f.lm);
 	if(f.tabSize > 0)
 		for(int pos = f.tabSize; pos < available && n < kMaxTabStops; pos += f.tabSize)
 			addTab(PANGO_TAB_LEFT, pos);
@@ -299,8 +311,8 @@ void RichLayout::Impl::LayoutPiece(const RichPara& para, const std::vector<PartS
 			else {
 				String piece = text.substr(offset, length);
 				// Characters in drawing order, each advancing by pango's width.
-				std::vector<std::pair<unsigned, int>> glyphs = gi->item->analysis.level % 2
-					? ShapedRightToLeft(gi, piece) : LeftToRight(gi, piece);
+				bool rtl = gi->item->analysis.level % 2;
+				std::vector<std::pair<unsigned, int>> glyphs = rtl ? ShapedRightToLeft(gi, piece) : LeftToRight(gi, piece);
 				String drawn;
 				int64 at = x;
 				for(const auto& [cp, width] : glyphs) {
@@ -464,7 +476,7 @@ std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
 		// Paints the row at (x, y); of the cell contents only those that start in its
 		// rows [from, to), or cover them whole, are drawn.
 		auto paintRow = [cells, f, firstRow, lastRow, left = edge[0], right = edge[columns]](
-			Draw& w, int x, int y, int from, int to) {
+							Draw& w, int x, int y, int from, int to) {
 			for(const CellBox& box : *cells) {
 				Rect rc(x + box.rect.left, y + box.rect.top, x + box.rect.right, y + box.rect.bottom);
 				if(!box.format.color.IsNull())

@@ -37,16 +37,16 @@ public:
 };
 
 struct CellFormat {
-	Color color;          // background; Null: none
-	int minHeight = 0;    // H<n>
+	Color color;                            // background; Null: none
+	int minHeight = 0;                      // H<n>
 	int lm = 25, rm = 25, tm = 15, bm = 15; // margins inside the cell (l/ r/ t/ b/)
 	friend bool operator==(const CellFormat&, const CellFormat&) = default;
 };
 
 struct TableFormat {
-	std::vector<int> column; // relative widths, as written
-	int lm = 0, rm = 0;      // space left and right of the table
-	int header = 0;          // header rows (h<n>)
+	std::vector<int> column;           // relative widths, as written
+	int lm = 0, rm = 0;                // space left and right of the table
+	int header = 0;                    // header rows (h<n>)
 	Color frameColor = Color(0, 0, 0); // F<colour>: the outer border; Null: none
 	Color gridColor = Color(0, 0, 0);  // G<colour>: the lines between cells; Null: none
 	int frame = 4, grid = 4;           // line widths

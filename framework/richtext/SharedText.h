@@ -31,7 +31,11 @@ public:
 	friend std::ostream& operator<<(std::ostream& out, const SharedText& t) { return out << t.Get(); }
 
 private:
-	static const String& Empty() { static const String empty; return empty; }
+	static const String& Empty()
+	{
+		static const String empty;
+		return empty;
+	}
 	std::shared_ptr<const String> text;
 };
 

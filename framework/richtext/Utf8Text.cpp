@@ -17,10 +17,23 @@ size_t SequenceLength(const unsigned char* b, size_t left)
 	unsigned cp;
 	if(c < 0x80)
 		return 1;
-	if(c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; min = 0x80; }
-	else if(c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; min = 0x800; }
-	else if(c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; min = 0x10000; }
-	else return 0;
+	if(c >= 0xC2 && c <= 0xDF) {
+		len = 2;
+		cp = c & 0x1F;
+		min = 0x80;
+	}
+	else if(c >= 0xE0 && c <= 0xEF) {
+		len = 3;
+		cp = c & 0x0F;
+		min = 0x800;
+	}
+	else if(c >= 0xF0 && c <= 0xF4) {
+		len = 4;
+		cp = c & 0x07;
+		min = 0x10000;
+	}
+	else
+		return 0;
 	if(left < len)
 		return 0;
 	for(size_t i = 1; i < len; i++) {
@@ -112,7 +125,11 @@ unsigned NextCodePoint(const String& s, size_t& i)
 	unsigned char c = s[i++];
 	if(c < 0x80)
 		return c;
-	int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+	int extra = 1;
+	if(c >= 0xF0)
+		extra = 3;
+	else if(c >= 0xE0)
+		extra = 2;
 	unsigned cp = c & (0x3F >> extra);
 	while(extra-- > 0 && i < s.size())
 		cp = cp << 6 | (static_cast<unsigned char>(s[i++]) & 0x3F);

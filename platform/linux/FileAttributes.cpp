@@ -1,19 +1,26 @@
 #include <platform/FileAttributes.h>
 
+#include <framework/core/FileIo.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/SysCalls.h>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 
 namespace platform {
 
 using fw::Sys;
 
-bool ReadReadOnly(const fw::String& path, bool& user, bool& group, bool& other)
+int OpenEntry(const fw::String& path)
+{
+	return fw::OpenAt(AT_FDCWD, path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool ReadReadOnly(int entry, bool& user, bool& group, bool& other)
 {
 	struct stat st;
-	if(Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+	if(Sys().fstat(entry, &st) != 0)
 		return false;
 	other = !(st.st_mode & S_IWOTH);
 	group = !(st.st_mode & S_IWGRP);
@@ -21,10 +28,10 @@ bool ReadReadOnly(const fw::String& path, bool& user, bool& group, bool& other)
 	return true;
 }
 
-bool WriteReadOnly(const fw::String& path, bool user, bool group, bool other)
+bool WriteReadOnly(int entry, bool user, bool group, bool other)
 {
 	struct stat st;
-	if(Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+	if(Sys().fstat(entry, &st) != 0)
 		return false;
 	mode_t allowed = ~fw::CurrentUmask();
 	mode_t mode = st.st_mode & 07777;
@@ -48,8 +55,22 @@ bool WriteReadOnly(const fw::String& path, bool user, bool group, bool other)
 		errno = EOPNOTSUPP;
 		return false;
 	}
-	// Not followed even when the entry has become a link since it was looked at.
-	return Sys().fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
+	// A descriptor opened with O_PATH takes no fchmod; its /proc name leads to the
+	// entry itself, which is no link (see above), whatever its path names by now.
+	fw::String self = "/proc/self/fd/" + std::to_string(entry);
+	return Sys().fchmodat(AT_FDCWD, self.c_str(), mode, 0) == 0;
+}
+
+bool ReadReadOnly(const fw::String& path, bool& user, bool& group, bool& other)
+{
+	fw::Fd entry(OpenEntry(path));
+	return entry && ReadReadOnly(entry.Get(), user, group, other);
+}
+
+bool WriteReadOnly(const fw::String& path, bool user, bool group, bool other)
+{
+	fw::Fd entry(OpenEntry(path));
+	return entry && WriteReadOnly(entry.Get(), user, group, other);
 }
 
 } // namespace platform

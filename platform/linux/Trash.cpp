@@ -1,9 +1,11 @@
 #include <platform/Trash.h>
 
 #include <platform/SystemRoot.h>
+#include <platform/linux/UserDirs.h>
 
 #include <framework/core/Env.h>
 #include <framework/core/FileIo.h>
+#include <framework/core/FileReplace.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/FolderAt.h>
 #include <framework/core/Path.h>
@@ -43,10 +45,7 @@ bool IsFolder(const String& path)
 
 String HomeTrash()
 {
-	// The XDG base directory rules ignore a relative value.
-	String data = fw::GetEnv("XDG_DATA_HOME");
-	String base = !data.empty() && data[0] == '/' ? data : AppendFileName(fw::GetHomeDirectory(), ".local/share");
-	return AppendFileName(base, "Trash");
+	return AppendFileName(XdgDataHome(), "Trash");
 }
 
 // Creates the missing folders of `path` (the folder itself included) with `mode`.
@@ -208,18 +207,17 @@ bool OpenItemFolder(const String& path, Fd& folder, String& folderPath, String& 
 	return !folderPath.empty();
 }
 
-// Writes the info file `infoName` in `info`, created exclusively so that it reserves
-// the name against other trashers. 1 written, 0 the name is taken, -1 an error.
+// Writes the info file `infoName` in `info` as a new file only, so that it reserves the
+// name against other trashers, and whole, so that no reader sees part of it. 1 written,
+// 0 the name is taken, -1 an error.
 int WriteInfo(int info, const String& infoName, const String& content)
 {
-	Fd fd(fw::OpenFileBeneath(info, infoName, O_WRONLY | O_CREAT | O_EXCL, 0600));
-	if(!fd)
-		return errno == EEXIST ? 0 : -1;
-	bool written = fw::WriteFull(fd.Get(), content) && fw::SyncFile(fd.Get());
-	if(fd.Close() && written)
+	fw::FileReplacement out(info, infoName);
+	out.SetNoReplace();
+	out.SetMode(0600);
+	if(out.Open() && out.Write(content) && out.Commit())
 		return 1;
-	fw::UnlinkBeneath(info, infoName);
-	return -1;
+	return errno == EEXIST ? 0 : -1;
 }
 
 } // namespace
@@ -264,8 +262,16 @@ bool MoveToTrash(const String& path)
 		if(written < 0)
 			return false;
 		// Never over an item of the same name that another trasher has just put there.
-		if(fw::RenameNoReplace(folder.Get(), name, files.Get(), candidate))
-			return true;
+		if(fw::RenameNoReplace(folder.Get(), name, files.Get(), candidate)) {
+			// An emptying that ran meanwhile may have taken the info file as one whose
+			// item was gone; without it the item could not be restored.
+			struct stat kept;
+			if(fw::StatBeneath(info.Get(), infoName, kept) || errno != ENOENT ||
+			   WriteInfo(info.Get(), infoName, content) >= 0)
+				return true;
+			// Not restorable: it goes back where it was, if it can.
+			return !fw::RenameNoReplace(files.Get(), candidate, folder.Get(), name);
+		}
 		int error = errno;
 		fw::UnlinkBeneath(info.Get(), infoName);
 		if(error != EEXIST)

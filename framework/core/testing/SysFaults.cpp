@@ -112,6 +112,7 @@ void Install(SysCallTable& table)
 	TALVEX_WRAP(Closedir, closedir);
 	TALVEX_WRAP(Getcwd, getcwd);
 	TALVEX_WRAP(Realpath, realpath);
+	TALVEX_WRAP(Symlinkat, symlinkat);
 }
 
 #undef TALVEX_WRAP
@@ -152,6 +153,7 @@ const char* SysCallName(SysCall kind)
 		"closedir",
 		"getcwd",
 		"realpath",
+		"symlinkat",
 	};
 	return names[int(kind)];
 }

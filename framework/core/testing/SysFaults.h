@@ -47,6 +47,7 @@ enum class SysCall {
 	Closedir,
 	Getcwd,
 	Realpath,
+	Symlinkat,
 };
 const char* SysCallName(SysCall kind);
 

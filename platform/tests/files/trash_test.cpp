@@ -435,3 +435,35 @@ TEST(Trash, EveryFailingCallWhileEmptyingLeavesEachItemRestorable)
 			EXPECT_TRUE(infos.empty());
 		} }, {Fault::Eio});
 }
+
+namespace {
+
+// Another process empties the trash between our writing of the info file and the move
+// of the item: the info file looks like one whose item is gone, so it goes.
+struct EmptyingBeforeTheMove {
+	static int RenameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+	{
+		if(String(to) == "doc.txt") // the item's move, not the info file's
+			platform::EmptyTrash();
+		return RealSysCalls().renameat2(fromDir, from, toDir, to, flags);
+	}
+};
+
+} // namespace
+
+TEST(Trash, AnItemStaysRestorableWhenTheTrashIsEmptiedWhileItIsTrashed)
+{
+	TempFolder tmp;
+	TrashHome trash(tmp);
+	String work = tmp.Folder("work");
+	String item = tmp.Write("work/doc.txt", "content");
+	Sys().renameat2 = EmptyingBeforeTheMove::RenameAt2;
+	bool trashed = platform::MoveToTrash(item);
+	Sys().renameat2 = RealSysCalls().renameat2;
+	ASSERT_TRUE(trashed);
+	String listed = RunProgram({"trash-list"}).output;
+	EXPECT_NE(listed.find(" " + item + "\n"), String::npos) << listed;
+	RunProgram({"trash-restore"}, work, "0\n");
+	EXPECT_EQ(ReadBack(item), "content");
+	EXPECT_EQ(platform::TrashItemCount(), 0);
+}

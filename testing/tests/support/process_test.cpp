@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace fw::testing {
 namespace {
 
@@ -43,11 +46,35 @@ TEST(RunProgram, NothingToRunIsReportedAsNotStarted)
 	EXPECT_EQ(RunProgram({"/nonexistent/program"}).exitCode, 127);
 }
 
+// Runs a program from a process that may make no other: its user's process limit is 0
+// (root is exempt from the limit, so a root process first becomes nobody). Ends this
+// process with 0 when the run was reported as not started.
+[[noreturn]] void RunWithoutNewProcesses()
+{
+	if(geteuid() == 0 && setuid(65534) != 0)
+		_exit(2);
+	rlimit none = {0, 0};
+	if(setrlimit(RLIMIT_NPROC, &none) != 0)
+		_exit(3);
+	ProgramResult r = RunProgram({"true"});
+	_exit(r.started ? 4 : r.exitCode == -1 ? 0 : 5);
+}
+
+TEST(RunProgram, AFailedForkIsReportedAsNotStarted)
+{
+	EXPECT_EXIT(RunWithoutNewProcesses(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(RunCommand, AChildThatOutlivesTheBoundIsKilled)
 {
 	CommandResult r = RunCommand({"sleep", "30"}, 200);
 	EXPECT_TRUE(r.timedOut);
 	EXPECT_EQ(r.exitCode, -1);
+	// Also one that closes its output first and goes on running.
+	r = RunCommand({"sh", "-c", "echo started; exec >&-; exec sleep 30"}, 500);
+	EXPECT_TRUE(r.timedOut);
+	EXPECT_EQ(r.exitCode, -1);
+	EXPECT_EQ(r.out, "started\n");
 }
 
 TEST(WaitForFile, SeesAFileThatAChildMakesLater)

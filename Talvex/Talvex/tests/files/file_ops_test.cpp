@@ -3,6 +3,7 @@
 #include <testing/TrashHome.h>
 
 #include <framework/core/FileSystem.h>
+#include <framework/core/SysCalls.h>
 #include <testing/TempFolder.h>
 
 #include <framework/core/testing/SysFaults.h>
@@ -107,6 +108,40 @@ TEST(AppendFileToFile, EveryFailingCallLeavesTheTargetAsItWasOrAppendedWhole)
 				EXPECT_EQ(TreeListing(tmp.Path()).size(), listing.size() + (ok && !exists)); // no temporary
 			});
 	}
+}
+
+namespace {
+
+// Another process that makes the target file when the source is opened, so after any
+// check that the target is missing.
+struct RivalAtOpen {
+	static inline String source, target;
+	static inline bool made = false;
+	static int OpenAt(int dirfd, const char* path, int flags, mode_t mode)
+	{
+		if(!made && source == path) {
+			made = true;
+			std::ofstream(target, std::ios::binary) << "theirs ";
+		}
+		return RealSysCalls().openat(dirfd, path, flags, mode);
+	}
+};
+
+} // namespace
+
+TEST(AppendFileToFile, ATargetMadeMeanwhileIsAppendedToNotReplaced)
+{
+	TempFolder tmp;
+	RivalAtOpen::source = tmp.Write("src", "mine");
+	RivalAtOpen::target = tmp / "target";
+	RivalAtOpen::made = false;
+	Sys().openat = RivalAtOpen::OpenAt;
+	bool ok = AppendFileToFile(RivalAtOpen::target.c_str(), RivalAtOpen::source.c_str());
+	Sys().openat = RealSysCalls().openat;
+	ASSERT_TRUE(RivalAtOpen::made);
+	EXPECT_TRUE(ok);
+	EXPECT_EQ(ReadBack(RivalAtOpen::target), "theirs mine");
+	EXPECT_EQ(TreeListing(tmp.Path()), (std::vector<String>{"src", "target"})); // no temporary
 }
 
 TEST(AppendTextToFile, EveryFailingCallLeavesTheFileAsItWasOrAppendedWhole)
@@ -258,6 +293,42 @@ TEST(MoveFileWithFlags, AFailedMoveLeavesBothFilesAsTheyWere)
 	EXPECT_EQ(ReadBack(from), "from");
 	EXPECT_EQ(ModeOf(from), 0444u); // the state goes back onto the file it came from
 	EXPECT_EQ(ModeOf(to), 0664u);   // and the file already there is not touched
+}
+
+namespace {
+
+// Another process that takes the moved file away from the target right after the
+// rename and puts a file of its own there.
+struct RivalAfterRename {
+	static inline String target, aside;
+	static int RenameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+	{
+		int result = RealSysCalls().renameat2(fromDir, from, toDir, to, flags);
+		if(result == 0 && target == to) {
+			rename(target.c_str(), aside.c_str());
+			std::ofstream(target, std::ios::binary) << "theirs";
+			chmod(target.c_str(), 0644);
+		}
+		return result;
+	}
+};
+
+} // namespace
+
+TEST(MoveFileWithFlags, TheStateGoesBackOntoTheMovedFileNotWhatTheTargetNamesSince)
+{
+	TempFolder tmp;
+	String from = tmp.Write("from", "mine");
+	chmod(from.c_str(), 0444);
+	RivalAfterRename::target = tmp / "to";
+	RivalAfterRename::aside = tmp / "aside";
+	Sys().renameat2 = RivalAfterRename::RenameAt2;
+	bool moved = MoveFileWithFlags(from.c_str(), RivalAfterRename::target.c_str(), OVERRIDE_READONLY);
+	Sys().renameat2 = RealSysCalls().renameat2;
+	EXPECT_TRUE(moved);
+	EXPECT_EQ(ReadBack(RivalAfterRename::aside), "mine");
+	EXPECT_EQ(ModeOf(RivalAfterRename::aside), 0444u); // the moved file is read-only again
+	EXPECT_EQ(ModeOf(RivalAfterRename::target), 0644u); // the rival's file is untouched
 }
 
 TEST(MoveFileWithFlags, ANewFileAtTheTargetDuringTheMoveIsNeverReplaced)

@@ -1,6 +1,8 @@
 #include <Talvex/Talvex/Shell.h>
 #include <testing/Wait.h>
 
+#include <framework/core/testing/SysFaults.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -211,6 +213,26 @@ TEST_F(Shell, ProgramForExtensionLeavesFilesOfTheProbesNameAlone)
 	EXPECT_EQ(ReadFile(home / "dummy1.txt"), "mine too");
 	EXPECT_EQ(fs::last_write_time(home / "dummy.txt"), stamp);
 	EXPECT_EQ(List(home), (std::set<std::string>{"dummy.txt", "dummy1.txt"}));
+}
+
+TEST_F(Shell, ProgramForExtensionLeavesNoProbeWhicheverCallFails)
+{
+	using namespace fw::testing;
+	WriteFile(home / "dummy.txt", "mine");
+	const std::set<std::string> homeBefore = List(home);
+	ForEachFailingCall([&] { fs::remove(home / "dummy1.txt"); },
+	                   [&] { return talvex::ProgramForExtension("txt") == opener.string(); },
+	                   [&](bool, const fw::String& what) {
+						   SCOPED_TRACE(what);
+						   std::set<std::string> names = List(home);
+						   // Only a failed removal of the probe itself may leave it.
+						   if(what.find("(unlinkat)") != fw::String::npos && names.erase("dummy1.txt")) {
+							   EXPECT_EQ(ReadFile(home / "dummy1.txt"), "   ");
+						   }
+						   EXPECT_EQ(names, homeBefore) << "a probe or its temporary was left behind";
+						   EXPECT_EQ(ReadFile(home / "dummy.txt"), "mine");
+					   },
+	                   {Fault::Eio, Fault::Short});
 }
 
 TEST_F(Shell, ProgramForExtensionIsEmptyWhenTheHomeFolderCannotBeWritten)

@@ -6,7 +6,9 @@
 #include "temp_folder_fixture.h"
 
 #include <testing/Process.h>
+#include <framework/core/SysCalls.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -164,6 +166,41 @@ TEST_F(CaseSensitiveSyncTest, AFolderTheMasterScanCannotReadLosesNothingInTheSec
     EXPECT_THAT(Listing(diff), ElementsAre("n |readable.txt", "d |stale.txt"));
     EXPECT_EQ(RunCommand({"ls", Path("copy"), Path("copy/locked")}).out,
               Path("copy") + ":\nlocked\nreadable.txt\n\n" + Path("copy/locked") + ":\na\nb\nc\n");
+}
+
+// b.txt of the master cannot be described (EIO on its look) while the scan runs.
+int FailTheLookAtB(int dirfd, const char* path, struct stat* st, int flags)
+{
+    if(std::strcmp(path, "b.txt") == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return fw::RealSysCalls().fstatat(dirfd, path, st, flags);
+}
+
+TEST_F(CaseSensitiveSyncTest, AMasterFileThatCannotBeDescribedIsAProblemNotADeletion)
+{
+    WriteFile("master/a.txt", "a");
+    WriteFile("master/sub/b.txt", "b");
+    WriteFile("secondary/a.txt", "a");
+    WriteFile("secondary/sub/b.txt", "b");
+    WriteFile("secondary/sub/stale.txt", "goes");
+    auto saved = fw::Sys().fstatat;
+    fw::Sys().fstatat = FailTheLookAtB;
+    FolderSnapshot m(false, 0);
+    bool scanned = m.Scan(Path("master"), "*", true, "");
+    fw::Sys().fstatat = saved;
+    EXPECT_FALSE(scanned);
+    EXPECT_THAT(m.errors, ElementsAre(::testing::StartsWith(Path("master/sub/b.txt") + ": Impossible to read file")));
+    EXPECT_EQ(m.GetCount(), int(m.entries.size()));
+    FolderSnapshot s(false, 0);
+    ASSERT_TRUE(s.Scan(Path("secondary"), "*", true, ""));
+    FolderDiff d;
+    d.Compare(m, s, Path("master"), {}, {}, 0);
+    EXPECT_THAT(Listing(d), ElementsAre("p /sub|b.txt", "d /sub|stale.txt"));
+    MakeFolder("source");
+    ASSERT_TRUE(d.ApplyToFolder(Path("secondary"), Path("source"), 0)) << d.lastError;
+    EXPECT_EQ(ReadFile("secondary/sub/b.txt"), "b");
 }
 
 TEST_F(CaseSensitiveSyncTest, AFileAndAFolderOfTheSameNameMakeRoomForEachOther)

@@ -1,9 +1,15 @@
 // Scanning a folder tree into a snapshot; checksums and folder sizes.
 #include "temp_folder_fixture.h"
 
+#include <framework/core/FileIo.h>
+#include <framework/core/SysCalls.h>
 #include <framework/core/testing/SysFaults.h>
 
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,6 +170,45 @@ TEST_F(ScanTest, NamedPipeIsListedButNeverOpened)
     EXPECT_FALSE(search.Scan(Path("data"), "*.txt", true, "needle"));
     EXPECT_THAT(search.errors, ElementsAre(Path("data/pipe.txt") + ": Impossible to open file"));
     EXPECT_THAT(Listing(search), ElementsAre("|sub|d", "/sub|c.txt|f"));
+}
+
+// a.txt becomes a named pipe right after the scan has looked at it; the swap is made
+// inside the look, so that the race is met in every run.
+bool swapped = false;
+
+int StatThenSwapForPipe(int dirfd, const char* path, struct stat* st, int flags)
+{
+    int result = fw::RealSysCalls().fstatat(dirfd, path, st, flags);
+    if(!swapped && std::strcmp(path, "a.txt") == 0) {
+        swapped = true;
+        unlinkat(dirfd, path, 0);
+        mkfifoat(dirfd, path, 0600);
+    }
+    return result;
+}
+
+TEST_F(ScanTest, FileSwappedForANamedPipeAfterTheLookIsNeverWaitedOn)
+{
+    for(const char* text : {"", "alpha"}) {
+        SCOPED_TRACE(*text ? "text search" : "checksum");
+        WriteFile("data/a.txt", "alpha");
+        FolderSnapshot s(true, 0);
+        auto saved = fw::Sys().fstatat;
+        swapped = false;
+        fw::Sys().fstatat = StatThenSwapForPipe;
+        std::future<bool> scanned =
+            std::async(std::launch::async, [&] { return s.Scan(Path("data"), "a.txt", false, text); });
+        if(scanned.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            fw::Fd writer(open(Path("data/a.txt").c_str(), O_WRONLY)); // ends the wait
+            ADD_FAILURE() << "the scan waited on a named pipe";
+        }
+        EXPECT_FALSE(scanned.get());
+        fw::Sys().fstatat = saved;
+        ASSERT_EQ(s.errors.size(), 1u);
+        EXPECT_EQ(s.errors[0].substr(0, Path("data/a.txt: Impossible to open file").size()),
+                  Path("data/a.txt: Impossible to open file"));
+        unlink(Path("data/a.txt").c_str());
+    }
 }
 
 TEST_F(ScanTest, MissingFolderGivesAnEmptySnapshot)

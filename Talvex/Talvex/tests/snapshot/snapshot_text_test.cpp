@@ -127,7 +127,7 @@ TEST_F(TempFolderTest, LoaderReadsFieldsAsOneStreamOfTokens)
         {"'True' is not true", "; d; True; 0; ; 0; \n", {"|d|f"}},
         {"last line without a line feed is not read", "; a; false; 1; ; 0; \n; b; false; 1; ; 0; ", {"|a|f"}},
         {"carriage returns are white space", "; a; false; 1; ; 0; \r\n; b; true; 0; ; 0; \r\n", {"|a|f", "|b|d"}},
-        {"an empty line at the end is one more entry", "; a; false; 1; ; 0; \n\n", {"|a|f", "||f"}},
+        {"an empty line at the end is no entry", "; a; false; 1; ; 0; \n\n", {"|a|f"}},
         {"no line feed at all", "; a; false; 1; ; 0; ", {}},
         {"unquoted leading blanks are lost", ";    a; false; 1; ; 0; \n", {"|a|f"}},
         {"a ';' shifts later fields", "; a;b; false; 1; ; 0; \n", {"|a|f"}},
@@ -183,6 +183,35 @@ TEST_F(TempFolderTest, TruncatedAndMutatedSnapshotTextsLoadWithoutHarm)
         FolderSnapshot back(false, 0);
         EXPECT_TRUE(back.Load(Path("mutated.txt").c_str()));
         EXPECT_EQ(back.GetCount(), int(back.entries.size()));
+    }
+}
+
+// Both loaders size the list by what the file holds: blank lines are no entries, and a
+// file of line feeds or lone separators cannot make a list many times its own size.
+TEST_F(TempFolderTest, ListsLoadedFromMalformedTextsStaySmall)
+{
+    const String snapshotLine = "; a; false; 1; ; 2; \n";
+    const String diffLine = "n; false; ; a; 0; 0; ; ; 1; 0; \n";
+    struct Row {
+        String text;
+        int snapshots, diffs;
+    } rows[] = {
+        {"\n\n\n", 0, 0},
+        {"\n" + snapshotLine + "\n\n" + snapshotLine + "\r\n\n", 2, 2},
+        {diffLine + "\n" + diffLine, 2, 2},
+        {String(4 << 20, '\n'), 0, 0},
+        {[] { String t; for(int i = 0; i < 600000; i++) t += ";\n"; return t; }(), 100000, 60000},
+    };
+    for(const Row& r : rows) {
+        SCOPED_TRACE(r.text.substr(0, 60));
+        WriteFile("list.txt", r.text);
+        FolderSnapshot snapshot(false, 0);
+        FolderDiff diff;
+        EXPECT_TRUE(snapshot.Load(Path("list.txt").c_str()));
+        EXPECT_TRUE(diff.Load(Path("list.txt").c_str()));
+        EXPECT_EQ(snapshot.GetCount(), r.snapshots);
+        EXPECT_EQ(int(snapshot.entries.size()), r.snapshots);
+        EXPECT_EQ(diff.GetCount(), r.diffs);
     }
 }
 

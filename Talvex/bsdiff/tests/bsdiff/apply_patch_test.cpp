@@ -43,17 +43,17 @@ TEST(ApplyBinaryPatch, RebuildsWhatMakeBinaryPatchDescribes)
 		const char* name;
 		String oldData, newData;
 	} rows[] = {
-	    {"both empty", "", ""},
-	    {"empty old", "", "hello world"},
-	    {"empty new", "hello world", ""},
-	    {"identical", base, base},
-	    {"text edits", text, edited},
-	    {"shifted copy", base, Pair("prefix inserted at the front", base.substr(0, 69000))},
-	    {"insertions, deletions, changed runs",
+		{"both empty", "", ""},
+		{"empty old", "", "hello world"},
+		{"empty new", "hello world", ""},
+		{"identical", base, base},
+		{"text edits", text, edited},
+		{"shifted copy", base, Pair("prefix inserted at the front", base.substr(0, 69000))},
+		{"insertions, deletions, changed runs",
 	     base, Pair(base.substr(0, 1000), Pair(RandomBytes(rng, 333), base.substr(5000, 40000))) + base.substr(50000)},
-	    {"unrelated", RandomBytes(rng, 4096), RandomBytes(rng, 8191)},
-	    {"one byte each side of a power of two", String(4095, 'a'), String(4097, 'a')},
-	    {"bytes around 0x80", String(300, '\x7F') + String(300, '\x80'), String(300, '\x80') + String(300, '\x7F')},
+		{"unrelated", RandomBytes(rng, 4096), RandomBytes(rng, 8191)},
+		{"one byte each side of a power of two", String(4095, 'a'), String(4097, 'a')},
+		{"bytes around 0x80", String(300, '\x7F') + String(300, '\x80'), String(300, '\x80') + String(300, '\x7F')},
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
@@ -73,28 +73,28 @@ TEST(ApplyBinaryPatch, FollowsTheControlTriples)
 		const char* name;
 		String patch, expected;
 	} rows[] = {
-	    {"diff bytes are added to the old bytes", BuildPatch(10, {{10, 0, -10}}, String(10, '\1'), ""), "bcdefghijk"},
-	    {"extra bytes are copied", BuildPatch(5, {{0, 5, 0}}, "", "hello"), "hello"},
-	    {"old position past the end: diff bytes copied unchanged",
+		{"diff bytes are added to the old bytes", BuildPatch(10, {{10, 0, -10}}, String(10, '\1'), ""), "bcdefghijk"},
+		{"extra bytes are copied", BuildPatch(5, {{0, 5, 0}}, "", "hello"), "hello"},
+		{"old position past the end: diff bytes copied unchanged",
 	     BuildPatch(6, {{2, 0, 1000000}, {4, 0, 0}}, String("\1\1", 2) + "wxyz", ""), "bcwxyz"},
-	    {"old position below the start", BuildPatch(4, {{0, 0, -2000000000}, {4, 0, 0}}, "wxyz", ""), "wxyz"},
-	    {"diff straddles the end of the old file", BuildPatch(4, {{0, 0, 8}, {4, 0, 0}}, ones, ""), "jk\1\1"},
-	    {"diff straddles the start of the old file", BuildPatch(4, {{0, 0, -2}, {4, 0, 0}}, ones, ""), "\1\1bc"},
-	    {"old steps that would wrap 32 bits accumulate exactly",
+		{"old position below the start", BuildPatch(4, {{0, 0, -2000000000}, {4, 0, 0}}, "wxyz", ""), "wxyz"},
+		{"diff straddles the end of the old file", BuildPatch(4, {{0, 0, 8}, {4, 0, 0}}, ones, ""), "jk\1\1"},
+		{"diff straddles the start of the old file", BuildPatch(4, {{0, 0, -2}, {4, 0, 0}}, ones, ""), "\1\1bc"},
+		{"old steps that would wrap 32 bits accumulate exactly",
 	     BuildPatch(2, {{0, 0, 2147483647}, {0, 0, 2147483647}, {0, 0, -2147483647}, {0, 0, -2147483647}, {2, 0, 0}},
 	                String("\1\1", 2), ""),
 	     "bc"},
-	    {"triples past N are not read", BuildPatch(3, {{3, 0, 0}, {-5, -5, 0}}, String(3, '\0'), ""), "abc"},
-	    {"N of 0 reads no triple", Header(5, 5, 0) + "not bzip2 at all", ""},
-	    {"N with only the sign bit set is 0",
+		{"triples past N are not read", BuildPatch(3, {{3, 0, 0}, {-5, -5, 0}}, String(3, '\0'), ""), "abc"},
+		{"N of 0 reads no triple", Header(5, 5, 0) + "not bzip2 at all", ""},
+		{"N with only the sign bit set is 0",
 	     [] { String p = BuildPatch(0, {}, "", ""); p[31] = '\x80'; return p; }(), ""},
-	    {"bytes after each stream are skipped",
+		{"bytes after each stream are skipped",
 	     [&] {
-		     const String d = Compress("\1\1\1"), e = Compress("xy");
-		     const String control = Compress(String("\3\0\0\0\0\0\0\0\2\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 24)) + "junk";
-		     return Header(static_cast<int>(control.size()), static_cast<int>(d.size() + 4), 5) + control + d + "junk" + e +
+			 const String d = Compress("\1\1\1"), e = Compress("xy");
+			 const String control = Compress(String("\3\0\0\0\0\0\0\0\2\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 24)) + "junk";
+			 return Header(static_cast<int>(control.size()), static_cast<int>(d.size() + 4), 5) + control + d + "junk" + e +
 		            "junk";
-	     }(),
+		 }(),
 	     "bcdxy"},
 	};
 	for(const auto& row : rows) {
@@ -114,35 +114,35 @@ TEST(ApplyBinaryPatch, RefusesMalformedPatches)
 		const char* why;
 		String patch;
 	} rows[] = {
-	    {"empty file", ""},
-	    {"header cut short", good.substr(0, 31)},
-	    {"header only", good.substr(0, 32)},
-	    {"wrong magic", withByte(7, '1')},
-	    {"X negative through byte 3 of the low word", withByte(11, '\x80')},
-	    {"Y negative through the sign bit", withByte(23, '\x80')},
-	    {"N of -1", Header(14, 14, -1) + good.substr(32)},
-	    {"N of -2^31", [&] { String p = good; p[27] = '\x80'; return p; }()},
-	    {"diff length past N", BuildPatch(10, {{11, 0, 0}}, String(11, '\0'), "")},
-	    {"extra length past N", BuildPatch(10, {{0, 11, 0}}, "", String(11, 'x'))},
-	    {"diff and extra together past N", BuildPatch(10, {{6, 5, 0}}, String(6, '\0'), String(5, 'x'))},
-	    {"negative diff length", BuildPatch(10, {{-1, 0, 0}}, "", "")},
-	    {"negative extra length", BuildPatch(10, {{0, -1, 0}}, "", "")},
-	    {"largest diff length", BuildPatch(10, {{2147483647, 0, 0}}, "", "")},
-	    {"control block ends before N", BuildPatch(10, {{4, 2, 1}}, String(4, '\1'), "XY")},
-	    {"control block ends inside a triple", BuildPatch(10, {}, "", "") /* X covers an empty stream */},
-	    {"diff block shorter than the triples say", BuildPatch(10, {{4, 2, 1}, {4, 0, 0}}, String(7, '\1'), "XY")},
-	    {"extra block shorter than the triples say", BuildPatch(10, {{4, 2, 1}, {4, 0, 0}}, String(8, '\1'), "X")},
-	    {"file ends inside the extra stream", good.substr(0, good.size() - 20)},
-	    {"file ends inside the control stream", good.substr(0, 40)},
-	    {"control stream garbled", [&] { String p = good; for(int i = 40; i < 50; i++) p[i] ^= 0x5A; return p; }()},
-	    {"control stream not bzip2", Header(10, 0, 10) + "0123456789"},
-	    {"X points inside the control stream", [&] {
-		     String p = good;
-		     EncodeOffset(static_cast<int>(control.size()) - 5, reinterpret_cast<unsigned char*>(p.data()) + 8);
-		     return p;
-	     }()},
-	    {"N far beyond what the streams hold", Header(14, 14, 2147483647) + good.substr(32)},
-	    {"X and Y far past the end of the file", Header(2147483647, 2147483647, 10) + good.substr(32)},
+		{"empty file", ""},
+		{"header cut short", good.substr(0, 31)},
+		{"header only", good.substr(0, 32)},
+		{"wrong magic", withByte(7, '1')},
+		{"X negative through byte 3 of the low word", withByte(11, '\x80')},
+		{"Y negative through the sign bit", withByte(23, '\x80')},
+		{"N of -1", Header(14, 14, -1) + good.substr(32)},
+		{"N of -2^31", [&] { String p = good; p[27] = '\x80'; return p; }()},
+		{"diff length past N", BuildPatch(10, {{11, 0, 0}}, String(11, '\0'), "")},
+		{"extra length past N", BuildPatch(10, {{0, 11, 0}}, "", String(11, 'x'))},
+		{"diff and extra together past N", BuildPatch(10, {{6, 5, 0}}, String(6, '\0'), String(5, 'x'))},
+		{"negative diff length", BuildPatch(10, {{-1, 0, 0}}, "", "")},
+		{"negative extra length", BuildPatch(10, {{0, -1, 0}}, "", "")},
+		{"largest diff length", BuildPatch(10, {{2147483647, 0, 0}}, "", "")},
+		{"control block ends before N", BuildPatch(10, {{4, 2, 1}}, String(4, '\1'), "XY")},
+		{"control block ends inside a triple", BuildPatch(10, {}, "", "") /* X covers an empty stream */},
+		{"diff block shorter than the triples say", BuildPatch(10, {{4, 2, 1}, {4, 0, 0}}, String(7, '\1'), "XY")},
+		{"extra block shorter than the triples say", BuildPatch(10, {{4, 2, 1}, {4, 0, 0}}, String(8, '\1'), "X")},
+		{"file ends inside the extra stream", good.substr(0, good.size() - 20)},
+		{"file ends inside the control stream", good.substr(0, 40)},
+		{"control stream garbled", [&] { String p = good; for(int i = 40; i < 50; i++) p[i] ^= 0x5A; return p; }()},
+		{"control stream not bzip2", Header(10, 0, 10) + "0123456789"},
+		{"X points inside the control stream", [&] {
+			 String p = good;
+			 EncodeOffset(static_cast<int>(control.size()) - 5, reinterpret_cast<unsigned char*>(p.data()) + 8);
+			 return p;
+		 }()},
+		{"N far beyond what the streams hold", Header(14, 14, 2147483647) + good.substr(32)},
+		{"X and Y far past the end of the file", Header(2147483647, 2147483647, 10) + good.substr(32)},
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.why);
@@ -181,20 +181,20 @@ TEST(ApplyBinaryPatch, RefusesBadArguments)
 		const char* why;
 		String oldPath, newPath, patchPath, message;
 	} rows[] = {
-	    {"old missing", missing, dir / "new", dir / "patch", "File " + missing + " does not exist"},
-	    {"old is a pipe", dir / "pipe", dir / "new", dir / "patch", "Error opening " + (dir / "pipe")},
-	    {"patch is a pipe", dir / "old", dir / "new", dir / "pipe", "Corrupt patch"},
-	    {"patch missing", dir / "old", dir / "new", missing, "File " + missing + " does not exist"},
-	    {"patch is a folder", dir / "old", dir / "new", dir / "folder",
+		{"old missing", missing, dir / "new", dir / "patch", "File " + missing + " does not exist"},
+		{"old is a pipe", dir / "pipe", dir / "new", dir / "patch", "Error opening " + (dir / "pipe")},
+		{"patch is a pipe", dir / "old", dir / "new", dir / "pipe", "fopen(" + (dir / "pipe") + ")"},
+		{"patch missing", dir / "old", dir / "new", missing, "File " + missing + " does not exist"},
+		{"patch is a folder", dir / "old", dir / "new", dir / "folder",
 	     "File " + (dir / "folder") + " does not exist"},
-	    {"no new path", dir / "old", "", dir / "patch", "New file is empty"},
-	    {"new file in a missing folder", dir / "old", missing + "/new", dir / "patch",
+		{"no new path", dir / "old", "", dir / "patch", "New file is empty"},
+		{"new file in a missing folder", dir / "old", missing + "/new", dir / "patch",
 	     "Impossible to open " + missing + "/new"},
-	    {"new path is a folder", dir / "old", dir / "folder", dir / "patch",
+		{"new path is a folder", dir / "old", dir / "folder", dir / "patch",
 	     "Impossible to open " + (dir / "folder")},
-	    {"new path is a pipe nobody reads", dir / "old", dir / "pipe", dir / "patch",
+		{"new path is a pipe nobody reads", dir / "old", dir / "pipe", dir / "patch",
 	     "Impossible to open " + (dir / "pipe")},
-	    {"device that refuses writes", dir / "old", "/dev/full", dir / "patch", "Impossible to open /dev/full"},
+		{"device that refuses writes", dir / "old", "/dev/full", dir / "patch", "Impossible to open /dev/full"},
 	};
 	const auto before = List(dir);
 	for(const auto& row : rows) {

@@ -113,12 +113,12 @@ TEST_F(ReferenceTools, SamePatchesBothWays)
 		const char* name;
 		String oldData, newData;
 	} rows[] = {
-	    {"identical", "hello world", "hello world"},
-	    {"small text edits", text, edited},
-	    {"random binary with changed runs", base, changedRuns},
-	    {"random binary with insertions and deletions", base, edits},
-	    {"shifted copy of itself", base, Shifted(base, 12345)},
-	    {"small alphabet with much repetition", RandomBytes(rng, 50000, 4), RandomBytes(rng, 40000, 4)},
+		{"identical", "hello world", "hello world"},
+		{"small text edits", text, edited},
+		{"random binary with changed runs", base, changedRuns},
+		{"random binary with insertions and deletions", base, edits},
+		{"shifted copy of itself", base, Shifted(base, 12345)},
+		{"small alphabet with much repetition", RandomBytes(rng, 50000, 4), RandomBytes(rng, 40000, 4)},
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
@@ -144,6 +144,40 @@ TEST_F(ReferenceTools, ReferenceAppliesOurPatchesForEmptyFiles)
 		WriteFile(dir / "new", row.newData);
 		Compare(dir, false);
 	}
+}
+
+// Small random pairs reach the corners of the search: files of a byte or two,
+// probes near the end of the new file, runs and small alphabets.
+TEST_F(ReferenceTools, SamePatchesForSmallRandomPairs)
+{
+	std::mt19937 rng(77);
+	auto randomFile = [&] {
+		const size_t length = 1 + rng() % (rng() % 4 == 0 ? 4 : 3000);
+		String data = RandomBytes(rng, length, 1 + static_cast<int>(rng() % 4 == 0 ? 255 : rng() % 4));
+		if(rng() % 3 == 0 && length > 10) // a run somewhere
+			data.replace(rng() % (length / 2), length / 3, String(length / 3, static_cast<char>(rng())));
+		return data;
+	};
+	for(int pair = 0; pair < 40; pair++) {
+		SCOPED_TRACE(pair);
+		TempFolder dir;
+		const String old = randomFile();
+		String nw = rng() % 2 ? randomFile() : old.substr(rng() % old.size()) + randomFile();
+		WriteFile(dir / "old", old);
+		WriteFile(dir / "new", nw);
+		Compare(dir);
+	}
+}
+
+// A long run of one byte value, where the search compares long equal ranges at
+// every step. The reference needs seconds for 1 MB, so the size stays there.
+TEST_F(ReferenceTools, SamePatchesForALongRunOfZeros)
+{
+	TempFolder dir;
+	const size_t size = 1 << 20;
+	WriteFile(dir / "old", String(size, '\0'));
+	WriteFile(dir / "new", String(size / 2, '\0') + "ABCDE" + String(size / 2, '\0'));
+	Compare(dir);
 }
 
 TEST_F(ReferenceTools, SamePatchesForTwoReleasesOfAProgram)

@@ -33,9 +33,9 @@ TEST(MakeBinaryPatch, WritesTheExpectedBlocks)
 		std::vector<Triple> triples;
 		String diff, extra;
 	} rows[] = {
-	    {"identical", "hello world", "hello world", {{11, 0, -11}}, String(11, '\0'), ""},
-	    {"empty old", "", "hello world", {{0, 11, 0}}, "", "hello world"},
-	    {"empty new", "hello world", "", {}, "", ""},
+		{"identical", "hello world", "hello world", {{11, 0, -11}}, String(11, '\0'), ""},
+		{"empty old", "", "hello world", {{0, 11, 0}}, "", "hello world"},
+		{"empty new", "hello world", "", {}, "", ""},
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
@@ -74,20 +74,20 @@ TEST(MakeBinaryPatch, RefusesBadArgumentsAndLeavesThePatchPathAlone)
 		const char* why;
 		String oldPath, newPath, patchPath, message;
 	} rows[] = {
-	    {"old missing", missing, dir / "new", dir / "kept", "File " + missing + " does not exist"},
-	    {"new missing", dir / "old", missing, dir / "kept", "File " + missing + " does not exist"},
-	    {"old is a folder", dir / "folder", dir / "new", dir / "kept",
+		{"old missing", missing, dir / "new", dir / "kept", "File " + missing + " does not exist"},
+		{"new missing", dir / "old", missing, dir / "kept", "File " + missing + " does not exist"},
+		{"old is a folder", dir / "folder", dir / "new", dir / "kept",
 	     "File " + (dir / "folder") + " does not exist"},
-	    {"both missing: the old path is named", missing, missing + "2", dir / "kept",
+		{"both missing: the old path is named", missing, missing + "2", dir / "kept",
 	     "File " + missing + " does not exist"},
-	    {"old is a pipe", dir / "pipe", dir / "new", dir / "kept", "Error opening " + (dir / "pipe")},
-	    {"new is a pipe", dir / "old", dir / "pipe", dir / "kept", "Error opening " + (dir / "pipe")},
-	    {"no patch path", dir / "old", dir / "new", "", "Patch file is empty"},
-	    {"patch in a missing folder", dir / "old", dir / "new", missing + "/patch",
+		{"old is a pipe", dir / "pipe", dir / "new", dir / "kept", "Error opening " + (dir / "pipe")},
+		{"new is a pipe", dir / "old", dir / "pipe", dir / "kept", "Error opening " + (dir / "pipe")},
+		{"no patch path", dir / "old", dir / "new", "", "Patch file is empty"},
+		{"patch in a missing folder", dir / "old", dir / "new", missing + "/patch",
 	     "Error opening " + missing + "/patch"},
-	    {"patch path is a pipe nobody reads", dir / "old", dir / "new", dir / "pipe",
+		{"patch path is a pipe nobody reads", dir / "old", dir / "new", dir / "pipe",
 	     "Error opening " + (dir / "pipe")},
-	    {"patch path is a folder", dir / "old", dir / "new", dir / "folder",
+		{"patch path is a folder", dir / "old", dir / "new", dir / "folder",
 	     "Error opening " + (dir / "folder")},
 	};
 	const auto before = List(dir);

@@ -100,7 +100,7 @@ std::optional<PatchParts> ParsePatch(const String& patch)
 	auto c = reinterpret_cast<const unsigned char*>(control->data());
 	for(size_t i = 0; i < control->size(); i += 24)
 		parts.triples.push_back(
-		    {talvex::DecodeOffset(c + i), talvex::DecodeOffset(c + i + 8), talvex::DecodeOffset(c + i + 16)});
+			{talvex::DecodeOffset(c + i), talvex::DecodeOffset(c + i + 8), talvex::DecodeOffset(c + i + 16)});
 	parts.diff = *diff;
 	parts.extra = *extra;
 	return parts;

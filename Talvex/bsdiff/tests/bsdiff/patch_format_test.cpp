@@ -27,12 +27,12 @@ TEST(PatchInteger, EncodesMagnitudeLittleEndianWithSignBit)
 		int value;
 		Bytes bytes;
 	} rows[] = {
-	    {0, {0, 0, 0, 0, 0, 0, 0, 0}},
-	    {300, {0x2C, 0x01, 0, 0, 0, 0, 0, 0}},
-	    {-300, {0x2C, 0x01, 0, 0, 0, 0, 0, 0x80}},
-	    {INT_MAX, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}},
-	    {-INT_MAX, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x80}},
-	    {-1, {0x01, 0, 0, 0, 0, 0, 0, 0x80}},
+		{0, {0, 0, 0, 0, 0, 0, 0, 0}},
+		{300, {0x2C, 0x01, 0, 0, 0, 0, 0, 0}},
+		{-300, {0x2C, 0x01, 0, 0, 0, 0, 0, 0x80}},
+		{INT_MAX, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}},
+		{-INT_MAX, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x80}},
+		{-1, {0x01, 0, 0, 0, 0, 0, 0, 0x80}},
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.value);
@@ -47,13 +47,13 @@ TEST(PatchInteger, DecodesOnlyLowFourBytesAndSignBit)
 		int value;
 		const char* why;
 	} rows[] = {
-	    {{0, 0, 0, 0, 0, 0, 0, 0x80}, 0, "negative zero is zero"},
-	    {{0, 0, 0, 0x80, 0, 0, 0, 0}, INT_MIN, "byte 3 of 0x80 makes the low word negative"},
-	    {{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, -1, "low word taken as signed"},
-	    {{0x01, 0, 0, 0, 0x01, 0, 0, 0}, 1, "byte 4 ignored"},
-	    {{0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}, 1, "bytes 4 to 6 and low bits of byte 7 ignored"},
-	    {{0x2C, 0x01, 0, 0, 0, 0, 0, 0xFF}, -300, "only bit 7 of byte 7 is the sign"},
-	    {{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80}, 1, "a sign on a negative low word flips it back"},
+		{{0, 0, 0, 0, 0, 0, 0, 0x80}, 0, "negative zero is zero"},
+		{{0, 0, 0, 0x80, 0, 0, 0, 0}, INT_MIN, "byte 3 of 0x80 makes the low word negative"},
+		{{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, -1, "low word taken as signed"},
+		{{0x01, 0, 0, 0, 0x01, 0, 0, 0}, 1, "byte 4 ignored"},
+		{{0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}, 1, "bytes 4 to 6 and low bits of byte 7 ignored"},
+		{{0x2C, 0x01, 0, 0, 0, 0, 0, 0xFF}, -300, "only bit 7 of byte 7 is the sign"},
+		{{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80}, 1, "a sign on a negative low word flips it back"},
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.why);

@@ -26,7 +26,7 @@ std::vector<int> NaiveSorted(const String& data)
 	std::vector<int> I(data.size() + 1);
 	std::iota(I.begin(), I.end(), 0);
 	auto u = [&](size_t p) { return std::basic_string_view<unsigned char>(
-		                         reinterpret_cast<const unsigned char*>(data.data()) + p, data.size() - p); };
+								 reinterpret_cast<const unsigned char*>(data.data()) + p, data.size() - p); };
 	std::sort(I.begin(), I.end(), [&](int a, int b) { return u(a) < u(b); });
 	return I;
 }
@@ -46,15 +46,15 @@ TEST(SuffixSort, MatchesANaiveSortOnAwkwardInputs)
 		const char* name;
 		String data;
 	} rows[] = {
-	    {"empty", ""},
-	    {"one byte", "x"},
-	    {"lone zero byte", String("a\0b", 3)},
-	    {"high bytes after 0x7F", "\x7F\x80\xFF\x01\x80\x7F"},
-	    {"periodic, long groups", Repeat("abcab", 400)},
-	    {"two letters, deep doubling", Repeat("ab", 700) + "a" + Repeat("ab", 700)},
-	    {"small alphabet, groups of 16 and more", patchtest::RandomBytes(rng, 5000, 3)},
-	    {"full alphabet", patchtest::RandomBytes(rng, 5000)},
-	    {"random blocks repeated", [&] { String b = patchtest::RandomBytes(rng, 300); return b + b + "z" + b + b; }()},
+		{"empty", ""},
+		{"one byte", "x"},
+		{"lone zero byte", String("a\0b", 3)},
+		{"high bytes after 0x7F", "\x7F\x80\xFF\x01\x80\x7F"},
+		{"periodic, long groups", Repeat("abcab", 400)},
+		{"two letters, deep doubling", Repeat("ab", 700) + "a" + Repeat("ab", 700)},
+		{"small alphabet, groups of 16 and more", patchtest::RandomBytes(rng, 5000, 3)},
+		{"full alphabet", patchtest::RandomBytes(rng, 5000)},
+		{"random blocks repeated", [&] { String b = patchtest::RandomBytes(rng, 300); return b + b + "z" + b + b; }()},
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);

@@ -5,11 +5,9 @@
 
 #include <framework/core/FileSystem.h>
 #include <framework/gui/NativePathIcon.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <unistd.h>
 
 using namespace fw;
 using namespace talvex;
@@ -32,9 +30,6 @@ class ShortcutFolder : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		const char* tmp = std::getenv("TMPDIR");
-		root = String(tmp && *tmp ? tmp : "/tmp") + "/talvex-image-XXXXXX";
-		ASSERT_TRUE(mkdtemp(root.data()));
 		ASSERT_TRUE(DirectoryCreate(P("dir")));
 		ASSERT_TRUE(SaveFile(P("doc.txt"), "text"));
 		ASSERT_TRUE(SaveFile(P("plain.lnk"), "not a link"));
@@ -46,11 +41,10 @@ protected:
 		Link("self.lnk", "self.lnk");     // a loop of one
 		Link("dir.lnk", "chain.lnk");     // a shortcut to a shortcut to the folder
 	}
-	void TearDown() override { DeleteFolderDeep(root); }
-	String P(const char* name) const { return root + "/" + name; }
+	String P(const char* name) const { return tmp / name; }
 	void Link(const String& target, const char* name) { ASSERT_EQ(symlink(target.c_str(), P(name).c_str()), 0); }
 
-	String root;
+	fw::testing::TempFolder tmp;
 };
 
 // The pixels outside the bottom-left 8 x 8 square are the icon's own; the square is
@@ -62,7 +56,7 @@ void ExpectIconWithOverlay(const Image& result, const Image& icon)
 	int h = icon.GetHeight();
 	for(int y = 0; y < h; y++)
 		for(int x = 0; x < icon.GetWidth(); x++) {
-			SCOPED_TRACE(testing::Message() << x << "," << y);
+			SCOPED_TRACE(::testing::Message() << x << "," << y);
 			bool inOverlay = x < 8 && y >= h - 8;
 			if(!inOverlay) {
 				RGBA a = result[y][x], b = icon[y][x];
@@ -141,6 +135,9 @@ TEST_F(ShortcutFolder, WithoutFollowingAShortcutShowsItsOwnIcon)
 	// Not a shortcut: the plain icon, also with the flag.
 	EXPECT_TRUE(PathIconWithArrow(P("doc.txt").c_str(), false, FOLLOW_SHORTCUTS) == NativePathIcon(P("doc.txt")));
 	EXPECT_TRUE(PathIconWithArrow(P("dir").c_str(), true, FOLLOW_SHORTCUTS) == NativePathIcon(P("dir"), true));
+	// No path at all: the icon of a file without a name, not a crash.
+	for(int flags : {0, int(FOLLOW_SHORTCUTS)})
+		EXPECT_TRUE(PathIconWithArrow(nullptr, false, flags) == NativePathIcon(""));
 }
 
 TEST_F(ShortcutFolder, AFollowedShortcutToAFolderShowsTheFolderWithTheArrow)

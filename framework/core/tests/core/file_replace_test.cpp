@@ -216,3 +216,71 @@ TEST(FileReplace, BelowAFolderNothingIsWrittenThroughALink)
 	EXPECT_EQ(LoadFile(outside), "keep");
 	EXPECT_EQ(Names(tmp / "outside"), std::vector<String>{"file"});
 }
+
+TEST(FileReplace, ANewFileOnlyNeverReplacesWhatIsThereOrComesMeanwhile)
+{
+	TempFolder tmp;
+	String file = tmp.Write("file", "theirs");
+	tmp.Folder("dir");
+	symlink("missing", (tmp / "dangling").c_str());
+	for(const char* name : {"file", "dir", "dangling"}) {
+		SCOPED_TRACE(name);
+		errno = 0;
+		EXPECT_FALSE(SaveNewFile(tmp / name, "mine"));
+		EXPECT_EQ(errno, EEXIST);
+	}
+	EXPECT_EQ(LoadFile(file), "theirs");
+	EXPECT_FALSE(FileExists(tmp / "missing")); // not written through the link
+
+	// Another process makes the file while the content is being written.
+	String late = tmp / "late";
+	FileReplacement out(late);
+	out.SetNoReplace();
+	ASSERT_TRUE(out.Open());
+	ASSERT_TRUE(out.Write("mine"));
+	tmp.Write("late", "theirs");
+	errno = 0;
+	EXPECT_FALSE(out.Commit());
+	EXPECT_EQ(errno, EEXIST);
+	EXPECT_EQ(LoadFile(late), "theirs");
+
+	EXPECT_TRUE(SaveNewFile(tmp / "new", "mine"));
+	EXPECT_EQ(LoadFile(tmp / "new"), "mine");
+	EXPECT_EQ(Names(tmp.Path()), (std::vector<String>{"dangling", "dir", "file", "late", "new"}));
+}
+
+TEST(FileReplace, EveryFailingCallOfANewFileGivesItWholeOrNotAtAll)
+{
+	TempFolder tmp;
+	String path = tmp / "new";
+	String data(200000, 'n');
+	ForEachFailingCall([&] { unlink(path.c_str()); }, [&] { return SaveNewFile(path, data); },
+	                   [&](bool ok, const String& what) {
+						   SCOPED_TRACE(what);
+						   EXPECT_EQ(LoadFile(path), ok ? data : String());
+						   EXPECT_EQ(Names(tmp.Path()).size(), ok ? 1u : 0u); // no temporary
+					   });
+}
+
+TEST(FileReplace, ADanglingLinkGetsItsFileWholeOrNotAtAll)
+{
+	TempFolder tmp;
+	tmp.Folder("real");
+	symlink("real/new", (tmp / "link").c_str());
+	symlink((tmp / "link").c_str(), (tmp / "chain").c_str());
+	String data(200000, 'd');
+	for(const char* name : {"link", "chain"}) {
+		SCOPED_TRACE(name);
+		String path = tmp / name;
+		ForEachFailingCall([&] { unlink((tmp / "real/new").c_str()); }, [&] { return SaveFile(path, data); },
+		                   [&](bool ok, const String& what) {
+							   SCOPED_TRACE(what);
+							   EXPECT_EQ(LoadFile(tmp / "real/new"), ok ? data : String());
+							   EXPECT_EQ(Names(tmp / "real").size(), ok ? 1u : 0u); // nothing partly written
+						   },
+		                   {Fault::Eio});
+		struct stat st;
+		ASSERT_EQ(lstat(path.c_str(), &st), 0);
+		EXPECT_TRUE(S_ISLNK(st.st_mode));
+	}
+}

@@ -37,6 +37,29 @@ TEST(FindFile, ListsInNameOrderWithoutRegardToCaseTiesInByteOrder)
 	EXPECT_TRUE(Names(tmp / "missing/*").empty());
 }
 
+TEST(FindFile, ALiteralNameNamesOneEntryTheExactOneFirst)
+{
+	TempFolder tmp;
+	for(const char* n : {"a.txt", "A.TXT", "A.txt", "Only"})
+		tmp.Write(n);
+	struct Row {
+		const char* pattern;
+		std::vector<String> names;
+	};
+	const Row rows[] = {
+		{"a.txt", {"a.txt"}},
+		{"A.TXT", {"A.TXT"}},
+		{"A.txt", {"A.txt"}},
+		{"a.TXT", {"A.TXT"}}, // no exact twin: the first without regard to case
+		{"only", {"Only"}},
+		{"a.tx?", {"A.TXT", "A.txt", "a.txt"}}, // wildcards keep matching every case
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.pattern);
+		EXPECT_EQ(Names(tmp / r.pattern), r.names);
+	}
+}
+
 TEST(FindFile, DescribesEachEntryWithoutFollowingLinks)
 {
 	TempFolder tmp;

@@ -10,7 +10,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <future>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace fw;
@@ -123,6 +127,53 @@ TEST(FolderAt, CreatesFilesAndFoldersOnlyBeneath)
 	}
 }
 
+TEST(FolderAt, MakesLinksOnlyBeneath)
+{
+	Tree tree;
+	int root = tree.root.Get();
+	EXPECT_TRUE(MakeLinkBeneath(root, "sub/to-outside", "../../outside/file"));
+	char target[64] = {};
+	EXPECT_EQ(readlink((tree / "in/sub/to-outside").c_str(), target, sizeof target - 1), 18);
+	EXPECT_STREQ(target, "../../outside/file");
+	EXPECT_FALSE(MakeLinkBeneath(root, "sub/to-outside", "other"));
+	EXPECT_EQ(errno, EEXIST);
+	EXPECT_FALSE(MakeLinkBeneath(root, "link/made", "x")); // a link on the way
+	EXPECT_FALSE(MakeLinkBeneath(root, "../made", "x"));
+	EXPECT_FALSE(FileExists(tree / "outside/made"));
+	EXPECT_FALSE(FileExists(tree / "made"));
+}
+
+// Opening for reading never waits: a named pipe found where a file was is refused at
+// once. Should the open wait after all, a writer ends the wait and the test fails.
+TEST(FolderAt, OpensOnlyRegularFilesForReadingWithoutWaiting)
+{
+	Tree tree;
+	int root = tree.root.Get();
+	ASSERT_EQ(mkfifo((tree / "in/sub/pipe").c_str(), 0600), 0);
+	std::future<std::pair<int, int>> opened = std::async(std::launch::async, [&] {
+		int fd = OpenFileForReadingBeneath(root, "sub/pipe");
+		return std::make_pair(fd, errno);
+	});
+	if(opened.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+		Fd writer(open((tree / "in/sub/pipe").c_str(), O_WRONLY));
+		ADD_FAILURE() << "the open waited on a named pipe";
+	}
+	auto [fd, error] = opened.get();
+	Fd pipe(fd);
+	EXPECT_FALSE(pipe);
+	EXPECT_EQ(error, EINVAL);
+
+	Fd file(OpenFileForReadingBeneath(root, "sub/file"));
+	ASSERT_TRUE(file);
+	EXPECT_EQ(fcntl(file.Get(), F_GETFL) & O_NONBLOCK, 0); // reads block as usual
+	char buffer[16];
+	EXPECT_EQ(ReadFull(file.Get(), buffer, sizeof buffer), 6);
+	EXPECT_FALSE(Fd(OpenFileForReadingBeneath(root, "sub")));
+	EXPECT_EQ(errno, EISDIR);
+	EXPECT_FALSE(Fd(OpenFileForReadingBeneath(root, "relative-link/file"))); // a link on the way
+	EXPECT_FALSE(Fd(OpenFileForReadingBeneath(root, "link")));
+}
+
 TEST(FolderAt, ListsEachEntryWithItsKind)
 {
 	Tree tree;
@@ -207,4 +258,31 @@ TEST(FolderAt, DeepDeletionNeverFollowsALinkSwappedIn)
 			kept += ReadBack(tmp / ("outside/f" + std::to_string(i))) == "keep";
 		ASSERT_EQ(kept, files);
 	}
+}
+
+// A tree deeper than the process has descriptors: the walk holds one per level, and
+// the folders it cannot open any more are deleted in later rounds.
+TEST(FolderAt, DeepDeletionGoesDeeperThanTheDescriptorLimit)
+{
+	TempFolder tmp;
+	const int depth = 300;
+	{
+		Fd level(OpenFolder(tmp.Folder("deep")));
+		for(int i = 0; i < depth && level; i++) {
+			ASSERT_EQ(mkdirat(level.Get(), "d", 0755), 0);
+			Fd file(openat(level.Get(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+			level.Reset(openat(level.Get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+		}
+		ASSERT_TRUE(level);
+	}
+	tmp.Write("outside/keep", "keep");
+	rlimit saved;
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+	rlimit low = saved;
+	low.rlim_cur = 64;
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+	bool deleted = DeleteFolderDeep(tmp / "deep");
+	setrlimit(RLIMIT_NOFILE, &saved);
+	EXPECT_TRUE(deleted);
+	EXPECT_EQ(TreeListing(tmp.Path()), (std::vector<String>{"outside/", "outside/keep"}));
 }

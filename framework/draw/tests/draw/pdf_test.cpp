@@ -4,6 +4,8 @@
 #include <framework/draw/PdfDraw.h>
 
 #include <framework/core/FileSystem.h>
+#include <testing/Process.h>
+#include <testing/TempFolder.h>
 
 #include "draw_fixture.h"
 
@@ -19,23 +21,23 @@ protected:
 	// Writes the document and checks its structure with qpdf.
 	String Save(const String& pdf, const char* name = "doc.pdf")
 	{
-		String path = tmp.File(name);
+		String path = tmp / name;
 		EXPECT_TRUE(SaveFile(path, pdf));
-		int rc = -1;
-		String check = RunTool("qpdf --check '" + path + "'", &rc);
-		EXPECT_EQ(rc, 0) << check;
+		fw::testing::CommandResult qpdf = fw::testing::RunCommand({"qpdf", "--check", path});
+		const String& check = qpdf.out;
+		EXPECT_EQ(qpdf.exitCode, 0) << check;
 		EXPECT_NE(check.find("No syntax or stream encoding errors"), String::npos) << check;
 		return path;
 	}
 	// Page `page` rendered at `dpi`, as an image.
 	Image Render(const String& path, int page, int dpi)
 	{
-		String base = tmp.File("page");
-		RunTool("pdftoppm -png -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l "
-		    + std::to_string(page) + " '" + path + "' '" + base + "'");
+		String base = tmp / "page";
+		String p = std::to_string(page);
+		fw::testing::RunCommand({"pdftoppm", "-png", "-singlefile", "-r", std::to_string(dpi), "-f", p, "-l", p, path, base});
 		return DecodePng(LoadFile(base + ".png"));
 	}
-	TempFolder tmp;
+	fw::testing::TempFolder tmp;
 };
 
 Image Checker()
@@ -45,6 +47,12 @@ Image Checker()
 		for(int x = 0; x < 8; x++)
 			b[y][x] = (x + y) & 1 ? Rgb(0, 160, 0) : Rgb(255, 255, 255);
 	return Image(std::move(b));
+}
+
+// What a poppler tool writes to its standard output.
+String Tool(const std::vector<String>& args)
+{
+	return fw::testing::RunCommand(args, 60000).out;
 }
 
 bool Near(RGBA a, RGBA b, int tolerance = 40)
@@ -65,7 +73,7 @@ TEST_F(PdfTest, ADocumentWithoutPagesHoldsOneEmptyLetterPage)
 	pdf.StartPage();
 	EXPECT_EQ(pdf.Finish(), file);
 	EXPECT_EQ(pdf.GetPageCount(), 1);
-	String info = RunTool("pdfinfo '" + Save(file) + "'");
+	String info = Tool({"pdfinfo", Save(file)});
 	EXPECT_NE(info.find("Pages:           1"), String::npos) << info;
 	EXPECT_NE(info.find("Page size:       612 x 792 pts (letter)"), String::npos) << info;
 }
@@ -86,9 +94,9 @@ TEST_F(PdfTest, TextStaysTextInEmbeddedFacesOnEachPage)
 	EXPECT_EQ(pdf.GetPageCount(), 3);
 	String path = Save(pdf.Finish());
 
-	String info = RunTool("pdfinfo '" + path + "'");
+	String info = Tool({"pdfinfo", path});
 	EXPECT_NE(info.find("Pages:           3"), String::npos) << info;
-	String fonts = RunTool("pdffonts '" + path + "'");
+	String fonts = Tool({"pdffonts", path});
 	for(const char* face : {"LiberationSerif", "LiberationSans-Bold", "LiberationMono-Italic"}) {
 		size_t at = fonts.find(face);
 		ASSERT_NE(at, String::npos) << face << "\n" << fonts;
@@ -102,7 +110,7 @@ TEST_F(PdfTest, TextStaysTextInEmbeddedFacesOnEachPage)
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.text);
 		String p = std::to_string(row.page);
-		String text = RunTool("pdftotext -enc UTF-8 -f " + p + " -l " + p + " '" + path + "' -");
+		String text = Tool({"pdftotext", "-enc", "UTF-8", "-f", p, "-l", p, path, "-"});
 		EXPECT_NE(text.find(row.text), String::npos) << text;
 	}
 }
@@ -160,7 +168,7 @@ TEST_F(PdfTest, EveryOperationLandsWhereItWasDrawn)
 	twice.EndPage();
 	twice.DrawImage(0, 0, 800, 800, img);
 	twice.DrawImage(2000, 0, 400, 400, Checker());
-	String list = RunTool("pdfimages -list '" + Save(twice.Finish(), "twice.pdf") + "'");
+	String list = Tool({"pdfimages", "-list", Save(twice.Finish(), "twice.pdf")});
 	// After a header of two lines, one line per use; the object number is column 11.
 	std::vector<String> objects;
 	std::istringstream lines(list);

@@ -32,10 +32,10 @@ int TextWidth(GtkWidget* widget, const char* text)
 // What a box looked like once the window manager had framed and GTK had drawn it.
 struct Seen {
 	bool framed = false;
-	GdkRectangle frame{};     // the window manager's frame, on the screen
-	GdkRectangle window{};    // the box itself
-	GtkAllocation button{};   // the OK button, inside the box
-	int captionWidth = 0;     // the caption in the box's own font
+	GdkRectangle frame{};   // the window manager's frame, on the screen
+	GdkRectangle window{};  // the box itself
+	GtkAllocation button{}; // the OK button, inside the box
+	int captionWidth = 0;   // the caption in the box's own font
 	String shot;
 };
 
@@ -49,45 +49,47 @@ Seen ShowBox(const String& qtf, const String& shotName)
 		bool drawn = false;
 		int ticks = 0;
 	} poll{&seen, shotName};
-	guint id = g_timeout_add(50, [](gpointer p) -> gboolean {
-		Poll& poll = *static_cast<Poll*>(p);
-		GtkWidget* dialog = gui_test::FindDialog();
-		if(!dialog)
-			return G_SOURCE_CONTINUE;
-		if(++poll.ticks > 1200) { // a minute: the window manager never framed it
+	guint id = g_timeout_add(
+		50, [](gpointer p) -> gboolean {
+			Poll& poll = *static_cast<Poll*>(p);
+			GtkWidget* dialog = gui_test::FindDialog();
+			if(!dialog)
+				return G_SOURCE_CONTINUE;
+			if(++poll.ticks > 1200) { // a minute: the window manager never framed it
+				gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+				return G_SOURCE_REMOVE;
+			}
+			GdkWindow* gdk = gtk_widget_get_window(dialog);
+			if(!gdk || !gtk_widget_get_mapped(dialog))
+				return G_SOURCE_CONTINUE;
+			GdkRectangle frame, window;
+			gdk_window_get_frame_extents(gdk, &frame);
+			gdk_window_get_origin(gdk, &window.x, &window.y);
+			window.width = gdk_window_get_width(gdk);
+			window.height = gdk_window_get_height(gdk);
+			if(frame.height <= window.height) // not decorated yet
+				return G_SOURCE_CONTINUE;
+			Seen& s = *poll.seen;
+			s.framed = true;
+			s.frame = frame;
+			s.window = window;
+			std::vector<GtkWidget*> buttons;
+			gui_test::FindWidgets(dialog, GTK_TYPE_BUTTON, buttons);
+			if(!buttons.empty())
+				gtk_widget_get_allocation(buttons[0], &s.button);
+			s.captionWidth = TextWidth(dialog, gtk_window_get_title(GTK_WINDOW(dialog)));
+			// Let GTK paint, then take the frame with its caption off the screen.
+			while(gtk_events_pending())
+				gtk_main_iteration();
+			std::filesystem::create_directories(kShots);
+			s.shot = kShots + "/" + poll.shotName + ".png";
+			String crop = std::to_string(frame.width) + "x" + std::to_string(frame.height) + "+" +
+		                  std::to_string(frame.x) + "+" + std::to_string(frame.y);
+			RunCommand({"import", "-window", "root", "-crop", crop, "+repage", s.shot}, 30000);
 			gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 			return G_SOURCE_REMOVE;
-		}
-		GdkWindow* gdk = gtk_widget_get_window(dialog);
-		if(!gdk || !gtk_widget_get_mapped(dialog))
-			return G_SOURCE_CONTINUE;
-		GdkRectangle frame, window;
-		gdk_window_get_frame_extents(gdk, &frame);
-		gdk_window_get_origin(gdk, &window.x, &window.y);
-		window.width = gdk_window_get_width(gdk);
-		window.height = gdk_window_get_height(gdk);
-		if(frame.height <= window.height) // not decorated yet
-			return G_SOURCE_CONTINUE;
-		Seen& s = *poll.seen;
-		s.framed = true;
-		s.frame = frame;
-		s.window = window;
-		std::vector<GtkWidget*> buttons;
-		gui_test::FindWidgets(dialog, GTK_TYPE_BUTTON, buttons);
-		if(!buttons.empty())
-			gtk_widget_get_allocation(buttons[0], &s.button);
-		s.captionWidth = TextWidth(dialog, gtk_window_get_title(GTK_WINDOW(dialog)));
-		// Let GTK paint, then take the frame with its caption off the screen.
-		while(gtk_events_pending())
-			gtk_main_iteration();
-		std::filesystem::create_directories(kShots);
-		s.shot = kShots + "/" + poll.shotName + ".png";
-		String crop = std::to_string(frame.width) + "x" + std::to_string(frame.height) + "+" +
-		              std::to_string(frame.x) + "+" + std::to_string(frame.y);
-		RunCommand({"import", "-window", "root", "-crop", crop, "+repage", s.shot}, 30000);
-		gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-		return G_SOURCE_REMOVE;
-	}, &poll);
+		},
+		&poll);
 	PromptOK(qtf);
 	g_source_remove(id); // already gone when it removed itself; harmless then
 	return seen;
@@ -113,15 +115,18 @@ protected:
 
 TEST_F(PromptBox, EveryBoxShowsItsCaptionAndItsButton)
 {
-	struct Case { const char* name; String qtf; };
+	struct Case {
+		const char* name;
+		String qtf;
+	};
 	const Case cases[] = {
 		{"box-empty", ""},
 		{"box-serial", "Serial&[* 12] `[x`]"},
 		{"box-formatted", "[*4 A heading]&[@3 Red], [/ italic], [C code], x[` 2] and [_ underlined]&"
-		                  "{{1:1 [* Key]:: Value:: [* Other]:: More}}"},
+	                      "{{1:1 [* Key]:: Value:: [* Other]:: More}}"},
 		{"box-centred", "[= A centred line&and a second]"},
 		{"box-path", "\1/home/user/a rather long folder name/with [brackets] & ampersands/and more/"
-		             "deeper still/file.txt\1"},
+	                 "deeper still/file.txt\1"},
 	};
 	for(const Case& c : cases) {
 		SCOPED_TRACE(c.name);

@@ -7,17 +7,20 @@ using namespace fw;
 
 TEST(DeQtf, EscapesEveryCharacterThatMayBeACommand)
 {
-	struct Row { const char* in; const char* out; };
+	struct Row {
+		const char* in;
+		const char* out;
+	};
 	const Row rows[] = {
 		{"", ""},
 		{"abcXYZ019", "abcXYZ019"},
-		{"a b", "a b"},                          // space is text
-		{"/home/u/x.y", "`/home`/u`/x`.y"},      // even the characters that are always safe
+		{"a b", "a b"},                     // space is text
+		{"/home/u/x.y", "`/home`/u`/x`.y"}, // even the characters that are always safe
 		{"[*a&b]", "`[`*a`&b`]"},
 		{"`", "``"},
-		{"\x7f", "`\x7f"},                       // 127 is in the escaped range
-		{"caf\xc3\xa9", "caf\xc3\xa9"},          // bytes above 127 are never commands
-		{"\t\n", "\t\n"},                        // control bytes are left alone
+		{"\x7f", "`\x7f"},              // 127 is in the escaped range
+		{"caf\xc3\xa9", "caf\xc3\xa9"}, // bytes above 127 are never commands
+		{"\t\n", "\t\n"},               // control bytes are left alone
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.in);

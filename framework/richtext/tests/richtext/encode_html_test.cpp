@@ -30,13 +30,30 @@ Html Encode(const String& qtf, const VectorMap<String, String>& links = {},
 	return h;
 }
 
+// Text as Chromium's DOM dump writes it.
+String DomText(const String& text)
+{
+	String out;
+	for(char c : text) {
+		switch(c) {
+		case '<': out += "&lt;"; break;
+		case '>': out += "&gt;"; break;
+		case '&': out += "&amp;"; break;
+		default: out += c; break;
+		}
+	}
+	return out;
+}
+
 // A whole HTML 4.01 page around an encoded body, as a page writer makes one.
 String Page(const String& title, const Html& h)
 {
 	return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
 	       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n"
-	       "<title>" + title + "</title>\n<style type=\"text/css\">\n" + AsCss(h.css) + "</style></head>\n"
-	       "<body>\n" + h.body + "</body></html>\n";
+	       "<title>" +
+	       title + "</title>\n<style type=\"text/css\">\n" + AsCss(h.css) + "</style></head>\n"
+	                                                                        "<body>\n" +
+	       h.body + "</body></html>\n";
 }
 
 } // namespace
@@ -46,7 +63,10 @@ TEST(EncodeHtml, LinksFollowTheLinkMap)
 	VectorMap<String, String> links;
 	links.Add("topic://Core/src/String$en-us", "src$Core$String$en-us.html");
 	links.Add("Upp::String", "src$Core$String.html#Upp..String..class");
-	struct Row { String target; String href; };
+	struct Row {
+		String target;
+		String href;
+	};
 	const Row rows[] = {
 		{"topic://Core/src/String$en-us", "src$Core$String$en-us.html"},
 		{"topic://Core/src/String$en-us#label", "src$Core$String$en-us.html#label"},
@@ -62,7 +82,8 @@ TEST(EncodeHtml, LinksFollowTheLinkMap)
 	// Runs with one link share one A element, formats inside it.
 	Html shared = Encode("[^http`:`/`/a^ one [* two] three]");
 	EXPECT_NE(shared.body.find("<a href=\"http://a\">one <span style=\"font-weight:bold;\">two</span> three</a>"),
-	          String::npos) << shared.body;
+	          String::npos)
+		<< shared.body;
 	EXPECT_EQ(Encode("[^" + String(3000, 'x') + "^ long]").body.find("href"), String::npos);
 	for(const char* script : {"javascript:alert(1)", " JavaScript:x", "data:text/html,x", "vbscript:x"}) {
 		Html h = Encode("[^" + DeQtf(script) + "^ text]");
@@ -104,14 +125,16 @@ TEST(EncodeHtml, EscapeMapReplacesTextAsText)
 TEST(EncodeHtml, FormatsBecomeClassesAndInlineStyles)
 {
 	Html h = Encode("[s0;l288;b83;= first [* bold] [@3 red]&][s0;l288;b83;= second&][> other]");
-	ASSERT_EQ(h.css.GetCount(), 2); // equal paragraph formats share one class
+	ASSERT_EQ(h.css.GetCount(), 2);                                                  // equal paragraph formats share one class
 	EXPECT_NE(h.css[0].find("margin:17px 0px 0px 58px;"), String::npos) << h.css[0]; // dots * 8 / 40
 	EXPECT_NE(h.css[0].find("text-align:center;"), String::npos);
 	EXPECT_NE(h.css[0].find("font-size:20px;"), String::npos);
 	EXPECT_NE(h.css[1].find("text-align:right;"), String::npos);
 	EXPECT_EQ(std::count(h.body.begin(), h.body.end(), '\n'), 3);
 	EXPECT_NE(h.body.find("<p class=\"qtf0\">first <span style=\"font-weight:bold;\">bold</span> "
-	                      "<span style=\"color:#800000;\">red</span></p>"), String::npos) << h.body;
+	                      "<span style=\"color:#800000;\">red</span></p>"),
+	          String::npos)
+		<< h.body;
 	EXPECT_NE(h.body.find("<p class=\"qtf0\">second</p>"), String::npos);
 	String sheet = AsCss(h.css);
 	EXPECT_EQ(sheet.substr(0, 7), ".qtf0 {");
@@ -175,11 +198,13 @@ TEST(EncodeHtml, PagesPassTidyAndRenderInChromium)
 	links.Add("topic://Core/src/String$en-us", "String.html");
 	VectorMap<String, String> labels;
 	labels.Add("intro", "intro");
-	struct PageCase { const char* name; String qtf; std::vector<String> texts; };
+	struct PageCase {
+		const char* name;
+		String qtf;
+		std::vector<String> texts;
+	};
 	const PageCase pages[] = {
-		{"sample", sample::kTopic, {"1. Introduction", "the String topic", "Meaning", "second paragraph of the cell",
-		                            "\xe4\xbd\xa0\xe5\xa5\xbd", "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82",
-		                            "the width in dots", "and the text after it."}},
+		{"sample", sample::kTopic, {"1. Introduction", "the String topic", "Meaning", "second paragraph of the cell", "\xe4\xbd\xa0\xe5\xa5\xbd", "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", "the width in dots", "and the text after it."}},
 		{"empty", "", {}},
 		{"hostile", DeQtf("<b>&</b> \"'") + "&[!a'b! x]{{1 {{1:1 y}}}}&[^javascript`:1^ z]", {"<b>&</b>", "z"}},
 	};
@@ -197,9 +222,7 @@ TEST(EncodeHtml, PagesPassTidyAndRenderInChromium)
 		auto dom = outside_tools::Chromium(file, {"--dump-dom"});
 		ASSERT_FALSE(dom.out.empty()) << "Chromium gave no DOM";
 		for(const String& text : pc.texts) {
-			String escaped;
-			for(char c : text)
-				escaped += c == '<' ? String("&lt;") : c == '>' ? String("&gt;") : c == '&' ? String("&amp;") : String(1, c);
+			String escaped = DomText(text);
 			EXPECT_NE(dom.out.find(escaped), String::npos) << text;
 		}
 	}

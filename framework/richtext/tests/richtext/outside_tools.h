@@ -34,8 +34,8 @@ inline fw::testing::CommandResult Chromium(const fw::String& file, const std::ve
 	if(!mkdtemp(profile))
 		return {};
 	std::vector<fw::String> args = {"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-		"--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-		fw::String("--user-data-dir=") + profile};
+	                                "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+	                                fw::String("--user-data-dir=") + profile};
 	args.insert(args.end(), extra.begin(), extra.end());
 	args.push_back("file://" + file);
 	fw::testing::CommandResult r = fw::testing::RunCommand(args, 180000);

@@ -35,21 +35,24 @@ String Shown(const String& markup)
 
 TEST(PangoMarkup, ShowsTheDocument)
 {
-	struct Row { String qtf; String markup; };
+	struct Row {
+		String qtf;
+		String markup;
+	};
 	const Row rows[] = {
 		{"plain text", "plain text"},
 		{"a&b", "a\nb"},
 		{"[* bold] and [/ italic] and [_ under]",
-		 "<span weight=\"bold\">bold</span> and <span style=\"italic\">italic</span> and "
-		 "<span underline=\"single\">under</span>"},
+	     "<span weight=\"bold\">bold</span> and <span style=\"italic\">italic</span> and "
+	     "<span underline=\"single\">under</span>"},
 		{"[*/ a [- b]]", "<span weight=\"bold\" style=\"italic\">a </span>"
-		                 "<span weight=\"bold\" style=\"italic\" strikethrough=\"true\">b</span>"},
+	                     "<span weight=\"bold\" style=\"italic\" strikethrough=\"true\">b</span>"},
 		{"[* unclosed", "<span weight=\"bold\">unclosed</span>"},
 		{"`[`* x`]`&", "[* x]&amp;"},
 		{"\1a[* x]&b\1", "a[* x]&amp;b"},
 		{"<&>'\"", "&lt;\n&gt;&#39;&quot;"},
 		{"[@3 red] [$(255.255.0) on yellow]", "<span foreground=\"#800000\">red</span> "
-		                                       "<span background=\"#FFFF00\">on yellow</span>"},
+	                                          "<span background=\"#FFFF00\">on yellow</span>"},
 		{"[4 big] [C code] [G gui]", "<span size=\"13619\">big</span> <span font_family=\"Courier New\">code</span> gui"},
 		{"x[` 2] H[, 2]O", "x<sup>2</sup> H<sub>2</sub>O"},
 		{"[^http`:`/`/a^ link]", "<span underline=\"single\" foreground=\"#0000FF\">link</span>"},

@@ -38,24 +38,28 @@ RichPara::Format FirstFormat(const String& qtf)
 
 TEST(ParseQTF, BytesAndEscapes)
 {
-	struct Row { String qtf; String texts; };
+	struct Row {
+		String qtf;
+		String texts;
+	};
 	const Row rows[] = {
-		{"`[a`]", "[a]"},                                // no bracket opened
+		{"`[a`]", "[a]"}, // no bracket opened
 		{"\1a[x]\1[* bold]", "a[x]bold"},
 		{"``", "`"},
-		{"a \nb", "a b"},                               // the line break goes, the space stays
+		{"a \nb", "a b"}, // the line break goes, the space stays
 		{"x\0y"s, "x"},
-		{"a`", "a`"},                                   // nothing left to escape
+		{"a`", "a`"}, // nothing left to escape
 		{"\1raw to the end [ & ]", "raw to the end [ & ]"},
 		{"@$20AC;@$1F600;x", "\xe2\x82\xac\xf0\x9f\x98\x80x"},
-		{"@$41B", "\xd0\x9b"},                       // the ";" may be missing
-		{"@$D800;", "\xef\xbf\xbd"},                     // a surrogate is no character
-		{"@$zz @", "@$zz @"},                            // no digits: literal
-		{"a_b-|c-d", "a\xc2\xa0" "b\tc-d"},
+		{"@$41B", "\xd0\x9b"},       // the ";" may be missing
+		{"@$D800;", "\xef\xbf\xbd"}, // a surrogate is no character
+		{"@$zz @", "@$zz @"},        // no digits: literal
+		{"a_b-|c-d", "a\xc2\xa0"
+	                 "b\tc-d"},
 		{"bad \xff\xc3 bytes \xc3\xa9", "bad \xef\xbf\xbd\xef\xbf\xbd bytes \xc3\xa9"},
 		{"lone + * = ~ | \" ' \\ : { } $ @ end", "lone + * = ~ | \" ' \\ : { } $ @ end"},
-		{"a::b}}c", "a::b}}c"},                          // outside a table
-		{"{x} {{y", "{x} {{y"},                          // no column widths: not a table
+		{"a::b}}c", "a::b}}c"}, // outside a table
+		{"{x} {{y", "{x} {{y"}, // no column widths: not a table
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.qtf);
@@ -69,18 +73,21 @@ TEST(ParseQTF, BytesAndEscapes)
 
 TEST(ParseQTF, BracketsAndParagraphs)
 {
-	struct Row { String qtf; String texts; };
+	struct Row {
+		String qtf;
+		String texts;
+	};
 	const Row rows[] = {
 		{"", ""},
-		{"[s0; &]", ""},                // one empty paragraph
+		{"[s0; &]", ""}, // one empty paragraph
 		{"[* a&b]", "a|b"},
 		{"A&[P B]&C", "A|B|C"},
 		{"[s0; x]", "x"},
 		{"A&", "A"},
 		{"[{_}%EN-US [s0; x&][s0; y", "x|y"}, // unclosed brackets at the end
 		{"stray] end", "stray end"},
-		{"[* x]  y", "x  y"},           // one space ends the code list
-		{"[*", "[*"},                   // no ending space: literal
+		{"[* x]  y", "x  y"}, // one space ends the code list
+		{"[*", "[*"},         // no ending space: literal
 		{"[^unterminated link", "[^unterminated link"},
 		{"[s0; ]", ""},
 		{"[* a]&[/ b]&", "a|b"},
@@ -108,7 +115,10 @@ TEST(ParseQTF, CharacterCodes)
 	EXPECT_EQ(p.format.height, 83);
 	EXPECT_EQ(p.text, "t");
 
-	struct Row { String codes; Color ink; };
+	struct Row {
+		String codes;
+		Color ink;
+	};
 	const Row colours[] = {
 		{"@(128.0.255)", Color(128, 0, 255)},
 		{"@(204)", Color(204, 204, 204)},
@@ -116,7 +126,7 @@ TEST(ParseQTF, CharacterCodes)
 		{"@4", Color(0, 128, 0)},
 		{"@b", Color(0, 0, 128)},
 		{"@W", Color(255, 255, 255)},
-		{"@(300.-5.7)", Color(255, 0, 7)},  // components are clamped
+		{"@(300.-5.7)", Color(255, 0, 7)}, // components are clamped
 	};
 	for(const Row& row : colours) {
 		SCOPED_TRACE(row.codes);
@@ -130,10 +140,17 @@ TEST(ParseQTF, CharacterCodes)
 	EXPECT_EQ(f.script, CharFormat::SUPERSCRIPT);
 	EXPECT_EQ(FirstPart("[, x]").format.script, CharFormat::SUBSCRIPT);
 
-	struct Face { String codes; int face; };
+	struct Face {
+		String codes;
+		int face;
+	};
 	const Face faces[] = {
-		{"A", Font::ARIAL}, {"R", Font::ROMAN}, {"C", Font::COURIER}, {"G", Font::STDFONT},
-		{"!Courier New!", Font::COURIER}, {"!tahoma!", Font::FindFaceNameIndex("Tahoma")},
+		{"A", Font::ARIAL},
+		{"R", Font::ROMAN},
+		{"C", Font::COURIER},
+		{"G", Font::STDFONT},
+		{"!Courier New!", Font::COURIER},
+		{"!tahoma!", Font::FindFaceNameIndex("Tahoma")},
 	};
 	for(const Face& row : faces) {
 		SCOPED_TRACE(row.codes);
@@ -176,7 +193,10 @@ TEST(ParseQTF, ParagraphCodes)
 	EXPECT_EQ(f.ruler, 4);
 	EXPECT_TRUE(f.keep && f.keepNext && f.newPage);
 
-	struct Row { String codes; int align; };
+	struct Row {
+		String codes;
+		int align;
+	};
 	const Row aligns[] = {{"<", ParaFormat::LEFT}, {"=", ParaFormat::CENTER}, {">", ParaFormat::RIGHT}, {"#", ParaFormat::JUSTIFY}};
 	for(const Row& row : aligns)
 		EXPECT_EQ(FirstFormat("[" + row.codes + " x]").align, row.align) << row.codes;
@@ -313,10 +333,13 @@ TEST(ParseQTF, Objects)
 	EXPECT_EQ(paras[0].format.lm, 96);
 	EXPECT_EQ(paras[1].GetText(), "caf\xc3\xa9"); // text after the payload decodes as UTF-8
 
-	struct Row { String qtf; String texts; };
+	struct Row {
+		String qtf;
+		String texts;
+	};
 	const Row malformed[] = {
 		{"@@image:10 x", "@@image:10 x"},
-		{"@@:10&10 x", "@@:10|10 x"},      // "&" still ends the paragraph
+		{"@@:10&10 x", "@@:10|10 x"}, // "&" still ends the paragraph
 		{"@@image", "@@image"},
 	};
 	for(const Row& row : malformed)
@@ -376,7 +399,13 @@ TEST(ParseQTF, ReadsARealisticTopic)
 		"\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, \xe4\xbd\xa0\xe5\xa5\xbd, "
 		"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7",
 		"2. A table",
-		"Name", "Meaning", "[*]", "bold", "second paragraph of the cell", "[^link^]", "a link to the introduction",
+		"Name",
+		"Meaning",
+		"[*]",
+		"bold",
+		"second paragraph of the cell",
+		"[^link^]",
+		"a link to the introduction",
 		"",
 		"width\tthe width in dots",
 		"class String",

@@ -57,8 +57,14 @@ TEST(QtfRobustness, MutatedTopicsRead)
 			size_t at = random() % (text.size() + 1);
 			switch(random() % 3) {
 			case 0: text.insert(at, 1, alphabet[random() % (sizeof(alphabet) - 1)]); break;
-			case 1: if(at < text.size()) text.erase(at, 1 + random() % 16); break;
-			default: if(at < text.size()) text[at] = alphabet[random() % (sizeof(alphabet) - 1)]; break;
+			case 1:
+				if(at < text.size())
+					text.erase(at, 1 + random() % 16);
+				break;
+			default:
+				if(at < text.size())
+					text[at] = alphabet[random() % (sizeof(alphabet) - 1)];
+				break;
 			}
 		}
 		SCOPED_TRACE(round);

@@ -1,0 +1,116 @@
+#pragma once
+// The longest-match search of the patch scan, made fast; internal.
+#include <cstddef>
+#include <vector>
+
+namespace talvex::detail {
+
+// Sorts the n + 1 suffixes of old into I (n + 1 entries) as SuffixSort does, with
+// libdivsufsort: no working array, several times faster. The suffix array is
+// unique, so the result is the same. False when its working memory is not there.
+bool BuildSuffixArray(int* I, const unsigned char* old, int n);
+
+// Answers SearchLongestMatch (I, old, n, newData + scan, m - scan, 0, n) for any
+// scan position: the same binary search, step for step, and so the same result,
+// without its cost on long common prefixes:
+// - the range of I whose suffixes begin with the probe's first two bytes is known
+//   from a table, and for large ranges the part that shares up to five bytes, so
+//   the steps that land outside it are decided without reading I or the old file;
+// - a step inside it starts comparing behind the prefix that the suffixes at both
+//   bounds are known to share with the probe (every suffix between two sorted
+//   suffixes shares what both share with the probe);
+// - runs of one byte value are stepped over whole: where the old and the new file
+//   both run on with the same byte, the comparison ends where the shorter run
+//   ends, or goes on behind both when they end together;
+// - the scan mostly asks for one position after another, so the searches of the
+//   next few positions run side by side, step by step, and their reads from
+//   memory overlap instead of waiting one after the other.
+// Inputs must outlive the finder.
+class MatchFinder {
+public:
+	MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m);
+
+	// Length of the match at the scan position (below m); *position receives its
+	// start in the old file.
+	int Find(int scan, int* position);
+
+private:
+	static constexpr int kLanes = 16;
+
+	// One search in progress: the bounds and what is known of their common prefix
+	// with the probe, exact once compared, otherwise a lower bound.
+	struct Lane {
+		int scan, first, last, known; // the suffixes in [first, last) share `known` bytes with the probe
+		int low, high, lowPrefix, highPrefix;
+		bool lowExact, highExact;
+		int middle, suffix;   // the step being taken
+		int length, position; // the result
+	};
+
+	// Runs of one byte value of at least kMinRun bytes, by start, for a file.
+	class Runs {
+	public:
+		Runs(const unsigned char* data, int size);
+		// Bytes from position on that belong to its run, or 0 outside the runs listed.
+		int Remaining(int position) const;
+
+	private:
+		std::vector<int> starts, ends;
+	};
+
+	// Common prefix length of old from p and new from s, knowing that the first
+	// `known` bytes agree; at most `limit`.
+	int CommonPrefix(int p, int s, int known, int limit) const;
+
+	void IndexPrefixes();
+	int AddNode(int start);
+	// The node reached by the bytes of old from p on after its first two, `level` deep.
+	int NodeAt(int p, int level) const;
+	void IndexLevel(int level, std::vector<int>& nodesOfLevel);
+	// j when the suffix at `middle` is the j-byte suffix and a prefix of the probe, else 0.
+	int ShortSuffixOfProbe(const Lane& lane, int middle) const;
+	void Start(Lane& lane, int scan) const;
+	// Takes the steps that need no comparison; false when the search is over.
+	bool Advance(Lane& lane) const;
+	void Compare(Lane& lane) const;
+	void Finish(Lane& lane) const;
+	// Searches positions scan, scan + 1, ... side by side into the batch.
+	void SearchBatch(int scan);
+
+	const int* I;
+	const unsigned char* old;
+	int n;
+	const unsigned char* nw;
+	int m;
+	// For each two-byte prefix, the range [begin, end) of I whose suffixes start with it.
+	std::vector<int> begin, end;
+	// A large range of suffixes that share their first bytes, split by the next:
+	// the part of byte c is [bounds[c], bounds[c + 1]). The large parts, marked in
+	// `split`, are split again by the byte after, in nodes firstChild on, in order:
+	// part c's is number rank[c] among them.
+	struct Node {
+		int firstChild;
+		unsigned long long split[4];
+		unsigned char rank[256];
+		int bounds[257];
+		int Child(int c) const
+		{
+			return split[c >> 6] >> (c & 63) & 1 ? firstChild + rank[c] : -1;
+		}
+	};
+	static constexpr int kMaxKnown = 5; // bytes that the nodes tell at most
+	std::vector<Node> nodes;            // no more than maxNodes
+	size_t maxNodes = 0;
+	std::vector<int> nodeOf; // of each two-byte range, or -1
+	// shortRank[j]: the index in I of the suffix of j bytes (1 <= j < kMaxKnown),
+	// -1 when it is not needed: it sorts before the other suffixes of its range.
+	int shortRank[kMaxKnown] = {-1, -1, -1, -1, -1};
+	Runs oldRuns, newRuns;
+	Lane batch[kLanes];
+	int batchStart = 0, batchSize = 0;
+	// Lanes of the next batch: doubled while the scan uses whole batches, halved
+	// when it jumps away from one, so that few searches are made for nothing.
+	int lanes = 8;
+};
+
+} // namespace talvex::detail

@@ -1,0 +1,111 @@
+// The fast suffix array and search against the plain ones they stand in for.
+#include "PatchFixture.h"
+
+#include <Talvex/bsdiff/MatchFinder.h>
+#include <Talvex/bsdiff/SuffixSort.h>
+
+#include <gtest/gtest.h>
+
+using namespace talvex::detail;
+using patchtest::RandomBytes;
+using patchtest::String;
+
+namespace {
+
+const unsigned char* Bytes(const String& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+std::vector<int> ReferenceSort(const String& data)
+{
+	const int n = static_cast<int>(data.size());
+	std::vector<int> I(n + 1), V(n + 1);
+	SuffixSort(I.data(), V.data(), Bytes(data), n);
+	return I;
+}
+
+String Repeat(const String& unit, size_t times)
+{
+	String out;
+	for(size_t i = 0; i < times; i++)
+		out += unit;
+	return out;
+}
+
+// Old files that stress the sort and the search: runs of one byte (long and
+// short, at the ends), periods, small alphabets, and ranges of thousands of
+// suffixes sharing their first two bytes.
+std::vector<std::pair<const char*, String>> AwkwardFiles()
+{
+	std::mt19937 rng(17);
+	const String block = RandomBytes(rng, 500);
+	return {
+		{"empty", ""},
+		{"one byte", "q"},
+		{"two bytes", "qq"},
+		{"zero run", String(5000, '\0')},
+		{"zero run with an island", String(3000, '\0') + "ABCDE" + String(3000, '\0')},
+		{"runs of several bytes and lengths",
+	     String(70, 'a') + String(64, 'b') + String(63, 'a') + String(2000, '\xFF') + "x" + String(65, 'a')},
+		{"period two", Repeat("ab", 3000)},
+		{"period seven with a break", Repeat("abcdefg", 500) + "!" + Repeat("abcdefg", 500)},
+		{"small alphabet", RandomBytes(rng, 8000, 3)},
+		{"full alphabet", RandomBytes(rng, 8000)},
+		{"repeated random blocks", block + block + "z" + block + block.substr(0, 250) + block},
+		{"large two-byte ranges", [&] {
+			 String s;
+			 for(int i = 0; i < 3000; i++)
+				 s += String("\0\0", 2) + static_cast<char>(rng() % 4) + static_cast<char>(rng() % 256);
+			 return s + String("\0", 1);
+		 }()},
+		{"ends in the pair that fills a large range", Repeat(String("\0\0\1", 3), 2500) + String("\0\0", 2)},
+		{"ends in three bytes of a large range", Repeat(String("\0\0\1", 3), 2500) + String("\0\0\1", 3)},
+	};
+}
+
+TEST(BuildSuffixArray, GivesTheArrayOfThePrefixDoublingSort)
+{
+	for(const auto& [name, data] : AwkwardFiles()) {
+		SCOPED_TRACE(name);
+		std::vector<int> I(data.size() + 1);
+		ASSERT_TRUE(BuildSuffixArray(I.data(), Bytes(data), static_cast<int>(data.size())));
+		EXPECT_EQ(I, ReferenceSort(data));
+	}
+}
+
+// Every position of each new file, asked in scan order and, for the batches
+// searched ahead, out of order too: the same length and position every time.
+TEST(MatchFinder, AnswersAsThePlainSearchAtEveryPosition)
+{
+	std::mt19937 rng(29);
+	for(const auto& [name, old] : AwkwardFiles()) {
+		const int n = static_cast<int>(old.size());
+		std::vector<int> I(old.size() + 1);
+		ASSERT_TRUE(BuildSuffixArray(I.data(), Bytes(old), n));
+		const String mixed = old.substr(old.size() / 3) + RandomBytes(rng, 50, 4) + old.substr(0, old.size() / 2);
+		const std::pair<const char*, String> probes[] = {
+			{"the old file itself", old},
+			{"a shifted, edited copy", mixed},
+			{"zeros and a tail", String(4000, '\0') + "ABC" + String(3, '\0')},
+			{"runs longer than the old file's", String(7000, 'a') + String(6000, '\0')},
+			{"one byte", "a"},
+		};
+		for(const auto& [probeName, nw] : probes) {
+			SCOPED_TRACE(testing::Message() << name << ", new: " << probeName);
+			const int m = static_cast<int>(nw.size());
+			MatchFinder finder(I.data(), Bytes(old), n, Bytes(nw), m);
+			std::vector<int> order(static_cast<size_t>(m));
+			for(int i = 0; i < m; i++)
+				order[static_cast<size_t>(i)] = i;
+			for(int i = 0; i < m; i += 97) // jumps forward and back among the scan-order asks
+				std::swap(order[static_cast<size_t>(i)], order[rng() % order.size()]);
+			for(int scan : order) {
+				int expectedPosition = -1, position = -2;
+				const int expected =
+					SearchLongestMatch(I.data(), Bytes(old), n, Bytes(nw) + scan, m - scan, 0, n, &expectedPosition);
+				ASSERT_EQ(finder.Find(scan, &position), expected) << "at " << scan;
+				ASSERT_EQ(position, expectedPosition) << "at " << scan;
+			}
+		}
+	}
+}
+
+} // namespace
