@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -69,9 +70,9 @@ String MakeTree(const String& root, int topics)
 	auto write = [&](int p, const String& name, const String& title, const String& body) {
 		const String path = root + "/" + Package(p) + "/src.tpp/" + name + ".tpp";
 		fw::RealizePath(path);
-		fw::SaveFile(path, "topic \"" + title + "\";\n[ $$0,0#00000000000000000000000000000000:Default]\n"
-		                                        "[{_}%EN-US \n" +
-		                       body);
+		// Plain writes: SaveFile syncs each file to the disk, which only slows the setup.
+		std::ofstream(path, std::ios::binary | std::ios::trunc)
+			<< "topic \"" + title + "\";\n[ $$0,0#00000000000000000000000000000000:Default]\n[{_}%EN-US \n" + body;
 	};
 	String rootBody = "[s0;= [*4 Generated reference]&]\n";
 	for(int p = 0; p < kPackages; p++)

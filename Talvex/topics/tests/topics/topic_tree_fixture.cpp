@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <unistd.h>
 
 namespace topictest {
@@ -44,7 +46,8 @@ String WriteTopic(const String& root, const String& package, const String& group
 	const String path = fw::AppendFileName(fw::AppendFileName(fw::AppendFileName(root, package), group + ".tpp"),
 	                                       topic + ".tpp");
 	fw::RealizePath(path);
-	fw::SaveFile(path, TopicFile(title, paragraphs));
+	// Plain writes: SaveFile syncs every file to the disk, too slow for trees of 100,000.
+	std::ofstream(path, std::ios::binary | std::ios::trunc) << TopicFile(title, paragraphs);
 	return path;
 }
 
