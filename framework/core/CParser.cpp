@@ -25,6 +25,36 @@ bool IsIdChar(int c)
 	return IsIdStart(c) || IsDigit(c);
 }
 
+// The value of a number text that a double cannot hold: an infinity when its
+// magnitude is at least 1, else zero, both with the text's sign. The magnitude is
+// told by the decimal exponent of the first significant digit, so "1000...e-50"
+// overflows and "0.000...1e100" underflows, whatever the exponent's own sign.
+double OutOfRangeValue(const String& number)
+{
+	bool negative = number[0] == '-';
+	size_t e = number.find_first_of("eE");
+	String mantissa = number.substr(negative ? 1 : 0, e == String::npos ? String::npos : e - (negative ? 1 : 0));
+	size_t point = std::min(mantissa.find('.'), mantissa.size());
+	size_t first = mantissa.find_first_not_of("0.");
+	// position of the first significant digit relative to the units digit
+	long long magnitude = 0;
+	if(first != String::npos)
+		magnitude = first < point ? (long long)(point - first) - 1 : -(long long)(first - point);
+	long long exponent = 0;
+	if(e != String::npos) {
+		size_t i = e + 1;
+		bool down = number[i] == '-';
+		if(number[i] == '-' || number[i] == '+')
+			i++;
+		for(; i < number.size(); i++)
+			exponent = std::min(exponent * 10 + (number[i] - '0'), 1000000000LL); // saturates
+		if(down)
+			exponent = -exponent;
+	}
+	double result = magnitude + exponent >= 0 ? HUGE_VAL : 0.0;
+	return negative ? -result : result;
+}
+
 } // namespace
 
 CParser::CParser(String text) : text(std::move(text))
@@ -156,16 +186,8 @@ double CParser::ReadDouble()
 	}
 	double value = 0;
 	auto r = std::from_chars(number.data(), number.data() + number.size(), value);
-	if(r.ec == std::errc::result_out_of_range) {
-		// from_chars leaves the value alone: tell an underflow from an overflow
-		size_t e = number.find_first_of("eE");
-		size_t start = number[0] == '-' ? 1 : 0;
-		String whole = number.substr(start, std::min(number.find('.'), e) - start);
-		bool tiny = e != String::npos ? number[e + 1] == '-'
-		                              : whole.find_first_not_of('0') == String::npos;
-		double magnitude = tiny ? 0.0 : HUGE_VAL;
-		value = number[0] == '-' ? -magnitude : magnitude;
-	}
+	if(r.ec == std::errc::result_out_of_range)
+		value = OutOfRangeValue(number); // from_chars leaves the value alone
 	Spaces();
 	return value;
 }

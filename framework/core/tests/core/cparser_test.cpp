@@ -26,7 +26,11 @@ String ErrorOf(const char* text, const std::function<void(CParser&)>& steps)
 
 TEST(CParser, ErrorTextsCarryLineAndColumn)
 {
-	struct Row { const char* text; std::function<void(CParser&)> steps; String error; };
+	struct Row {
+		const char* text;
+		std::function<void(CParser&)> steps;
+		String error;
+	};
 	const Row rows[] = {
 		{"", [](CParser& p) { p.ReadDouble(); }, "(1,1): missing number"},
 		{"   ", [](CParser& p) { p.ReadDouble(); }, "(1,4): missing number"},
@@ -36,11 +40,11 @@ TEST(CParser, ErrorTextsCarryLineAndColumn)
 		{"sqrt x", [](CParser& p) { p.Id("sqrt"); p.PassChar('('); }, "(1,6): missing '('"},
 		{"(sin(x))", [](CParser& p) { p.Char('('); p.ReadId(); p.PassChar(')'); }, "(1,5): missing ')'"},
 		{"f,0)", [](CParser& p) { p.ReadId(); p.PassChar(','); p.ReadDouble(); p.PassChar(','); }, "(1,4): missing ','"},
-		{"a\tb", [](CParser& p) { p.ReadId(); p.ReadDouble(); }, "(1,5): missing number"},       // tab to column 5
-		{"abcd\tb", [](CParser& p) { p.ReadId(); p.ReadDouble(); }, "(1,9): missing number"},    // column 5 tabs to 9
+		{"a\tb", [](CParser& p) { p.ReadId(); p.ReadDouble(); }, "(1,5): missing number"},    // tab to column 5
+		{"abcd\tb", [](CParser& p) { p.ReadId(); p.ReadDouble(); }, "(1,9): missing number"}, // column 5 tabs to 9
 		{"a\n  /* x\n */ b", [](CParser& p) { p.ReadId(); p.ReadDouble(); }, "(3,5): missing number"},
 		{"a // note\n  b", [](CParser& p) { p.ReadId(); p.ReadDouble(); }, "(2,3): missing number"},
-		{"\xCE\xB1", [](CParser& p) { p.ReadDouble(); }, "(1,1): missing number"},   // bytes above 127 are not skipped
+		{"\xCE\xB1", [](CParser& p) { p.ReadDouble(); }, "(1,1): missing number"}, // bytes above 127 are not skipped
 		{"1", [](CParser& p) { p.ReadDouble(); p.ReadId(); }, "(1,2): missing identifier"},
 	};
 	for(const Row& r : rows) {
@@ -57,31 +61,51 @@ TEST(CParser, ErrorIsAnExc)
 
 TEST(CParser, ReadDouble)
 {
-	struct Row { const char* text; double value; bool eofAfter; };
+	struct Row {
+		String text;
+		double value;
+		bool eofAfter;
+	};
+	const String zeros399(399, '0'), zeros500(500, '0');
 	const Row rows[] = {
 		{"3.25", 3.25, true},
-		{"- 5", -5, true},      // white space between the sign and the digits
-		{"+7  ", 7, true},      // white space after the number is consumed
+		{"- 5", -5, true}, // white space between the sign and the digits
+		{"+7  ", 7, true}, // white space after the number is consumed
 		{"1e3", 1000, true},
 		{"2E-2", 0.02, true},
 		{"5.", 5, true},
 		{"12.5.3", 12.5, false},
-		{"2e", 2, false},       // an exponent needs digits; the 'e' is left
+		{"2e", 2, false}, // an exponent needs digits; the 'e' is left
 		{"2x", 2, false},
 		{"1e999", HUGE_VAL, true},
 		{"1e-999", 0, true},
+		{"-1e999", -HUGE_VAL, true},
+		{"1e-310", 1e-310, true}, // subnormal, still representable
+		// out of range: the first significant digit decides, not the exponent's sign
+		{"1" + zeros399 + "e-50", HUGE_VAL, true}, // 1e349
+		{"-1" + zeros399 + ".5e-50", -HUGE_VAL, true},
+		{"0." + zeros500 + "1e100", 0, true}, // 1e-401
+		{"-0." + zeros500 + "1e100", -0.0, true},
+		{"1e99999999999999999999", HUGE_VAL, true}, // an exponent too long for any integer
+		{"1e-99999999999999999999", 0, true},
 	};
 	for(const Row& r : rows) {
-		SCOPED_TRACE(r.text);
+		SCOPED_TRACE(r.text.substr(0, 40));
 		CParser p(r.text);
-		EXPECT_EQ(p.ReadDouble(), r.value);
+		double value = p.ReadDouble();
+		EXPECT_EQ(value, r.value);
+		EXPECT_EQ(std::signbit(value), std::signbit(r.value));
 		EXPECT_EQ(p.IsEof(), r.eofAfter);
 	}
 }
 
 TEST(CParser, IdentifiersAndCharacters)
 {
-	struct Row { const char* text; const char* id; bool whole; };
+	struct Row {
+		const char* text;
+		const char* id;
+		bool whole;
+	};
 	const Row rows[] = {
 		{"cos(x)", "cos", true},
 		{"cos (x)", "cos", true},
