@@ -1,0 +1,62 @@
+#include <framework/richtext/Html.h>
+#include <framework/richtext/Utf8Text.h>
+
+namespace fw {
+
+String EscapeHtml(const String& text)
+{
+	String out;
+	out.reserve(text.size());
+	detail::AppendMarkupEscaped(out, text);
+	return out;
+}
+
+String ColorToHtml(Color color)
+{
+	return detail::HexColor(color);
+}
+
+HtmlTag& HtmlTag::Attr(const char* attribute, const String& value)
+{
+	attributes += ' ';
+	attributes += attribute;
+	attributes += "=\"" + EscapeHtml(value) + "\"";
+	return *this;
+}
+
+HtmlTag& HtmlTag::Attr(const char* attribute, Color color)
+{
+	return color.IsNull() ? *this : Attr(attribute, ColorToHtml(color));
+}
+
+Htmls HtmlTag::Open() const
+{
+	return Htmls(before + "<" + name + attributes + ">");
+}
+
+Htmls HtmlTag::Close() const
+{
+	return Htmls("</" + name + ">" + after);
+}
+
+Htmls HtmlTag::operator()(const Htmls& content) const
+{
+	return Open() + content + Close();
+}
+
+HtmlTag HtmlHeader(const String& title, const String& css, const String& headExtra)
+{
+	HtmlTag body("BODY");
+	body.before = "<HTML>\n<HEAD>\n"
+	              "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+	              "<META NAME=\"GENERATOR\" CONTENT=\"Talvex\">\n"
+	              "<TITLE>" +
+	              EscapeHtml(title) + "</TITLE>\n"
+	                                  "<STYLE TYPE=\"text/css\"><!--\n" +
+	              css + "-->\n</STYLE>\n" +
+	              headExtra + "\n</HEAD>\n";
+	body.after = "\n</HTML>\n";
+	return body;
+}
+
+} // namespace fw
