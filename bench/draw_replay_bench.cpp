@@ -1,5 +1,6 @@
 // Replaying a nested drawing (a formula-like tree of placed text images)
 // into an image, against painting the same images and rules there directly.
+#include "FastestTime.h"
 #include <framework/draw/Drawing.h>
 #include <framework/draw/ImageDraw.h>
 
@@ -11,17 +12,6 @@
 using namespace fw;
 
 namespace {
-
-double Seconds(const std::function<void()>& run, int repeat = 5)
-{
-	double best = 1e30;
-	for(int i = 0; i < repeat; i++) {
-		auto start = std::chrono::steady_clock::now();
-		run();
-		best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-	}
-	return best;
-}
 
 struct Leaf {
 	Rect rect;
@@ -62,12 +52,12 @@ int main()
 	Rect box;
 	Drawing tree = Build(leaves, 0, leaves.size(), box);
 	ImageDraw target(box.right, box.bottom);
-	double direct = Seconds([&] {
+	double direct = bench::FastestSeconds(5, [&] {
 		for(int r = 0; r < 20; r++)
 			for(const Leaf& leaf : leaves)
 				target.DrawImage(leaf.rect, leaf.image);
 	});
-	double replay = Seconds([&] {
+	double replay = bench::FastestSeconds(5, [&] {
 		for(int r = 0; r < 20; r++)
 			tree.Paint(target, box.left, box.top);
 	});

@@ -1,6 +1,7 @@
 // FileContainsText against a plain chunked search (fread in 64 KiB chunks, std::search,
 // the tail kept across chunks) and grep -F over the same 20 MiB file, with the 15-byte
 // text at the very end; the file is read from the page cache by all of them.
+#include "FastestTime.h"
 #include <Talvex/Talvex/FileSearch.h>
 
 #include <algorithm>
@@ -18,17 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double Seconds(const std::function<void()>& run, int repeat = 5)
-{
-	double best = 1e30;
-	for(int i = 0; i < repeat; i++) {
-		auto start = std::chrono::steady_clock::now();
-		run();
-		best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-	}
-	return best;
-}
 
 // The reference: the chunked search that the snapshot scan used.
 bool ChunkedSearch(const std::string& path, const std::string& text)
@@ -74,10 +64,10 @@ int main()
 	}
 	int ours = 0;
 	bool reference = false;
-	double tOurs = Seconds([&] { ours = talvex::FileContainsText(path.c_str(), text); });
-	double tChunked = Seconds([&] { reference = ChunkedSearch(path, text); });
+	double tOurs = bench::FastestSeconds(5, [&] { ours = talvex::FileContainsText(path.c_str(), text); });
+	double tChunked = bench::FastestSeconds(5, [&] { reference = ChunkedSearch(path, text); });
 	std::string grep = "grep -q -F '" + text + "' '" + path + "'";
-	double tGrep = Seconds([&] { (void)std::system(grep.c_str()); });
+	double tGrep = bench::FastestSeconds(5, [&] { (void)std::system(grep.c_str()); });
 	std::printf("FileContainsText, 20 MiB, text at the end: %.3f s (result %d)\n", tOurs, ours);
 	std::printf("chunked fread + std::search:               %.3f s (result %d)\n", tChunked, int(reference));
 	std::printf("grep -F:                                   %.3f s\n", tGrep);

@@ -4,6 +4,7 @@
 // their ratio; the goal is at most 1.3.
 //
 //   formula_bench [ROUNDS]   (default 5; the fastest round of each side counts)
+#include "FastestTime.h"
 #include <Talvex/formula/FormulaRenderer.h>
 #include <framework/core/Utf.h>
 #include <framework/draw/Font.h>
@@ -83,17 +84,6 @@ void PaintElementsWithPango(const std::vector<std::pair<const Element*, int>>& e
 	pango_font_description_free(font);
 }
 
-double FastestSeconds(int rounds, const std::function<void()>& work)
-{
-	double best = 1e300;
-	for(int i = 0; i < rounds; i++) {
-		auto start = std::chrono::steady_clock::now();
-		work();
-		best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-	}
-	return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,12 +107,12 @@ int main(int argc, char** argv)
 			elements.emplace_back(&e, RasterWidth(e, info));
 	}
 	PaintElementsWithPango(elements); // warm the font caches of both sides
-	double render = FastestSeconds(rounds, [] {
+	double render = bench::FastestSeconds(rounds, [] {
 		for(int i = 0; i < repeats; i++)
 			for(const Formula& f : formulas)
 				talvex::RenderFormula(f.text);
 	});
-	double floor = FastestSeconds(rounds, [&] {
+	double floor = bench::FastestSeconds(rounds, [&] {
 		for(int i = 0; i < repeats; i++)
 			PaintElementsWithPango(elements);
 	});

@@ -18,6 +18,9 @@ using fw::testing::TempFolder;
 std::vector<String> List(const TempFolder& dir);
 
 void WriteFile(const String& path, const String& data);
+
+// `unit` written `times` times over: periodic inputs for the sort and the search.
+String Repeat(const String& unit, size_t times);
 std::optional<String> ReadFile(const String& path);
 
 // One bzip2 stream; block size 9 as the writer uses, or smaller (any is valid).

@@ -8,6 +8,7 @@
 
 using namespace talvex::detail;
 using patchtest::RandomBytes;
+using patchtest::Repeat;
 using patchtest::String;
 
 namespace {
@@ -20,14 +21,6 @@ std::vector<int> ReferenceSort(const String& data)
 	std::vector<int> I(n + 1), V(n + 1);
 	SuffixSort(I.data(), V.data(), Bytes(data), n);
 	return I;
-}
-
-String Repeat(const String& unit, size_t times)
-{
-	String out;
-	for(size_t i = 0; i < times; i++)
-		out += unit;
-	return out;
 }
 
 // Old files that stress the sort and the search: runs of one byte (long and

@@ -27,6 +27,14 @@ std::vector<String> List(const TempFolder& dir)
 	return names;
 }
 
+String Repeat(const String& unit, size_t times)
+{
+	String out;
+	for(size_t i = 0; i < times; i++)
+		out += unit;
+	return out;
+}
+
 void WriteFile(const String& path, const String& data)
 {
 	// A fresh file rather than a truncated one: on ext4 truncating a file that

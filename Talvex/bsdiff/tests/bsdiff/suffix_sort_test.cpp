@@ -8,6 +8,7 @@
 #include <numeric>
 
 using namespace talvex::detail;
+using patchtest::Repeat;
 using patchtest::String;
 
 namespace {
@@ -29,14 +30,6 @@ std::vector<int> NaiveSorted(const String& data)
 								 reinterpret_cast<const unsigned char*>(data.data()) + p, data.size() - p); };
 	std::sort(I.begin(), I.end(), [&](int a, int b) { return u(a) < u(b); });
 	return I;
-}
-
-String Repeat(const String& unit, size_t times)
-{
-	String out;
-	for(size_t i = 0; i < times; i++)
-		out += unit;
-	return out;
 }
 
 TEST(SuffixSort, MatchesANaiveSortOnAwkwardInputs)
