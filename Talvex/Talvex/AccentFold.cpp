@@ -14,6 +14,7 @@ struct Fold {
 };
 
 // One accented letter to one plain letter.
+// clang-format off
 const Fold kSingle[] = {
 	{u'\u00C2', "A"}, {u'\u00C3', "A"}, {u'\u00C0', "A"}, {u'\u00C1', "A"},
 	{u'\u00C7', "C"},
@@ -51,6 +52,7 @@ const char16_t kMarks[] = {
 	u'\u00A4', u'\u0E3F', u'\u00A2', u'\u20AC', u'\u0192', u'\u00A3', u'\u20A6', u'\u00A5',
 	u'\u20A9', u'\u20AA',
 };
+// clang-format on
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
