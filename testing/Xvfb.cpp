@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ namespace {
 pid_t serverPid = 0;
 String display;
 String startError;
+String logPath;
 
 void StopServer()
 {
@@ -51,14 +53,19 @@ bool Start()
 		startError = "fork failed";
 		return false;
 	}
+	// What the server says goes to a file in the build folder, for a test that fails.
+	logPath = String(TALVEX_BINARY_DIR) + "/testing/logs/xvfb-" + std::to_string(getpid()) + ".log";
+	mkdir((String(TALVEX_BINARY_DIR) + "/testing/logs").c_str(), 0755);
 	if(pid == 0) {
 		// The server must not outlive a test program that crashes or is killed.
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
 		int fd = dup(fds[1]); // without O_CLOEXEC, so Xvfb inherits it
 		String fdText = std::to_string(fd);
-		int devnull = open("/dev/null", O_WRONLY);
-		dup2(devnull, 1);
-		dup2(devnull, 2);
+		int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		if(log < 0)
+			log = open("/dev/null", O_WRONLY);
+		dup2(log, 1);
+		dup2(log, 2);
 		execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
 		       "-nolisten", "tcp", static_cast<char*>(nullptr));
 		_exit(127);
@@ -100,6 +107,16 @@ bool StartXvfb(String* error)
 	if(!started && error)
 		*error = startError;
 	return started;
+}
+
+String XvfbDisplay()
+{
+	return display;
+}
+
+String XvfbLog()
+{
+	return logPath;
 }
 
 bool StartWindowSystem(String* error)

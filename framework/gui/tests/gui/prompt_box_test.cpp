@@ -1,5 +1,6 @@
 // Message boxes under a real window manager (openbox) on a private X server: what they
 // show, that the caption and the button fit, and screenshots for a person to look at.
+#include <framework/core/FileSystem.h>
 #include <framework/gui/Prompt.h>
 #include <testing/Process.h>
 #include <testing/Wait.h>
@@ -12,6 +13,8 @@
 
 #include <filesystem>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace fw;
 using namespace fw::testing;
@@ -101,14 +104,27 @@ protected:
 	{
 		String error;
 		ASSERT_TRUE(gui_testing::StartWindowSystem(&error)) << error;
-		ASSERT_TRUE(wm.Start({"openbox", "--sm-disable"}, "/"));
+		wmLog = TALVEX_BINARY_DIR "/testing/logs/openbox-" + std::to_string(getpid()) + ".log";
+		ASSERT_TRUE(wm.Start({"openbox", "--sm-disable"}, "/", {}, wmLog, wmLog));
 		// The window manager is up once it has marked the root window.
 		ASSERT_TRUE(WaitUntil([] {
 			CommandResult r = RunCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 10000);
 			return r.exitCode == 0 && r.out.find("window id") != String::npos;
 		})) << "openbox did not start";
 	}
+	// What a person needs to see why a box was not framed.
+	String Report()
+	{
+		int code = -1;
+		bool ended = wm.Wait(0, code);
+		String text = "display " + XvfbDisplay() + (ended ? ", openbox ended with " + std::to_string(code) : ", openbox runs") + "\n";
+		text += RunCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW"}).out;
+		text += RunCommand({"xwininfo", "-root", "-tree"}).out;
+		text += "openbox said:\n" + LoadFile(wmLog) + "Xvfb said:\n" + LoadFile(XvfbLog());
+		return text;
+	}
 	ChildProcess wm;
+	String wmLog;
 };
 
 } // namespace
@@ -131,7 +147,7 @@ TEST_F(PromptBox, EveryBoxShowsItsCaptionAndItsButton)
 	for(const Case& c : cases) {
 		SCOPED_TRACE(c.name);
 		Seen s = ShowBox(c.qtf, c.name);
-		ASSERT_TRUE(s.framed) << "the window manager did not frame the box";
+		ASSERT_TRUE(s.framed) << "the window manager did not frame the box\n" << Report();
 		EXPECT_GE(s.window.width, s.captionWidth + 100) << "too narrow for its caption and the title-bar buttons";
 		EXPECT_GE(s.button.x, 0);
 		EXPECT_LE(s.button.x + s.button.width, s.window.width);
