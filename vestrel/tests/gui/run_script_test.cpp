@@ -118,6 +118,11 @@ TEST(RunScript, WithoutADisplayStartsTheProgramUnderXvfbAndSaysSo)
 	EXPECT_TRUE(started) << text;
 	EXPECT_TRUE(stillRunning) << text;
 	EXPECT_TRUE(ended) << "./run did not end after the program was stopped";
+	// xvfb-run hands back how the program ended; 5 would mean its clean-up failed and
+	// left the server running.
+	if(ended) {
+		EXPECT_EQ(code, 128 + SIGTERM) << text;
+	}
 	EXPECT_NE(text.find("run: no display; starting vestrel under Xvfb"), String::npos) << text;
 	// Nothing of it is left behind (the display may since serve another server).
 	EXPECT_FALSE(authority.empty());
