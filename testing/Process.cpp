@@ -212,9 +212,9 @@ bool ChildProcess::Start(const std::vector<String>& args, const String& cwd,
 		// One file for both streams is opened once: two descriptors with offsets of their
 		// own would write over each other's text.
 		int outFd = stdoutPath.empty() ? -1 : open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		int errFd = stderrPath.empty() ? -1
-		          : stderrPath == stdoutPath ? outFd
-		                                     : open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		int errFd = stderrPath.empty()         ? -1
+		            : stderrPath == stdoutPath ? outFd
+		                                       : open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 		if(outFd >= 0)
 			dup2(outFd, 1);
 		if(errFd >= 0)
