@@ -1,6 +1,9 @@
 #include <testing/Xvfb.h>
 
+#include <framework/core/FileSystem.h>
 #include <framework/gui/Ctrl.h>
+#include <testing/Process.h>
+#include <testing/Wait.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -66,8 +69,10 @@ bool Start()
 			log = open("/dev/null", O_WRONLY);
 		dup2(log, 1);
 		dup2(log, 2);
+		// -noreset: the server keeps its state when its last client leaves, so that a
+		// probe that connects and goes does not make the next client meet a reset.
 		execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
-		       "-nolisten", "tcp", static_cast<char*>(nullptr));
+		       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
 		_exit(127);
 	}
 	close(fds[1]);
@@ -92,6 +97,17 @@ bool Start()
 	close(fds[0]);
 	number.pop_back();
 	display = ":" + number;
+	// The number is written as the server starts to listen; a window manager started at
+	// once has been seen to fail to open the display, so the display is handed out only
+	// once a client has opened it.
+	bool opened = WaitUntil([] {
+		return RunCommand({"xprop", "-display", display, "-root", "-len", "0", "_NET_SUPPORTING_WM_CHECK"}, 20000).exitCode == 0;
+	});
+	if(!opened) {
+		StopServer();
+		startError = "no client could open " + display + ":\n" + LoadFile(logPath);
+		return false;
+	}
 	setenv("DISPLAY", display.c_str(), 1);
 	// No accessibility bus in the test session.
 	setenv("NO_AT_BRIDGE", "1", 1);
