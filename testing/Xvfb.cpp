@@ -51,14 +51,15 @@ bool Start()
 		startError = "pipe failed";
 		return false;
 	}
+	// What the server says goes to a file in the build folder, for a test that fails;
+	// named after the test program, before the fork makes a second pid.
+	logPath = String(TALVEX_BINARY_DIR) + "/testing/logs/xvfb-" + std::to_string(getpid()) + ".log";
+	mkdir((String(TALVEX_BINARY_DIR) + "/testing/logs").c_str(), 0755);
 	pid_t pid = fork();
 	if(pid < 0) {
 		startError = "fork failed";
 		return false;
 	}
-	// What the server says goes to a file in the build folder, for a test that fails.
-	logPath = String(TALVEX_BINARY_DIR) + "/testing/logs/xvfb-" + std::to_string(getpid()) + ".log";
-	mkdir((String(TALVEX_BINARY_DIR) + "/testing/logs").c_str(), 0755);
 	if(pid == 0) {
 		// The server must not outlive a test program that crashes or is killed.
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
