@@ -33,8 +33,9 @@ bool Runs(pid_t pid, const fs::path& exe)
 pid_t ParentOf(pid_t pid)
 {
 	String stat = LoadFile("/proc/" + std::to_string(pid) + "/stat");
-	size_t end = stat.rfind(')'); // the name in parentheses may hold spaces
-	return end == String::npos ? 0 : atoi(stat.c_str() + end + 4); // ") S ppid"
+	// "pid (name) state ppid ...": the name may hold spaces and parentheses.
+	size_t end = stat.rfind(')');
+	return end == String::npos ? 0 : atoi(stat.c_str() + end + 4);
 }
 
 // The process of process group `group` that runs the program `exe`, started by
