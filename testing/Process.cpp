@@ -209,11 +209,16 @@ bool ChildProcess::Start(const std::vector<String>& args, const String& cwd,
 			else
 				setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
 		}
-		for(auto [path, target] : {std::pair{&stdoutPath, 1}, std::pair{&stderrPath, 2}}) {
-			int fd = path->empty() ? -1 : open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-			if(fd >= 0)
-				dup2(fd, target);
-		}
+		// One file for both streams is opened once: two descriptors with offsets of their
+		// own would write over each other's text.
+		int outFd = stdoutPath.empty() ? -1 : open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		int errFd = stderrPath.empty()         ? -1
+		            : stderrPath == stdoutPath ? outFd
+		                                       : open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		if(outFd >= 0)
+			dup2(outFd, 1);
+		if(errFd >= 0)
+			dup2(errFd, 2);
 		Exec(args);
 	}
 	setpgid(child, child); // also here, so that Kill finds the group at once

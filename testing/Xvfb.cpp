@@ -1,11 +1,15 @@
 #include <testing/Xvfb.h>
 
+#include <framework/core/FileSystem.h>
 #include <framework/gui/Ctrl.h>
+#include <testing/Process.h>
+#include <testing/Wait.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@ namespace {
 pid_t serverPid = 0;
 String display;
 String startError;
+String logPath;
 
 void StopServer()
 {
@@ -46,6 +51,10 @@ bool Start()
 		startError = "pipe failed";
 		return false;
 	}
+	// What the server says goes to a file in the build folder, for a test that fails;
+	// named after the test program, before the fork makes a second pid.
+	logPath = String(TALVEX_BINARY_DIR) + "/testing/logs/xvfb-" + std::to_string(getpid()) + ".log";
+	mkdir((String(TALVEX_BINARY_DIR) + "/testing/logs").c_str(), 0755);
 	pid_t pid = fork();
 	if(pid < 0) {
 		startError = "fork failed";
@@ -56,11 +65,15 @@ bool Start()
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
 		int fd = dup(fds[1]); // without O_CLOEXEC, so Xvfb inherits it
 		String fdText = std::to_string(fd);
-		int devnull = open("/dev/null", O_WRONLY);
-		dup2(devnull, 1);
-		dup2(devnull, 2);
+		int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		if(log < 0)
+			log = open("/dev/null", O_WRONLY);
+		dup2(log, 1);
+		dup2(log, 2);
+		// -noreset: the server keeps its state when its last client leaves, so that a
+		// probe that connects and goes does not make the next client meet a reset.
 		execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
-		       "-nolisten", "tcp", static_cast<char*>(nullptr));
+		       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
 		_exit(127);
 	}
 	close(fds[1]);
@@ -85,6 +98,17 @@ bool Start()
 	close(fds[0]);
 	number.pop_back();
 	display = ":" + number;
+	// The number is written as the server starts to listen; a window manager started at
+	// once has been seen to fail to open the display, so the display is handed out only
+	// once a client has opened it.
+	bool opened = WaitUntil([] {
+		return RunCommand({"xprop", "-display", display, "-root", "-len", "0", "_NET_SUPPORTING_WM_CHECK"}, 20000).exitCode == 0;
+	});
+	if(!opened) {
+		StopServer();
+		startError = "no client could open " + display + ":\n" + LoadFile(logPath);
+		return false;
+	}
 	setenv("DISPLAY", display.c_str(), 1);
 	// No accessibility bus in the test session.
 	setenv("NO_AT_BRIDGE", "1", 1);
@@ -100,6 +124,16 @@ bool StartXvfb(String* error)
 	if(!started && error)
 		*error = startError;
 	return started;
+}
+
+String XvfbDisplay()
+{
+	return display;
+}
+
+String XvfbLog()
+{
+	return logPath;
 }
 
 bool StartWindowSystem(String* error)

@@ -8,6 +8,10 @@ namespace fw::testing {
 // server ends with the process. False, with the reason in `error`, when it cannot start.
 bool StartXvfb(String* error = nullptr);
 
+// The display of that server (":N") and the file that holds what it said; "" before.
+String XvfbDisplay();
+String XvfbLog();
+
 // Starts Xvfb and brings the window system of this process up on it.
 bool StartWindowSystem(String* error = nullptr);
 

@@ -1,3 +1,4 @@
+#include <framework/core/FileSystem.h>
 #include <testing/Process.h>
 #include <testing/TempFolder.h>
 #include <testing/Wait.h>
@@ -84,6 +85,20 @@ TEST(WaitForFile, SeesAFileThatAChildMakesLater)
 	ASSERT_TRUE(child.Start({"sh", "-c", "sleep 0.2; : > marker"}, tmp.Path()));
 	EXPECT_TRUE(WaitForFile(tmp / "marker"));
 	EXPECT_FALSE(WaitForFile(tmp / "never", 50));
+}
+
+// Both streams into one file: what each wrote is there, in the order it was written.
+TEST(ChildProcess, OutputAndErrorsIntoOneFileKeepEachOthersText)
+{
+	TempFolder tmp;
+	const String file = tmp / "both.txt";
+	ChildProcess child;
+	ASSERT_TRUE(child.Start({"sh", "-c", "echo a long first line on the output; echo error >&2; echo last"},
+	                        tmp.Path(), {}, file, file));
+	int code = -1;
+	ASSERT_TRUE(child.Wait(kGenerousWaitMs, code));
+	EXPECT_EQ(code, 0);
+	EXPECT_EQ(LoadFile(file), "a long first line on the output\nerror\nlast\n");
 }
 
 } // namespace

@@ -21,7 +21,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The process of process group `group` that runs the program `exe`; 0 when none does.
+// Whether process `pid` runs the program `exe`.
+bool Runs(pid_t pid, const fs::path& exe)
+{
+	std::error_code ec;
+	fs::path target = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
+	return !ec && fs::equivalent(target, exe, ec);
+}
+
+// The parent of process `pid`; 0 when it is gone.
+pid_t ParentOf(pid_t pid)
+{
+	String stat = LoadFile("/proc/" + std::to_string(pid) + "/stat");
+	// "pid (name) state ppid ...": the name may hold spaces and parentheses.
+	size_t end = stat.rfind(')');
+	return end == String::npos ? 0 : atoi(stat.c_str() + end + 4);
+}
+
+// The process of process group `group` that runs the program `exe`, started by
+// xvfb-run; 0 when none does. GLib forks the program to start helpers (dbus-launch),
+// and such a child runs the program too until it has exec'd, or for good when the
+// helper is not installed.
 pid_t ProgramInGroup(pid_t group, const fs::path& exe)
 {
 	DIR* proc = opendir("/proc");
@@ -30,11 +50,7 @@ pid_t ProgramInGroup(pid_t group, const fs::path& exe)
 	pid_t found = 0;
 	while(dirent* e = readdir(proc)) {
 		pid_t pid = atoi(e->d_name);
-		if(pid <= 0 || getpgid(pid) != group)
-			continue;
-		std::error_code ec;
-		fs::path target = fs::read_symlink(fs::path("/proc") / e->d_name / "exe", ec);
-		if(!ec && fs::equivalent(target, exe, ec))
+		if(pid > 0 && getpgid(pid) == group && Runs(pid, exe) && !Runs(ParentOf(pid), exe))
 			found = pid;
 	}
 	closedir(proc);
@@ -100,9 +116,9 @@ TEST(RunScript, WithoutADisplayStartsTheProgramUnderXvfbAndSaysSo)
 		WaitUntil([&] {
 			windowShown = !VisibleWindows("Vestrel program", nullptr,
 			                              {"DISPLAY=" + display, "XAUTHORITY=" + authority}).empty();
-			return windowShown || ProgramInGroup(run.Pid(), program) != started;
+			return windowShown || !Runs(started, program);
 		});
-		stillRunning = windowShown && ProgramInGroup(run.Pid(), program) == started;
+		stillRunning = windowShown && Runs(started, program);
 	}
 	// Only the program is stopped, so that xvfb-run removes its server and its folder.
 	int code = -1;
@@ -118,6 +134,11 @@ TEST(RunScript, WithoutADisplayStartsTheProgramUnderXvfbAndSaysSo)
 	EXPECT_TRUE(started) << text;
 	EXPECT_TRUE(stillRunning) << text;
 	EXPECT_TRUE(ended) << "./run did not end after the program was stopped";
+	// xvfb-run hands back how the program ended; 5 would mean its clean-up failed and
+	// left the server running.
+	if(ended) {
+		EXPECT_EQ(code, 128 + SIGTERM) << text;
+	}
 	EXPECT_NE(text.find("run: no display; starting vestrel under Xvfb"), String::npos) << text;
 	// Nothing of it is left behind (the display may since serve another server).
 	EXPECT_FALSE(authority.empty());

@@ -1,5 +1,6 @@
 // Message boxes under a real window manager (openbox) on a private X server: what they
 // show, that the caption and the button fit, and screenshots for a person to look at.
+#include <framework/core/FileSystem.h>
 #include <framework/gui/Prompt.h>
 #include <testing/Process.h>
 #include <testing/Wait.h>
@@ -12,6 +13,8 @@
 
 #include <filesystem>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace fw;
 using namespace fw::testing;
@@ -39,23 +42,25 @@ struct Seen {
 	String shot;
 };
 
-// Shows `qtf` in a box and, once it is framed and drawn, records it and dismisses it.
-Seen ShowBox(const String& qtf, const String& shotName)
+// Shows `qtf` in a box and, once it is framed and drawn, records it and dismisses it;
+// dismisses it unframed when `wmGone` says that no window manager will frame it.
+Seen ShowBox(const String& qtf, const String& shotName, const std::function<bool()>& wmGone)
 {
 	Seen seen;
 	struct Poll {
 		Seen* seen;
 		String shotName;
+		const std::function<bool()>* wmGone;
 		bool drawn = false;
 		int ticks = 0;
-	} poll{&seen, shotName};
+	} poll{&seen, shotName, &wmGone};
 	guint id = g_timeout_add(
 		50, [](gpointer p) -> gboolean {
 			Poll& poll = *static_cast<Poll*>(p);
 			GtkWidget* dialog = gui_test::FindDialog();
 			if(!dialog)
 				return G_SOURCE_CONTINUE;
-			if(++poll.ticks > 1200) { // a minute: the window manager never framed it
+			if(++poll.ticks > 1200 || (*poll.wmGone)()) { // a minute: the window manager never framed it
 				gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 				return G_SOURCE_REMOVE;
 			}
@@ -100,15 +105,52 @@ protected:
 	void SetUp() override
 	{
 		String error;
+		ASSERT_TRUE(gui_testing::StartXvfb(&error)) << error;
+		wmLog = TALVEX_BINARY_DIR "/testing/logs/openbox-" + std::to_string(getpid()) + ".log";
+		ASSERT_TRUE(wm.Start({"openbox", "--sm-disable"}, "/", {}, wmLog, wmLog));
+		bool up = WaitUntil([this] { return WmEnded() || WmMarkedTheScreen(); });
+		ASSERT_FALSE(WmEnded()) << "openbox ended\n"
+								<< Report();
+		ASSERT_TRUE(up) << "openbox did not start\n"
+						<< Report();
+		// GTK opens the display only now: GDK remembers for a while that it found no
+		// window manager.
 		ASSERT_TRUE(gui_testing::StartWindowSystem(&error)) << error;
-		ASSERT_TRUE(wm.Start({"openbox", "--sm-disable"}, "/"));
-		// The window manager is up once it has marked the root window.
-		ASSERT_TRUE(WaitUntil([] {
-			CommandResult r = RunCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 10000);
-			return r.exitCode == 0 && r.out.find("window id") != String::npos;
-		})) << "openbox did not start";
+	}
+	// The root window names the window manager's check window, and that window names
+	// itself: a mark left by one that has gone names a window that is no more.
+	static bool WmMarkedTheScreen()
+	{
+		auto checkWindow = [](const std::vector<String>& where) {
+			std::vector<String> args = {"xprop"};
+			args.insert(args.end(), where.begin(), where.end());
+			args.push_back("_NET_SUPPORTING_WM_CHECK");
+			CommandResult r = RunCommand(args, 10000);
+			size_t at = r.out.find("window id # ");
+			return r.exitCode == 0 && at != String::npos ? r.out.substr(at + 12, r.out.find('\n', at) - at - 12) : String();
+		};
+		String id = checkWindow({"-root"});
+		return !id.empty() && checkWindow({"-id", id}) == id;
+	}
+	bool WmEnded()
+	{
+		if(!wmEnded)
+			wmEnded = wm.Wait(0, wmCode);
+		return wmEnded;
+	}
+	// What a person needs to see why a box was not framed.
+	String Report()
+	{
+		String text = "display " + XvfbDisplay() + (WmEnded() ? ", openbox ended with " + std::to_string(wmCode) : ", openbox runs") + "\n";
+		text += RunCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW"}).out;
+		text += RunCommand({"xwininfo", "-root", "-tree"}).out;
+		text += "openbox said:\n" + LoadFile(wmLog) + "Xvfb said:\n" + LoadFile(XvfbLog());
+		return text;
 	}
 	ChildProcess wm;
+	bool wmEnded = false;
+	int wmCode = -1;
+	String wmLog;
 };
 
 } // namespace
@@ -130,8 +172,9 @@ TEST_F(PromptBox, EveryBoxShowsItsCaptionAndItsButton)
 	};
 	for(const Case& c : cases) {
 		SCOPED_TRACE(c.name);
-		Seen s = ShowBox(c.qtf, c.name);
-		ASSERT_TRUE(s.framed) << "the window manager did not frame the box";
+		Seen s = ShowBox(c.qtf, c.name, [this] { return WmEnded(); });
+		ASSERT_TRUE(s.framed) << "the window manager did not frame the box\n"
+							  << Report();
 		EXPECT_GE(s.window.width, s.captionWidth + 100) << "too narrow for its caption and the title-bar buttons";
 		EXPECT_GE(s.button.x, 0);
 		EXPECT_LE(s.button.x + s.button.width, s.window.width);
