@@ -25,75 +25,75 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Timing {
-    double best = 1e30, worst = 0;
-    double Spread() const { return worst / best; }
+	double best = 1e30, worst = 0;
+	double Spread() const { return worst / best; }
 };
 
 Timing Measure(const std::function<void()>& run, int repeat = 5)
 {
-    Timing t;
-    for(int i = 0; i < repeat; i++) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        t.best = std::min(t.best, s);
-        t.worst = std::max(t.worst, s);
-    }
-    return t;
+	Timing t;
+	for(int i = 0; i < repeat; i++) {
+		auto start = std::chrono::steady_clock::now();
+		run();
+		double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		t.best = std::min(t.best, s);
+		t.worst = std::max(t.worst, s);
+	}
+	return t;
 }
 
 void Shell(const String& command)
 {
-    if(std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
+	if(std::system(command.c_str()) != 0)
+		std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 
 String Quote(const String& s) { return "'" + s + "'"; }
 
 void Write(const fs::path& file, size_t size, unsigned seed)
 {
-    String data(size, '\0');
-    for(size_t i = 0; i < size; i++)
-        data[i] = char((seed + i * 131) >> 3);
-    std::ofstream(file, std::ios::binary) << data;
+	String data(size, '\0');
+	for(size_t i = 0; i < size; i++)
+		data[i] = char((seed + i * 131) >> 3);
+	std::ofstream(file, std::ios::binary) << data;
 }
 
 // 1,000 folders of 100 files, 0 to 8 KiB each (about 400 MiB in all).
 void MakeScanTree(const String& root)
 {
-    for(int d = 0; d < 1000; d++) {
-        fs::path dir = fs::path(root) / ("top" + std::to_string(d / 100)) / ("folder" + std::to_string(d));
-        fs::create_directories(dir);
-        for(int f = 0; f < 100; f++)
-            Write(dir / ("file" + std::to_string(f) + ".dat"), (d * 100 + f) * 2654435761u % 8193, d * 100 + f);
-    }
+	for(int d = 0; d < 1000; d++) {
+		fs::path dir = fs::path(root) / ("top" + std::to_string(d / 100)) / ("folder" + std::to_string(d));
+		fs::create_directories(dir);
+		for(int f = 0; f < 100; f++)
+			Write(dir / ("file" + std::to_string(f) + ".dat"), (d * 100 + f) * 2654435761u % 8193, d * 100 + f);
+	}
 }
 
 void ScanBench(const String& root)
 {
-    MakeScanTree(root);
-    String list = root + ".files";
-    Shell("find " + Quote(root) + " -type f -print0 > " + Quote(list));
-    String find = "find " + Quote(root) + " -printf '%p %s %T@\\n' > /dev/null";
-    String cksum = "xargs -0 -a " + Quote(list) + " cksum > /dev/null";
-    Shell(cksum); // warms the cache
+	MakeScanTree(root);
+	String list = root + ".files";
+	Shell("find " + Quote(root) + " -type f -print0 > " + Quote(list));
+	String find = "find " + Quote(root) + " -printf '%p %s %T@\\n' > /dev/null";
+	String cksum = "xargs -0 -a " + Quote(list) + " cksum > /dev/null";
+	Shell(cksum); // warms the cache
 
-    FolderSnapshot scan(false, 0), withIds(true, 0);
-    Timing findTime = Measure([&] { Shell(find); });
-    Timing scanTime = Measure([&] { scan.Scan(root, "*", true, ""); });
-    Timing cksumTime = Measure([&] { Shell(cksum); });
-    Timing idTime = Measure([&] { withIds.Scan(root, "*", true, ""); });
+	FolderSnapshot scan(false, 0), withIds(true, 0);
+	Timing findTime = Measure([&] { Shell(find); });
+	Timing scanTime = Measure([&] { scan.Scan(root, "*", true, ""); });
+	Timing cksumTime = Measure([&] { Shell(cksum); });
+	Timing idTime = Measure([&] { withIds.Scan(root, "*", true, ""); });
 
-    std::printf("scan: %d files in %d folders, %.0f MiB\n", scan.fileCount, scan.folderCount,
-                scan.GetTotalSize() / 1048576.0);
-    std::printf("  find -printf      %7.3f s (spread %.2f)\n", findTime.best, findTime.Spread());
-    std::printf("  scan without ids  %7.3f s (spread %.2f)  %.2f x find\n", scanTime.best, scanTime.Spread(),
-                scanTime.best / findTime.best);
-    std::printf("  cksum             %7.3f s (spread %.2f)\n", cksumTime.best, cksumTime.Spread());
-    std::printf("  scan with ids     %7.3f s (spread %.2f)  %.2f x cksum\n", idTime.best, idTime.Spread(),
-                idTime.best / cksumTime.best);
-    fs::remove(list);
-    fs::remove_all(root);
+	std::printf("scan: %d files in %d folders, %.0f MiB\n", scan.fileCount, scan.folderCount,
+	            scan.GetTotalSize() / 1048576.0);
+	std::printf("  find -printf      %7.3f s (spread %.2f)\n", findTime.best, findTime.Spread());
+	std::printf("  scan without ids  %7.3f s (spread %.2f)  %.2f x find\n", scanTime.best, scanTime.Spread(),
+	            scanTime.best / findTime.best);
+	std::printf("  cksum             %7.3f s (spread %.2f)\n", cksumTime.best, cksumTime.Spread());
+	std::printf("  scan with ids     %7.3f s (spread %.2f)  %.2f x cksum\n", idTime.best, idTime.Spread(),
+	            idTime.best / cksumTime.best);
+	fs::remove(list);
+	fs::remove_all(root);
 }
 
 // A master of about n entries in folders of 100 files, and a secondary that misses a
@@ -101,77 +101,77 @@ void ScanBench(const String& root)
 // anywhere. Clustered: a run of a tenth of the folders gone, new folders at the end.
 void MakeComparePair(const String& master, const String& secondary, int n, bool clustered)
 {
-    std::mt19937 random(n + clustered);
-    const int folders = n / 101, perFolder = 100;
-    const int goneFrom = folders / 3, goneTo = goneFrom + folders / 10;
-    for(int d = 0; d < folders; d++) {
-        String name = "d" + std::to_string(100000 + d);
-        fs::create_directories(fs::path(master) / name);
-        bool folderGone = clustered && d >= goneFrom && d < goneTo;
-        if(!folderGone)
-            fs::create_directories(fs::path(secondary) / name);
-        for(int f = 0; f < perFolder; f++) {
-            String file = "f" + std::to_string(1000 + f);
-            std::ofstream(fs::path(master) / name / file) << f;
-            if(folderGone || (!clustered && random() % 10 == 0))
-                continue;
-            std::ofstream(fs::path(secondary) / name / file) << f;
-        }
-        if(!clustered)
-            for(int f = 0; f < perFolder / 10; f++)
-                std::ofstream(fs::path(secondary) / name / ("new" + std::to_string(f))) << f;
-    }
-    if(clustered)
-        for(int d = 0; d < folders / 10; d++) {
-            fs::path dir = fs::path(secondary) / ("z" + std::to_string(100000 + d));
-            fs::create_directories(dir);
-            for(int f = 0; f < perFolder; f++)
-                std::ofstream(dir / ("f" + std::to_string(1000 + f))) << f;
-        }
-    // The same write time on both sides, so that only the missing and new entries differ.
-    Shell("find " + Quote(master) + " " + Quote(secondary) + " -exec touch -h -d 2009-03-07T14:05:09 {} +");
+	std::mt19937 random(n + clustered);
+	const int folders = n / 101, perFolder = 100;
+	const int goneFrom = folders / 3, goneTo = goneFrom + folders / 10;
+	for(int d = 0; d < folders; d++) {
+		String name = "d" + std::to_string(100000 + d);
+		fs::create_directories(fs::path(master) / name);
+		bool folderGone = clustered && d >= goneFrom && d < goneTo;
+		if(!folderGone)
+			fs::create_directories(fs::path(secondary) / name);
+		for(int f = 0; f < perFolder; f++) {
+			String file = "f" + std::to_string(1000 + f);
+			std::ofstream(fs::path(master) / name / file) << f;
+			if(folderGone || (!clustered && random() % 10 == 0))
+				continue;
+			std::ofstream(fs::path(secondary) / name / file) << f;
+		}
+		if(!clustered)
+			for(int f = 0; f < perFolder / 10; f++)
+				std::ofstream(fs::path(secondary) / name / ("new" + std::to_string(f))) << f;
+	}
+	if(clustered)
+		for(int d = 0; d < folders / 10; d++) {
+			fs::path dir = fs::path(secondary) / ("z" + std::to_string(100000 + d));
+			fs::create_directories(dir);
+			for(int f = 0; f < perFolder; f++)
+				std::ofstream(dir / ("f" + std::to_string(1000 + f))) << f;
+		}
+	// The same write time on both sides, so that only the missing and new entries differ.
+	Shell("find " + Quote(master) + " " + Quote(secondary) + " -exec touch -h -d 2009-03-07T14:05:09 {} +");
 }
 
 void CompareBench(const String& root)
 {
-    std::printf("compare (10%% missing, 10%% new) against rsync -a --delete --dry-run:\n");
-    for(bool clustered : {false, true}) {
-        double first = 0;
-        for(int n : {10000, 30000, 100000}) {
-            String master = root + "/master", secondary = root + "/secondary";
-            fs::remove_all(root);
-            MakeComparePair(master, secondary, n, clustered);
-            FolderSnapshot m(false, 0), s(false, 0);
-            m.Scan(master, "*", true, "");
-            s.Scan(secondary, "*", true, "");
-            FolderDiff diff;
-            Timing compare = Measure([&] { diff.Compare(m, s, master, {}, {}, 0); }, 21);
-            String rsyncCommand = "rsync -a --delete --dry-run " + Quote(master + "/") + " " + Quote(secondary + "/") +
-                                  " > /dev/null";
-            Timing rsync = Measure([&] { Shell(rsyncCommand); });
-            if(n == 10000)
-                first = compare.best;
-            std::printf("  %-9s %6d entries, %5d differences: rsync %7.4f s (spread %.2f), compare %7.4f s "
-                        "(spread %.2f), %.3f x rsync, %4.1f x the 10k time\n",
-                        clustered ? "clustered" : "random", m.GetCount(), diff.GetCount(), rsync.best, rsync.Spread(),
-                        compare.best, compare.Spread(), compare.best / rsync.best, compare.best / first);
-        }
-    }
-    fs::remove_all(root);
+	std::printf("compare (10%% missing, 10%% new) against rsync -a --delete --dry-run:\n");
+	for(bool clustered : {false, true}) {
+		double first = 0;
+		for(int n : {10000, 30000, 100000}) {
+			String master = root + "/master", secondary = root + "/secondary";
+			fs::remove_all(root);
+			MakeComparePair(master, secondary, n, clustered);
+			FolderSnapshot m(false, 0), s(false, 0);
+			m.Scan(master, "*", true, "");
+			s.Scan(secondary, "*", true, "");
+			FolderDiff diff;
+			Timing compare = Measure([&] { diff.Compare(m, s, master, {}, {}, 0); }, 21);
+			String rsyncCommand = "rsync -a --delete --dry-run " + Quote(master + "/") + " " + Quote(secondary + "/") +
+			                      " > /dev/null";
+			Timing rsync = Measure([&] { Shell(rsyncCommand); });
+			if(n == 10000)
+				first = compare.best;
+			std::printf("  %-9s %6d entries, %5d differences: rsync %7.4f s (spread %.2f), compare %7.4f s "
+			            "(spread %.2f), %.3f x rsync, %4.1f x the 10k time\n",
+			            clustered ? "clustered" : "random", m.GetCount(), diff.GetCount(), rsync.best, rsync.Spread(),
+			            compare.best, compare.Spread(), compare.best / rsync.best, compare.best / first);
+		}
+	}
+	fs::remove_all(root);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // "scan" or "compare" runs one half only.
-    String base = (fs::temp_directory_path() / "snapshot-bench").string();
-    fs::remove_all(base);
-    String only = argc > 1 ? argv[1] : "";
-    if(only.empty() || only == "scan")
-        ScanBench(base + "/scan");
-    if(only.empty() || only == "compare")
-        CompareBench(base + "/compare");
-    fs::remove_all(base);
-    return 0;
+	// "scan" or "compare" runs one half only.
+	String base = (fs::temp_directory_path() / "snapshot-bench").string();
+	fs::remove_all(base);
+	String only = argc > 1 ? argv[1] : "";
+	if(only.empty() || only == "scan")
+		ScanBench(base + "/scan");
+	if(only.empty() || only == "compare")
+		CompareBench(base + "/compare");
+	fs::remove_all(base);
+	return 0;
 }

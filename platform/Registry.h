@@ -8,7 +8,10 @@
 
 namespace platform {
 
-enum HKEY { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
+enum HKEY {
+	HKEY_CURRENT_USER,
+	HKEY_LOCAL_MACHINE
+};
 
 // The key of the shell folders, per user and machine-wide.
 extern const char shellFoldersKey[];

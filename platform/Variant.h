@@ -8,12 +8,12 @@
 namespace platform {
 
 using OLECHAR = char16_t;
-using BSTR = OLECHAR*;          // UTF-16 text preceded by its byte length, zero-terminated
+using BSTR = OLECHAR*; // UTF-16 text preceded by its byte length, zero-terminated
 using LPCOLESTR = const OLECHAR*;
 using LPCWSTR = const char16_t*;
 using VARTYPE = std::uint16_t;
 using VARIANT_BOOL = std::int16_t;
-using DATE = double;            // days since 30 December 1899 00:00; the fraction is the time of day
+using DATE = double; // days since 30 December 1899 00:00; the fraction is the time of day
 
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;

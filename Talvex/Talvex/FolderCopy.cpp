@@ -42,7 +42,6 @@ bool IsInside(const char* inner, const char* outer)
 	return in == out || in.compare(0, out.size() + 1, out == "/" ? out : out + "/") == 0;
 }
 
-
 bool Fail(int error)
 {
 	errno = error;

@@ -9,8 +9,8 @@
 namespace talvex {
 
 struct HandlerEntry {
-	fw::String name;                 // "" marks the default entry
-	std::function<int()> open;       // returns the handle; 0 means nothing was opened
+	fw::String name;           // "" marks the default entry
+	std::function<int()> open; // returns the handle; 0 means nothing was opened
 	std::function<void(int)> close;
 };
 

@@ -28,11 +28,11 @@ fw::String DecodeQuotedField(const fw::String& token);
 template <class Scanner>
 fw::String ReadTextField(Scanner& scanner)
 {
-    fw::String s = scanner.ReadToken(";");
-    if(scanner.LastBreak() != '"')
-        return s;
-    scanner.ReadToken(";");
-    return DecodeQuotedField(s);
+	fw::String s = scanner.ReadToken(";");
+	if(scanner.LastBreak() != '"')
+		return s;
+	scanner.ReadToken(";");
+	return DecodeQuotedField(s);
 }
 
 // The number of entries in a text form: the line feeds that the field reader passes
@@ -56,7 +56,7 @@ bool CopyContentInto(int in, int dirfd, const fw::String& name);
 // path since it was opened: for the path-based file functions.
 inline fw::String PathAt(int dirfd, const fw::String& name)
 {
-    return "/proc/self/fd/" + std::to_string(dirfd) + "/" + name;
+	return "/proc/self/fd/" + std::to_string(dirfd) + "/" + name;
 }
 
 } // namespace talvex::detail

@@ -30,7 +30,8 @@ int64 Truncate(double v)
 int TruncateInt(double v)
 {
 	int64 t = Truncate(v);
-	return t > INT_MAX ? INT_MAX : t < INT_MIN ? INT_MIN : int(t);
+	return t > INT_MAX ? INT_MAX : t < INT_MIN ? INT_MIN
+	                                           : int(t);
 }
 
 } // namespace
@@ -94,10 +95,10 @@ String FormatSeconds(double seconds)
 
 String FormatHms(int hours, int minutes, double seconds, bool withUnit)
 {
-	const char* unit = hours >= 2     ? t_("hours")
-	                   : hours >= 1   ? t_("hour")
-	                   : minutes >= 2 ? t_("mins")
-	                   : minutes >= 1 ? t_("min")
+	const char* unit = hours >= 2      ? t_("hours")
+	                   : hours >= 1    ? t_("hour")
+	                   : minutes >= 2  ? t_("mins")
+	                   : minutes >= 1  ? t_("min")
 	                   : seconds > 1.0 ? t_("secs")
 	                                   : t_("sec");
 	String text;
@@ -154,9 +155,17 @@ String FormatForRange(double value, double range)
 {
 	if(std::fabs(value) <= 1e-15)
 		value = 0;
-	struct Band { double low, high; int decimals; };
+	struct Band {
+		double low, high;
+		int decimals;
+	};
 	static const Band bands[] = {
-		{0.001, 0.01, 5}, {0.01, 0.1, 4}, {0.1, 1, 3}, {1, 10, 2}, {10, 100, 1}, {100, 100000, 0},
+		{0.001, 0.01, 5},
+		{0.01, 0.1, 4},
+		{0.1, 1, 3},
+		{1, 10, 2},
+		{10, 100, 1},
+		{100, 100000, 0},
 	};
 	for(const Band& b : bands)
 		if(range >= b.low && range < b.high)

@@ -269,7 +269,8 @@ String Sprintf(const char* fmt, ...)
 int LeadingInt(const String& s)
 {
 	long long v = std::strtoll(s.c_str(), nullptr, 10);
-	return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+	return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN
+	                                           : int(v);
 }
 
 double LeadingDouble(const String& s)
@@ -302,9 +303,11 @@ String FormatDouble(double value, int digits, dword flags)
 	if(!(flags & FD_REL)) {
 		if(std::fabs(value) >= 1e15)
 			return FormatDoubleExp(value, 15);
-		return Fixed(value, digits < 0 ? 0 : digits > 100 ? 100 : digits);
+		return Fixed(value, digits < 0 ? 0 : digits > 100 ? 100
+		                                                  : digits);
 	}
-	digits = digits < 1 ? 1 : digits > 17 ? 17 : digits;
+	digits = digits < 1 ? 1 : digits > 17 ? 17
+	                                      : digits;
 	if(value == 0)
 		return "0";
 	String mantissa;
@@ -331,7 +334,8 @@ String FormatDoubleExp(double value, int digits, dword)
 {
 	if(!std::isfinite(value))
 		return NonFinite(value);
-	digits = digits < 1 ? 1 : digits > 17 ? 17 : digits;
+	digits = digits < 1 ? 1 : digits > 17 ? 17
+	                                      : digits;
 	String mantissa;
 	int exponent;
 	Scientific(value, digits, mantissa, exponent);

@@ -32,10 +32,18 @@ public:
 		return i >= 0 ? i : Add(v);
 	}
 
-	const T& operator[](int i) const { ASSERT(i >= 0 && i < GetCount()); return values[i]; }
+	const T& operator[](int i) const
+	{
+		ASSERT(i >= 0 && i < GetCount());
+		return values[i];
+	}
 	int GetCount() const { return int(values.size()); }
 	bool IsEmpty() const { return values.empty(); }
-	void Clear() { values.clear(); first.clear(); }
+	void Clear()
+	{
+		values.clear();
+		first.clear();
+	}
 
 	const std::vector<T>& GetKeys() const { return values; }
 	typename std::vector<T>::const_iterator begin() const { return values.begin(); }

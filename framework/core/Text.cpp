@@ -28,20 +28,34 @@ int CaseMap(int c, bool upper)
 		return c;
 	};
 	int r;
-	if((r = range('A', 'Z', 32)) >= 0) return r;
-	if(c < 0x80) return c;
-	if(c != 0xD7 && c != 0xF7 && (r = range(0xC0, 0xDE, 32)) >= 0) return r;
-	if(upper && c == 0xFF) return 0x178;
-	if(!upper && c == 0x178) return 0xFF;
-	if((r = pairs(0x100, 0x12F, 0)) >= 0) return r;
-	if((r = pairs(0x132, 0x137, 0)) >= 0) return r;
-	if((r = pairs(0x139, 0x148, 1)) >= 0) return r;
-	if((r = pairs(0x14A, 0x177, 0)) >= 0) return r;
-	if((r = pairs(0x179, 0x17E, 1)) >= 0) return r;
-	if(upper && c == 0x3C2) return 0x3A3; // final sigma
-	if(c != 0x3A2 && c != 0x3C2 && (r = range(0x391, 0x3A9, 32)) >= 0) return r;
-	if((r = range(0x410, 0x42F, 32)) >= 0) return r;
-	if((r = range(0x400, 0x40F, 80)) >= 0) return r;
+	if((r = range('A', 'Z', 32)) >= 0)
+		return r;
+	if(c < 0x80)
+		return c;
+	if(c != 0xD7 && c != 0xF7 && (r = range(0xC0, 0xDE, 32)) >= 0)
+		return r;
+	if(upper && c == 0xFF)
+		return 0x178;
+	if(!upper && c == 0x178)
+		return 0xFF;
+	if((r = pairs(0x100, 0x12F, 0)) >= 0)
+		return r;
+	if((r = pairs(0x132, 0x137, 0)) >= 0)
+		return r;
+	if((r = pairs(0x139, 0x148, 1)) >= 0)
+		return r;
+	if((r = pairs(0x14A, 0x177, 0)) >= 0)
+		return r;
+	if((r = pairs(0x179, 0x17E, 1)) >= 0)
+		return r;
+	if(upper && c == 0x3C2)
+		return 0x3A3; // final sigma
+	if(c != 0x3A2 && c != 0x3C2 && (r = range(0x391, 0x3A9, 32)) >= 0)
+		return r;
+	if((r = range(0x410, 0x42F, 32)) >= 0)
+		return r;
+	if((r = range(0x400, 0x40F, 80)) >= 0)
+		return r;
 	return c;
 }
 
@@ -52,11 +66,27 @@ int DecodeChar(const String& s, size_t i, int& c)
 	unsigned char b = s[i];
 	int n;
 	int min;
-	if(b < 0x80) { c = b; return 1; }
-	if((b & 0xE0) == 0xC0) { n = 2; c = b & 0x1F; min = 0x80; }
-	else if((b & 0xF0) == 0xE0) { n = 3; c = b & 0x0F; min = 0x800; }
-	else if((b & 0xF8) == 0xF0) { n = 4; c = b & 0x07; min = 0x10000; }
-	else return 0;
+	if(b < 0x80) {
+		c = b;
+		return 1;
+	}
+	if((b & 0xE0) == 0xC0) {
+		n = 2;
+		c = b & 0x1F;
+		min = 0x80;
+	}
+	else if((b & 0xF0) == 0xE0) {
+		n = 3;
+		c = b & 0x0F;
+		min = 0x800;
+	}
+	else if((b & 0xF8) == 0xF0) {
+		n = 4;
+		c = b & 0x07;
+		min = 0x10000;
+	}
+	else
+		return 0;
 	if(i + n > s.size())
 		return 0;
 	for(int k = 1; k < n; k++) {

@@ -56,7 +56,7 @@ Date Date::FromDays(int64 count)
 }
 
 Time::Time(int y, int m, int d, int h, int mi, int s)
-    : Date(y, m, d), hour(byte(h)), minute(byte(mi)), second(byte(s)) {}
+	: Date(y, m, d), hour(byte(h)), minute(byte(mi)), second(byte(s)) {}
 
 int64 Time::GetSeconds() const
 {

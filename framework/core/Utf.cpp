@@ -35,10 +35,23 @@ char32_t DecodeUtf8(const String& s, size_t& i)
 		return b;
 	int extra;
 	char32_t c, min;
-	if((b & 0xE0) == 0xC0) { extra = 1; c = b & 0x1F; min = 0x80; }
-	else if((b & 0xF0) == 0xE0) { extra = 2; c = b & 0x0F; min = 0x800; }
-	else if((b & 0xF8) == 0xF0) { extra = 3; c = b & 0x07; min = 0x10000; }
-	else return kReplacement;
+	if((b & 0xE0) == 0xC0) {
+		extra = 1;
+		c = b & 0x1F;
+		min = 0x80;
+	}
+	else if((b & 0xF0) == 0xE0) {
+		extra = 2;
+		c = b & 0x0F;
+		min = 0x800;
+	}
+	else if((b & 0xF8) == 0xF0) {
+		extra = 3;
+		c = b & 0x07;
+		min = 0x10000;
+	}
+	else
+		return kReplacement;
 	size_t j = i;
 	for(int k = 0; k < extra; k++, j++) {
 		if(j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80)

@@ -20,9 +20,17 @@ public:
 
 	bool IsVoid() const { return data.index() == 0; }
 	bool IsNumber() const { return Is<int>() || Is<int64>() || Is<double>(); }
-	template <class T> bool Is() const { return std::holds_alternative<T>(data); }
+	template <class T>
+	bool Is() const
+	{
+		return std::holds_alternative<T>(data);
+	}
 	// The held value; REQUIRES: Is<T>().
-	template <class T> const T& Get() const { return std::get<T>(data); }
+	template <class T>
+	const T& Get() const
+	{
+		return std::get<T>(data);
+	}
 
 	// The number held, converted; 0 for anything that is not a number.
 	int64 ToInt64() const;

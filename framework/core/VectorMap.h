@@ -23,8 +23,18 @@ public:
 	// Index of the first entry with the key, or -1.
 	int Find(const K& key) const { return keys.Find(key); }
 	// The value of the first entry with the key; REQUIRES: the key is present.
-	V& Get(const K& key) { int i = Find(key); ASSERT(i >= 0); return values[i]; }
-	const V& Get(const K& key) const { int i = Find(key); ASSERT(i >= 0); return values[i]; }
+	V& Get(const K& key)
+	{
+		int i = Find(key);
+		ASSERT(i >= 0);
+		return values[i];
+	}
+	const V& Get(const K& key) const
+	{
+		int i = Find(key);
+		ASSERT(i >= 0);
+		return values[i];
+	}
 	// The value of the first entry with the key, or `otherwise`.
 	const V& Get(const K& key, const V& otherwise) const
 	{
@@ -33,11 +43,23 @@ public:
 	}
 
 	const K& GetKey(int i) const { return keys[i]; }
-	V& operator[](int i) { ASSERT(i >= 0 && i < GetCount()); return values[i]; }
-	const V& operator[](int i) const { ASSERT(i >= 0 && i < GetCount()); return values[i]; }
+	V& operator[](int i)
+	{
+		ASSERT(i >= 0 && i < GetCount());
+		return values[i];
+	}
+	const V& operator[](int i) const
+	{
+		ASSERT(i >= 0 && i < GetCount());
+		return values[i];
+	}
 	int GetCount() const { return keys.GetCount(); }
 	bool IsEmpty() const { return keys.IsEmpty(); }
-	void Clear() { keys.Clear(); values.clear(); }
+	void Clear()
+	{
+		keys.Clear();
+		values.clear();
+	}
 
 	const Index<K>& GetKeys() const { return keys; }
 	const std::vector<V>& GetValues() const { return values; }

@@ -23,8 +23,8 @@ int64 FloorDiv(int64 a, int64 b)
 
 // Maps the drawing's coordinates onto the target rectangle, edge by edge.
 struct Mapping {
-	int x, y, cx, cy; // target rectangle
-	int w, h;         // drawing size
+	int x, y, cx, cy;   // target rectangle
+	int w, h;           // drawing size
 	int ox = 0, oy = 0; // the drawing's own open offsets
 
 	int X(int e) const { return cx == w ? x + e + ox : x + int(FloorDiv(int64(e + ox) * cx, w)); }

@@ -48,8 +48,7 @@ bool IsAcceptableFamily(FcPattern* substituted, const String& asked, const Strin
 	FcValue v;
 	FcValueBinding binding;
 	for(int i = 0; FcPatternGetWithBinding(substituted, FC_FAMILY, i, &v, &binding) == FcResultMatch; i++)
-		if(v.type == FcTypeString && binding != FcValueBindingWeak
-		   && EqualsAsciiNoCase(reinterpret_cast<const char*>(v.u.s), chosen))
+		if(v.type == FcTypeString && binding != FcValueBindingWeak && EqualsAsciiNoCase(reinterpret_cast<const char*>(v.u.s), chosen))
 			return true;
 	return false;
 }
@@ -80,8 +79,7 @@ std::shared_ptr<detail::ResolvedFace> Resolve(const String& name, bool bold, boo
 	FcChar8* family = nullptr;
 	FcChar8* file = nullptr;
 	int index = 0;
-	if(match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch
-	   && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+	if(match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
 		FcPatternGetInteger(match, FC_INDEX, 0, &index);
 		face->family = reinterpret_cast<const char*>(family);
 		face->file = reinterpret_cast<const char*>(file);
@@ -111,8 +109,7 @@ std::shared_ptr<detail::ResolvedFace> Resolve(const String& name, bool bold, boo
 			face->descent = -ft->descender;
 		}
 		if(hhea)
-			face->external = std::max(0, hhea->Ascender - hhea->Descender + hhea->Line_Gap
-			                                 - (face->ascent + face->descent));
+			face->external = std::max(0, hhea->Ascender - hhea->Descender + hhea->Line_Gap - (face->ascent + face->descent));
 		face->underlinePosition = -ft->underline_position;
 		face->underlineThickness = ft->underline_thickness;
 		if(os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {

@@ -28,13 +28,37 @@ public:
 	Font() = default; // STDFONT, height 0 (which measures and draws nothing)
 	Font(int face, int height) : face(face), height(height) {}
 
-	Font& Face(int n) { face = n; return *this; }
+	Font& Face(int n)
+	{
+		face = n;
+		return *this;
+	}
 	// The em size: pixels on a pixel target, dots on a dots target.
-	Font& Height(int h) { height = h; return *this; }
-	Font& Bold(bool b = true) { bold = b; return *this; }
-	Font& Italic(bool b = true) { italic = b; return *this; }
-	Font& Underline(bool b = true) { underline = b; return *this; }
-	Font& Strikeout(bool b = true) { strikeout = b; return *this; }
+	Font& Height(int h)
+	{
+		height = h;
+		return *this;
+	}
+	Font& Bold(bool b = true)
+	{
+		bold = b;
+		return *this;
+	}
+	Font& Italic(bool b = true)
+	{
+		italic = b;
+		return *this;
+	}
+	Font& Underline(bool b = true)
+	{
+		underline = b;
+		return *this;
+	}
+	Font& Strikeout(bool b = true)
+	{
+		strikeout = b;
+		return *this;
+	}
 	Font& NoBold() { return Bold(false); }
 	Font& NoItalic() { return Italic(false); }
 	Font& NoUnderline() { return Underline(false); }
@@ -83,10 +107,10 @@ public:
 	const String& GetFamily() const;
 	const String& GetFileName() const;
 
-	int GetAscent() const;  // baseline to the top of the cell
-	int GetDescent() const; // baseline to the bottom of the cell
+	int GetAscent() const;                                       // baseline to the top of the cell
+	int GetDescent() const;                                      // baseline to the bottom of the cell
 	int GetHeight() const { return GetAscent() + GetDescent(); } // the cell height
-	int GetExternal() const; // the face's recommended gap between lines
+	int GetExternal() const;                                     // the face's recommended gap between lines
 	int GetLineHeight() const { return GetHeight() + GetExternal(); }
 	int GetUnderlinePosition() const;  // below the baseline
 	int GetUnderlineThickness() const; // at least 1 when found

@@ -17,7 +17,7 @@ namespace fw::detail {
 struct ResolvedFace {
 	String family; // what fontconfig chose
 	String file;
-	String error;  // empty when found
+	String error; // empty when found
 	FT_Face ft = nullptr;
 	_cairo_font_face* cairo = nullptr;
 	// In font units:

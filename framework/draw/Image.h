@@ -77,7 +77,8 @@ private:
 		};
 		UnsetAllocator() = default;
 		template <class U>
-		UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+		UnsetAllocator(const UnsetAllocator<U>&) noexcept
+		{}
 		template <class U, class... Args>
 		void construct(U* p, Args&&... args)
 		{

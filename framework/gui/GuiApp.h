@@ -17,7 +17,7 @@ int RunGuiApp(int argc, char** argv, void (*body)());
 
 } // namespace fw
 
-#define GUI_APP_MAIN \
-	static void GuiAppMain_(); \
+#define GUI_APP_MAIN                                                                   \
+	static void GuiAppMain_();                                                         \
 	int main(int argc, char** argv) { return fw::RunGuiApp(argc, argv, GuiAppMain_); } \
 	static void GuiAppMain_()

@@ -16,7 +16,8 @@
 // No include guard: each inclusion expands the file named by LAYOUTFILE.
 #include <framework/gui/Layout.h>
 
-#define LAYOUT(name, cx, cy) struct name##__layid {};
+#define LAYOUT(name, cx, cy) \
+	struct name##__layid {};
 #define ITEM(type, member, props)
 #define END_LAYOUT
 #include LAYOUTFILE
@@ -24,27 +25,29 @@
 #undef ITEM
 #undef END_LAYOUT
 
-#define LAYOUT(name, cx, cy) \
-	template <class Base> \
+#define LAYOUT(name, cx, cy)                                \
+	template <class Base>                                   \
 	struct With##name : public Base, public name##__layid { \
 		static fw::Size GetLayoutSize() { return fw::Ctrl::LayoutZoom(cx, cy); }
 #define ITEM(type, member, props) type member;
-#define END_LAYOUT };
+#define END_LAYOUT \
+	}              \
+	;
 #include LAYOUTFILE
 #undef LAYOUT
 #undef ITEM
 #undef END_LAYOUT
 
-#define LAYOUT(name, cx, cy) \
-	template <class L> \
+#define LAYOUT(name, cx, cy)                                            \
+	template <class L>                                                  \
 	inline void InitLayout(fw::Ctrl& parent, L& layout, name##__layid&) \
-	{ \
-		(void)layout; \
+	{                                                                   \
+		(void)layout;                                                   \
 		parent.LayoutId(#name);
-#define ITEM(type, member, props) \
-		layout.member.props; \
-		layout.member.LayoutId(#member); \
-		parent.Add(layout.member);
+#define ITEM(type, member, props)    \
+	layout.member.props;             \
+	layout.member.LayoutId(#member); \
+	parent.Add(layout.member);
 #define END_LAYOUT }
 #include LAYOUTFILE
 #undef LAYOUT

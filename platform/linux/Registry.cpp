@@ -46,7 +46,8 @@ fw::String BiosValue(const fw::String& name)
 	                           {"BIOSVendor", "bios_vendor"},
 	                           {"BIOSVersion", "bios_version"},
 	                           {"BaseBoardManufacturer", "board_vendor"},
-	                           {"BaseBoardProduct", "board_name"}}, name);
+	                           {"BaseBoardProduct", "board_name"}},
+	                          name);
 	return file ? ReadDmiField(file).value_or(fw::String()) : fw::String();
 }
 
@@ -59,7 +60,8 @@ const char* UserDirName(const fw::String& name)
 	               {"My Pictures", "PICTURES"},
 	               {"My Video", "VIDEOS"},
 	               {"Templates", "TEMPLATES"},
-	               {"{374DE290-123F-4565-9164-39C4925E467B}", "DOWNLOAD"}}, name);
+	               {"{374DE290-123F-4565-9164-39C4925E467B}", "DOWNLOAD"}},
+	              name);
 }
 
 fw::String UserShellFolder(const fw::String& name)

@@ -24,7 +24,11 @@ struct GCharPtr {
 template <class T>
 struct GObjectPtr {
 	T* p = nullptr;
-	~GObjectPtr() { if(p) g_object_unref(p); }
+	~GObjectPtr()
+	{
+		if(p)
+			g_object_unref(p);
+	}
 };
 
 // The child is not waited for by the caller, but someone must collect its exit status or

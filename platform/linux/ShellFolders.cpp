@@ -58,7 +58,6 @@ fw::String SpecialFolderPath(int csidl)
 	return !path.empty() && path[0] == '/' && IsFolder(SystemFile(path)) ? path : fw::String();
 }
 
-
 fw::String WindowsDirectory() { return SystemFile("/usr"); }
 fw::String SystemDirectory() { return SystemFile("/etc"); }
 

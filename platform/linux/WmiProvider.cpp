@@ -37,10 +37,8 @@ std::vector<WmiClass> DmiWmiClasses()
 {
 	return {
 		DmiClass("Win32_ComputerSystem", {{"Manufacturer", "sys_vendor"}, {"Model", "product_name"}}),
-		DmiClass("Win32_BaseBoard", {{"SerialNumber", "board_serial"}, {"Manufacturer", "board_vendor"},
-		                             {"Product", "board_name"}, {"Version", "board_version"}}),
-		DmiClass("Win32_BIOS", {{"Manufacturer", "bios_vendor"}, {"SMBIOSBIOSVersion", "bios_version"},
-		                        {"SerialNumber", "product_serial"}}),
+		DmiClass("Win32_BaseBoard", {{"SerialNumber", "board_serial"}, {"Manufacturer", "board_vendor"}, {"Product", "board_name"}, {"Version", "board_version"}}),
+		DmiClass("Win32_BIOS", {{"Manufacturer", "bios_vendor"}, {"SMBIOSBIOSVersion", "bios_version"}, {"SerialNumber", "product_serial"}}),
 	};
 }
 

@@ -27,7 +27,7 @@ namespace {
 const char biosKey[] = "HARDWARE\\DESCRIPTION\\System\\BIOS";
 const char oemInfoKey[] = "SOFTWARE\\Microsoft\\PCHealth\\HelpSvc\\OEMInfo";
 
-using Wmi = std::optional<std::vector<WmiClass>>;        // nullopt: WMI not available
+using Wmi = std::optional<std::vector<WmiClass>>;           // nullopt: WMI not available
 using Registry = std::optional<std::vector<RegistryValue>>; // nullopt: the stand-in over DMI
 
 std::vector<WmiClass> WmiAnswers(std::optional<String> manufacturer, std::optional<String> model,
@@ -104,33 +104,41 @@ TEST_F(MachineIdentity, EachFactFallsThroughItsSources)
 		Identity expected;
 	} rows[] = {
 		{"WMI answers, trimmed; registry not used for them",
-		 WmiAnswers(String("  Maker  "), String("\tModel 7\r\n"), String(" SN 1 ")), biosValues, std::nullopt,
-		 {"Maker", "Model 7", "Registry BIOS", 0, "SN 1"}},
+	     WmiAnswers(String("  Maker  "), String("\tModel 7\r\n"), String(" SN 1 ")),
+	     biosValues,
+	     std::nullopt,
+	     {"Maker", "Model 7", "Registry BIOS", 0, "SN 1"}},
 		{"WMI answers blank or NULL",
-		 WmiAnswers(String(" \t "), std::nullopt, std::nullopt), biosValues, "Manufacturer=OEM\r\n",
-		 {"Registry Maker", "Registry Product", "Registry BIOS", 0, ""}},
+	     WmiAnswers(String(" \t "), std::nullopt, std::nullopt),
+	     biosValues,
+	     "Manufacturer=OEM\r\n",
+	     {"Registry Maker", "Registry Product", "Registry BIOS", 0, ""}},
 		{"WMI unavailable, BIOS key present",
-		 std::nullopt, biosValues, "Manufacturer=OEM\r\n",
-		 {"Registry Maker", "Registry Product", "Registry BIOS", 0, "caller"}},
+	     std::nullopt,
+	     biosValues,
+	     "Manufacturer=OEM\r\n",
+	     {"Registry Maker", "Registry Product", "Registry BIOS", 0, "caller"}},
 		{"no BIOS key: OEM file and OEMInfo model",
-		 std::nullopt, oemModelOnly, "[General]\r\nManufacturer=Maker X\r\nModel=Y\r\n",
-		 {"Maker X", "OEM Model", "", 0, "caller"}},
+	     std::nullopt,
+	     oemModelOnly,
+	     "[General]\r\nManufacturer=Maker X\r\nModel=Y\r\n",
+	     {"Maker X", "OEM Model", "", 0, "caller"}},
 		{"no BIOS key, no OEMInfo model",
-		 std::nullopt, std::vector<RegistryValue>{}, "[General]\r\nManufacturer=Maker X\r\nModel=Y\r\n",
-		 {"Maker X", "", "", 0, "caller"}},
+	     std::nullopt,
+	     std::vector<RegistryValue>{},
+	     "[General]\r\nManufacturer=Maker X\r\nModel=Y\r\n",
+	     {"Maker X", "", "", 0, "caller"}},
 		{"OEM file missing", std::nullopt, std::vector<RegistryValue>{}, std::nullopt, {"", "", "", 0, "caller"}},
 		{"OEM file empty", std::nullopt, std::vector<RegistryValue>{}, "", {"", "", "", 0, "caller"}},
-		{"OEM file without the key", std::nullopt, std::vector<RegistryValue>{}, "[General]\r\nModel=Y\r\n",
-		 {"", "", "", 0, "caller"}},
-		{"key with nothing after it takes the next line", std::nullopt, std::vector<RegistryValue>{},
-		 "Manufacturer=\r\nModel=Y", {"Model=Y", "", "", 0, "caller"}},
-		{"OEM text is not trimmed at its end", std::nullopt, std::vector<RegistryValue>{},
-		 "manufacturer=lower\nManufacturer=  Maker Y  \n", {"Maker Y  ", "", "", 0, "caller"}},
+		{"OEM file without the key", std::nullopt, std::vector<RegistryValue>{}, "[General]\r\nModel=Y\r\n", {"", "", "", 0, "caller"}},
+		{"key with nothing after it takes the next line", std::nullopt, std::vector<RegistryValue>{}, "Manufacturer=\r\nModel=Y", {"Model=Y", "", "", 0, "caller"}},
+		{"OEM text is not trimmed at its end", std::nullopt, std::vector<RegistryValue>{}, "manufacturer=lower\nManufacturer=  Maker Y  \n", {"Maker Y  ", "", "", 0, "caller"}},
 		{"BIOS never from WMI, serial never from the registry",
-		 std::vector<WmiClass>{{"Win32_BIOS", {{{"SMBIOSBIOSVersion", String("WMI BIOS")}}}}}, biosValues, std::nullopt,
-		 {"Registry Maker", "Registry Product", "Registry BIOS", 0, "caller"}},
-		{"the real providers read DMI", std::vector<WmiClass>{}, std::nullopt, std::nullopt,
-		 {"  DMI Vendor ", "DMI Product", "DMI Version ", 0, "caller"}}, // registry texts are not trimmed
+	     std::vector<WmiClass>{{"Win32_BIOS", {{{"SMBIOSBIOSVersion", String("WMI BIOS")}}}}},
+	     biosValues,
+	     std::nullopt,
+	     {"Registry Maker", "Registry Product", "Registry BIOS", 0, "caller"}},
+		{"the real providers read DMI", std::vector<WmiClass>{}, std::nullopt, std::nullopt, {"  DMI Vendor ", "DMI Product", "DMI Version ", 0, "caller"}}, // registry texts are not trimmed
 	};
 	ScopedEnv env("NUMBER_OF_PROCESSORS", "0");
 	for(const Row& r : rows) {
@@ -153,9 +161,9 @@ TEST_F(MachineIdentity, FromDmiThroughTheRealProviders)
 	Identity id;
 	id.serial = "caller";
 	ReadMachineIdentity(id.manufacturer, id.product, id.bios, id.processors, id.serial);
-	EXPECT_EQ(id.manufacturer, "DMI Vendor");  // WMI texts are trimmed
+	EXPECT_EQ(id.manufacturer, "DMI Vendor"); // WMI texts are trimmed
 	EXPECT_EQ(id.product, "DMI Product");
-	EXPECT_EQ(id.bios, "DMI Version ");        // the registry text is not
+	EXPECT_EQ(id.bios, "DMI Version "); // the registry text is not
 	EXPECT_EQ(id.serial, "DMI-SN");
 
 	// Without the DMI folder the classes have no rows and there is no BIOS key.
@@ -195,7 +203,10 @@ TEST(TrimWhitespace, RemovesCodesNineToThirteenAndBlank)
 {
 	EXPECT_EQ(TrimWhitespace("\t\n\v\f\r  Maker X \t\r\n"), "Maker X");
 	EXPECT_EQ(TrimWhitespace(" \t "), "");
-	EXPECT_EQ(TrimWhitespace("\xc2\xa0" "x"), "\xc2\xa0" "x"); // no-break space is not white space here
+	EXPECT_EQ(TrimWhitespace("\xc2\xa0"
+	                         "x"),
+	          "\xc2\xa0"
+	          "x"); // no-break space is not white space here
 }
 
 TEST(MachineIdentityOnThisMachine, FactsEqualTheDmiFiles)
@@ -211,7 +222,7 @@ TEST(MachineIdentityOnThisMachine, FactsEqualTheDmiFiles)
 	};
 	if(!std::filesystem::is_directory("/sys/class/dmi/id"))
 		GTEST_SKIP() << "this machine has no /sys/class/dmi/id (no DMI firmware tables, "
-		                "for example a container or a virtual machine without SMBIOS)";
+						"for example a container or a virtual machine without SMBIOS)";
 	String manufacturer, product, bios, serial = "caller";
 	int processors = 0;
 	ReadMachineIdentity(manufacturer, product, bios, processors, serial);

@@ -39,16 +39,12 @@ TEST(QueryWmi, ResultsAndWhatStaysInTheLists)
 		bool result;
 		std::vector<std::vector<Value>> lists; // after the sentinel each list starts with
 	} rows[] = {
-		{"names in any letter case", "win32_computersystem", {"MANUFACTURER", "model"}, cimv2, true,
-		 {{sentinel, Value(String("ACME"))}, {sentinel, Value()}}},
-		{"every row, in order", "Win32_Processor", {"Name", "Cores"}, "ROOT\\CIMV2", true,
-		 {{sentinel, Value(String("cpu0")), Value(String("cpu1"))},
-		  {sentinel, Value(String("4")), Value(String("8"))}}},
+		{"names in any letter case", "win32_computersystem", {"MANUFACTURER", "model"}, cimv2, true, {{sentinel, Value(String("ACME"))}, {sentinel, Value()}}},
+		{"every row, in order", "Win32_Processor", {"Name", "Cores"}, "ROOT\\CIMV2", true, {{sentinel, Value(String("cpu0")), Value(String("cpu1"))}, {sentinel, Value(String("4")), Value(String("8"))}}},
 		{"unknown class", "Win32_NoSuchThing", {"Name"}, cimv2, false, {{sentinel}}},
 		{"class without rows", "Win32_Battery", {"Name"}, cimv2, false, {{sentinel}}},
 		{"unknown namespace", "Win32_ComputerSystem", {"Manufacturer"}, "root\\default", false, {{sentinel}}},
-		{"unknown property after a good one", "Win32_ComputerSystem", {"Manufacturer", "Colour"}, cimv2, false,
-		 {{sentinel, Value(String("ACME"))}, {sentinel}}},
+		{"unknown property after a good one", "Win32_ComputerSystem", {"Manufacturer", "Colour"}, cimv2, false, {{sentinel, Value(String("ACME"))}, {sentinel}}},
 		{"no properties", "Win32_ComputerSystem", {}, cimv2, false, {}},
 		{"query too long for its buffer", "Win32_" + String(2100, 'x'), {"Name"}, cimv2, false, {{sentinel}}},
 		{"not a class name", "Win32_ComputerSystem where 1=1", {"Manufacturer"}, cimv2, false, {{sentinel}}},

@@ -29,13 +29,13 @@ TEST(Registry, BiosKeyComesFromDmi)
 		const char* text;
 	} rows[] = {
 		{"SystemManufacturer", "ACME"},
-		{"systemproductname", "Rocket"},   // names compare without regard to case
+		{"systemproductname", "Rocket"}, // names compare without regard to case
 		{"SystemVersion", "Mk II"},
 		{"BIOSVersion", "1.0.7"},
 		{"BaseBoardManufacturer", "Boards Inc"},
-		{"BaseBoardProduct", ""},          // board_name is missing
+		{"BaseBoardProduct", ""}, // board_name is missing
 		{"BIOSVendor", ""},
-		{"Identifier", ""},                // no such value
+		{"Identifier", ""}, // no such value
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.value);
@@ -59,8 +59,7 @@ TEST(Registry, ShellFoldersComeFromTheUserDirsFiles)
 	root.Write("etc/xdg/user-dirs.defaults", "# defaults\nDESKTOP=Desktop\nDOCUMENTS=Documents\nTEMPLATES=Templates\n");
 	ScopedSystemRoot scoped(root.path);
 	ScopedEnv env;
-	env.Set("HOME", "/home/u").Set("XDG_CONFIG_HOME", std::nullopt)
-	   .Set("XDG_DATA_HOME", "/data").Set("XDG_CACHE_HOME", "not-absolute");
+	env.Set("HOME", "/home/u").Set("XDG_CONFIG_HOME", std::nullopt).Set("XDG_DATA_HOME", "/data").Set("XDG_CACHE_HOME", "not-absolute");
 
 	struct Row {
 		HKEY root;
@@ -70,9 +69,9 @@ TEST(Registry, ShellFoldersComeFromTheUserDirsFiles)
 		{HKEY_CURRENT_USER, "Desktop", "/home/u/Schreibtisch"},
 		{HKEY_CURRENT_USER, "Personal", "/home/u/My \"Docs\""},
 		{HKEY_CURRENT_USER, "My Music", "/srv/music"},
-		{HKEY_CURRENT_USER, "My Pictures", ""},       // neither $HOME/... nor absolute
-		{HKEY_CURRENT_USER, "My Video", ""},          // $HOMEVIDEOS is not $HOME
-		{HKEY_CURRENT_USER, "Templates", ""},         // not in the user's file
+		{HKEY_CURRENT_USER, "My Pictures", ""}, // neither $HOME/... nor absolute
+		{HKEY_CURRENT_USER, "My Video", ""},    // $HOMEVIDEOS is not $HOME
+		{HKEY_CURRENT_USER, "Templates", ""},   // not in the user's file
 		{HKEY_CURRENT_USER, "{374DE290-123F-4565-9164-39C4925E467B}", "/home/u/Downloads"},
 		{HKEY_CURRENT_USER, "AppData", "/home/u/.config"},
 		{HKEY_CURRENT_USER, "Startup", "/home/u/.config/autostart"},

@@ -14,8 +14,7 @@ class ShellFolders : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		env.Set("HOME", home.path).Set("XDG_CONFIG_HOME", std::nullopt)
-		   .Set("XDG_DATA_HOME", std::nullopt).Set("XDG_CACHE_HOME", std::nullopt);
+		env.Set("HOME", home.path).Set("XDG_CONFIG_HOME", std::nullopt).Set("XDG_DATA_HOME", std::nullopt).Set("XDG_CACHE_HOME", std::nullopt);
 		home.Write(".config/user-dirs.dirs",
 		           "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
 		           "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"
@@ -36,14 +35,14 @@ TEST_F(ShellFolders, SpecialFoldersThatExist)
 	} rows[] = {
 		{CSIDL_DESKTOP, home / "Bureau"},
 		{CSIDL_PERSONAL, home / "Docs"},
-		{CSIDL_MYMUSIC, ""},             // named in the file but not created
-		{CSIDL_MYPICTURES, ""},          // not named in the file
+		{CSIDL_MYMUSIC, ""},    // named in the file but not created
+		{CSIDL_MYPICTURES, ""}, // not named in the file
 		{CSIDL_STARTUP, home / ".config/autostart"},
 		{CSIDL_APPDATA, home / ".config"},
 		{CSIDL_LOCAL_APPDATA, home / ".local/share"},
-		{CSIDL_INTERNET_CACHE, ""},      // ~/.cache does not exist
+		{CSIDL_INTERNET_CACHE, ""}, // ~/.cache does not exist
 		{CSIDL_PROFILE, home.path},
-		{0x01, ""},                      // CSIDL_INTERNET: no folder here
+		{0x01, ""}, // CSIDL_INTERNET: no folder here
 		{0x2b, ""},
 		{-1, ""},
 	};
@@ -104,8 +103,8 @@ TEST(Drives, RootThenBlockDeviceMountsOnce)
 	           "tmpfs /run tmpfs rw 0 0\n"
 	           "/dev/sdb1 /media/u/USB\\040Stick vfat rw 0 0\n"
 	           "/dev/sda2 /home ext4 rw 0 0\n"
-	           "/dev/sda3 /etc/hosts ext4 rw 0 0\n"     // a bind-mounted file
-	           "/dev/sdc1 /media/gone ext4 rw 0 0\n"    // no such folder
+	           "/dev/sda3 /etc/hosts ext4 rw 0 0\n"  // a bind-mounted file
+	           "/dev/sdc1 /media/gone ext4 rw 0 0\n" // no such folder
 	           "/dev/sda1 /boot/efi vfat rw 0 0\n");
 	for(const char* f : {"boot/efi", "media/u/USB Stick", "home", "run"})
 		root.MakeFolder(f);

@@ -50,7 +50,7 @@ TEST(VariantTime, ConvertsByTheAutomationDateDefinition)
 		{2.5, 1900, 1, 1, 12, 0, 0, 1},
 		{36526.75, 2000, 1, 1, 18, 0, 0, 6},
 		{45292.0, 2024, 1, 1, 0, 0, 0, 1},
-		{60.0, 1900, 2, 28, 0, 0, 0, 3},   // no 29 February 1900 in this calendar
+		{60.0, 1900, 2, 28, 0, 0, 0, 3}, // no 29 February 1900 in this calendar
 		{61.0, 1900, 3, 1, 0, 0, 0, 4},
 		// Negative dates count days back; the fraction is still the time of day.
 		{-1.25, 1899, 12, 29, 6, 0, 0, 5},
@@ -81,9 +81,9 @@ TEST(VariantTime, ConvertsByTheAutomationDateDefinition)
 TEST(VariantTime, RejectsDatesOutsideItsRange)
 {
 	const double bad[] = {
-		-657435.0,                                  // before the year 100
-		2958466.0,                                  // after 9999
-		2958465.0 + 86399.9 / 86400,                // rounds into the year 10000
+		-657435.0,                   // before the year 100
+		2958466.0,                   // after 9999
+		2958465.0 + 86399.9 / 86400, // rounds into the year 10000
 		std::numeric_limits<double>::quiet_NaN(),
 		std::numeric_limits<double>::infinity(),
 		-std::numeric_limits<double>::infinity(),

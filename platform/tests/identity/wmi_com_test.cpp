@@ -31,7 +31,8 @@ IWbemLocator* Locator()
 {
 	void* p = nullptr;
 	EXPECT_EQ(CoCreateInstance(CLSID_WbemAdministrativeLocator, nullptr,
-	                           CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IWbemLocator, &p), S_OK);
+	                           CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IWbemLocator, &p),
+	          S_OK);
 	return static_cast<IWbemLocator*>(p);
 }
 
@@ -104,7 +105,8 @@ TEST(Wmi, OnlyRootCimv2Exists)
 	IWbemServices* services = Connect(locator, u"ROOT\\CimV2");
 	ASSERT_NE(services, nullptr);
 	EXPECT_EQ(CoSetProxyBlanket(services, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
-	                            RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE), S_OK);
+	                            RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE),
+	          S_OK);
 	services->Release();
 	locator->Release();
 }

@@ -58,7 +58,8 @@ TEST(RunProgram, NothingToRunIsReportedAsNotStarted)
 	if(setrlimit(RLIMIT_NPROC, &none) != 0)
 		_exit(3);
 	ProgramResult r = RunProgram({"true"});
-	_exit(r.started ? 4 : r.exitCode == -1 ? 0 : 5);
+	_exit(r.started ? 4 : r.exitCode == -1 ? 0
+	                                       : 5);
 }
 
 TEST(RunProgram, AFailedForkIsReportedAsNotStarted)

@@ -115,7 +115,8 @@ TEST(RunScript, WithoutADisplayStartsTheProgramUnderXvfbAndSaysSo)
 		bool windowShown = false;
 		WaitUntil([&] {
 			windowShown = !VisibleWindows("Vestrel program", nullptr,
-			                              {"DISPLAY=" + display, "XAUTHORITY=" + authority}).empty();
+			                              {"DISPLAY=" + display, "XAUTHORITY=" + authority})
+			                   .empty();
 			return windowShown || !Runs(started, program);
 		});
 		stillRunning = windowShown && Runs(started, program);

@@ -111,10 +111,10 @@ TEST_F(MachineInfoTest, OnePressShowsEightBoxesWithEachFolderReadJustBeforeItsBo
 
 	const std::vector<String> expected = {
 		DeQtf(firstCwd),
-		"SN`&12`[`*3`]",       // the identity texts are shown literally
+		"SN`&12`[`*3`]", // the identity texts are shown literally
 		"Maker `& Co `[x`]",
 		"Model ``7",
-		"\1" + secondCwd,      // raw text, read again after the first box
+		"\1" + secondCwd, // raw text, read again after the first box
 		DeQtf(desktop),
 		DeQtf(programs),
 		DeQtf(otherConfig),

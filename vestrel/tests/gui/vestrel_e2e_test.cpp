@@ -129,7 +129,9 @@ TEST_F(VestrelProgram, ShowsItsWindowAndEightBoxesAndEndsWithZero)
 	int x = Ctrl::HorzLayoutZoom(141) + Ctrl::HorzLayoutZoom(174) / 2;
 	int y = Ctrl::VertLayoutZoom(84) + Ctrl::VertLayoutZoom(49) / 2;
 	ASSERT_EQ(RunCommand({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
-	                      "click", "1"}).exitCode, 0);
+	                      "click", "1"})
+	              .exitCode,
+	          0);
 
 	// Each box carries the program's name as its caption and appears only after the
 	// previous one was dismissed.

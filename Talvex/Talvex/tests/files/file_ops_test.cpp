@@ -327,7 +327,7 @@ TEST(MoveFileWithFlags, TheStateGoesBackOntoTheMovedFileNotWhatTheTargetNamesSin
 	Sys().renameat2 = RealSysCalls().renameat2;
 	EXPECT_TRUE(moved);
 	EXPECT_EQ(ReadBack(RivalAfterRename::aside), "mine");
-	EXPECT_EQ(ModeOf(RivalAfterRename::aside), 0444u); // the moved file is read-only again
+	EXPECT_EQ(ModeOf(RivalAfterRename::aside), 0444u);  // the moved file is read-only again
 	EXPECT_EQ(ModeOf(RivalAfterRename::target), 0644u); // the rival's file is untouched
 }
 

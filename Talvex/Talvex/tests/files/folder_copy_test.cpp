@@ -70,18 +70,21 @@ TEST(CopyFolder, MissingSourceCopiesNothing)
 
 TEST(CopyFolder, StopsAtTheFirstFailure)
 {
-	struct Row { const char* why; void (*breakIt)(const TempFolder&); };
+	struct Row {
+		const char* why;
+		void (*breakIt)(const TempFolder&);
+	};
 	const Row rows[] = {
 		{"a file that cannot be copied",
-		 [](const TempFolder& t) { mkfifo((t / "src/b/bad").c_str(), 0600); }},
+	     [](const TempFolder& t) { mkfifo((t / "src/b/bad").c_str(), 0600); }},
 		{"a link in the destination where a file goes",
-		 [](const TempFolder& t) {
+	     [](const TempFolder& t) {
 			 t.Write("src/b/bad", "x");
 			 t.Folder("dst/b");
 			 symlink("elsewhere", (t / "dst/b/bad").c_str());
 		 }},
 		{"a folder that cannot be created",
-		 [](const TempFolder& t) { t.Folder("src/b/bad"); t.Write("dst/b/bad", "a file"); }},
+	     [](const TempFolder& t) { t.Folder("src/b/bad"); t.Write("dst/b/bad", "a file"); }},
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.why);
@@ -148,7 +151,8 @@ TEST(CopyFolder, NeverWritesThroughALinkInTheDestination)
 			tmp.Write("src/x/new.txt", "evil");
 		String dst = tmp.Folder("dst");
 		ASSERT_EQ(symlink(String(r.source) == "x" ? (tmp / "outside/x").c_str() : (tmp / "outside/dir").c_str(),
-		                  (dst + "/x").c_str()), 0);
+		                  (dst + "/x").c_str()),
+		          0);
 		errno = 0;
 		EXPECT_FALSE(CopyFolder((tmp / "src").c_str(), dst.c_str()));
 		EXPECT_EQ(errno, ELOOP);

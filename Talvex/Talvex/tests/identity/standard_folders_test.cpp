@@ -70,7 +70,7 @@ TEST(ShellDirFromRegistry, MachineWideOnlyWhenThePerUserValueIsEmpty)
 		{"Desktop", "Common Desktop", "/home/u/Desk"},
 		{"Templates", "Common Desktop", "/machine/Common"},
 		{"Templates", "Common Templates", ""},
-		{"Personal", "", ""},           // no machine-wide name: no fallback
+		{"Personal", "", ""}, // no machine-wide name: no fallback
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.user);
@@ -100,7 +100,7 @@ TEST(StandardFolders, ThisMachine)
 {
 	EXPECT_EQ(WindowsDirPath(), "/usr");
 	EXPECT_EQ(SystemDirPath(), "/etc");
-	EXPECT_EQ(SpecialDirPath(0x01), "");   // CSIDL_INTERNET has no folder anywhere
+	EXPECT_EQ(SpecialDirPath(0x01), ""); // CSIDL_INTERNET has no folder anywhere
 	EXPECT_EQ(SpecialDirPath(0x3b), "");
 	EXPECT_EQ(SpecialDirPath(platform::CSIDL_PROGRAM_FILES), "/usr/bin");
 

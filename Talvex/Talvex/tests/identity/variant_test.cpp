@@ -45,11 +45,12 @@ TEST(VariantToValue, ConvertsEachTypeAsTheTableSays)
 		{"date negative", VT_DATE, [](VARIANT& v) { v.date = -1.25; }, Value(Time(1899, 12, 29, 6, 0, 0))},
 		{"date out of range", VT_DATE, [](VARIANT& v) { v.date = 3e6; }, Value(Time())},
 		{"bstr", VT_BSTR, [](VARIANT& v) { v.bstrVal = SysAllocString(u"M\u00fcller"); },
-		 Value(String("M\xc3\xbcller"))},
+	     Value(String("M\xc3\xbcller"))},
 		{"bstr surrogate pair", VT_BSTR, [](VARIANT& v) { v.bstrVal = SysAllocString(u"x\U0001F600y"); },
-		 Value(String("x\xf0\x9f\x98\x80y"))},
+	     Value(String("x\xf0\x9f\x98\x80y"))},
 		{"bstr lone surrogate", VT_BSTR, [](VARIANT& v) { v.bstrVal = SysAllocString(loneSurrogate); },
-		 Value(String("a\xef\xbf\xbd" "b"))},
+	     Value(String("a\xef\xbf\xbd"
+	                  "b"))},
 		{"bstr empty", VT_BSTR, [](VARIANT& v) { v.bstrVal = SysAllocString(u""); }, Value(String())},
 		{"bstr null", VT_BSTR, [](VARIANT& v) { v.bstrVal = nullptr; }, Value(String())},
 		{"bool true", VT_BOOL, [](VARIANT& v) { v.boolVal = VARIANT_TRUE; }, Value(-1)},
@@ -90,10 +91,10 @@ TEST(WideToUtf8, ExplicitLengthConvertsExactlyThatMany)
 		String expected;
 	} rows[] = {
 		{text, 1, "a"},
-		{text, 3, String("a\0b", 3)},                  // the zero is converted, not a terminator
+		{text, 3, String("a\0b", 3)}, // the zero is converted, not a terminator
 		{text + 2, 3, "b\xf0\x9f\x98\x80"},
-		{text + 2, 2, "b\xef\xbf\xbd"},                // the pair cut in half
-		{text, -1, "a"},                               // up to the terminator
+		{text + 2, 2, "b\xef\xbf\xbd"}, // the pair cut in half
+		{text, -1, "a"},                // up to the terminator
 		{text, 0, ""},
 		{text, -2, ""},
 		{nullptr, -1, ""},

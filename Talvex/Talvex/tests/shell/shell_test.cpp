@@ -98,36 +98,40 @@ protected:
 		// creates "go", then writes each of its arguments followed by a NUL byte.
 		opener = root / "opener";
 		WriteFile(opener,
-			"#!/bin/sh\n"
-			"dir='" + root.string() + "'\n"
-			"i=0\n"
-			"while [ ! -e \"$dir/go\" ] && [ \"$i\" -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done\n"
-			"printf '%s\\0' \"$@\" > \"$dir/args.part\" && mv \"$dir/args.part\" \"$dir/args\"\n");
+		          "#!/bin/sh\n"
+		          "dir='" +
+		              root.string() + "'\n"
+		                              "i=0\n"
+		                              "while [ ! -e \"$dir/go\" ] && [ \"$i\" -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done\n"
+		                              "printf '%s\\0' \"$@\" > \"$dir/args.part\" && mv \"$dir/args.part\" \"$dir/args\"\n");
 		fs::permissions(opener, fs::perms::owner_all);
 
 		// ".tvxenv" opens with the opener behind an env prefix; ".tvxsh" with a shell command,
 		// which takes more than the document.
 		WriteFile(data / "mime" / "globs2",
-			"50:text/plain:*.txt\n"
-			"50:application/x-tvx-env:*.tvxenv\n"
-			"50:application/x-tvx-sh:*.tvxsh\n");
+		          "50:text/plain:*.txt\n"
+		          "50:application/x-tvx-env:*.tvxenv\n"
+		          "50:application/x-tvx-sh:*.tvxsh\n");
 		auto desktopEntry = [&](const std::string& name, const std::string& exec, const std::string& type) {
 			WriteFile(data / "applications" / (name + ".desktop"),
-				"[Desktop Entry]\n"
-				"Type=Application\n"
-				"Name=" + name + "\n"
-				"Exec=" + exec + "\n"
-				"MimeType=" + type + ";\n"
-				"NoDisplay=true\n");
+			          "[Desktop Entry]\n"
+			          "Type=Application\n"
+			          "Name=" +
+			              name + "\n"
+			                     "Exec=" +
+			              exec + "\n"
+			                     "MimeType=" +
+			              type + ";\n"
+			                     "NoDisplay=true\n");
 		};
 		desktopEntry("talvex-test-opener", opener.string() + " %f", "text/plain");
 		desktopEntry("talvex-test-env", "env TALVEX_TEST=1 " + opener.string() + " %f", "application/x-tvx-env");
 		desktopEntry("talvex-test-sh", "sh -c \"exit 0\" sh %f", "application/x-tvx-sh");
 		WriteFile(config / "mimeapps.list",
-			"[Default Applications]\n"
-			"text/plain=talvex-test-opener.desktop\n"
-			"application/x-tvx-env=talvex-test-env.desktop\n"
-			"application/x-tvx-sh=talvex-test-sh.desktop\n");
+		          "[Default Applications]\n"
+		          "text/plain=talvex-test-opener.desktop\n"
+		          "application/x-tvx-env=talvex-test-env.desktop\n"
+		          "application/x-tvx-sh=talvex-test-sh.desktop\n");
 
 		SetEnv("HOME", home.string());
 		SetEnv("XDG_DATA_HOME", data.string());

@@ -25,193 +25,193 @@ namespace {
 
 class CaseSensitiveSyncTest : public TempFolderTest {
 protected:
-    // Scans master and secondary, compares them, saves and loads the list, writes the
-    // numbered source files and applies the loaded list to a copy of the secondary.
-    // False when the apply fails (its message in `loaded.lastError`).
-    bool Sync()
-    {
-        FolderSnapshot m(false, 0), s(false, 0);
-        loaded.Clear();
-        masterScanned = m.Scan(Path("master"), "*", true, "");
-        masterErrors = m.errors;
-        EXPECT_TRUE(s.Scan(Path("secondary"), "*", true, ""));
-        diff.Compare(m, s, Path("master"), {}, {}, 0);
-        EXPECT_TRUE(diff.Save(Path("list.txt").c_str()));
-        if(diff.GetCount() > 0) {
-            EXPECT_TRUE(loaded.Load(Path("list.txt").c_str()));
-        }
-        EXPECT_EQ(loaded.GetCount(), diff.GetCount());
-        MakeFolder("source");
-        for(int i = 0; i < loaded.GetCount(); i++) {
-            const DiffEntry& e = loaded.GetEntry(i);
-            if(!e.isFolder && (e.action == 'n' || e.action == 'u'))
-                std::filesystem::copy_file(Path("master" + e.relFolder + "/" + e.name),
-                                           Path("source/" + std::to_string(i)));
-        }
-        EXPECT_EQ(RunCommand({"cp", "-a", Path("secondary"), Path("copy")}).exitCode, 0);
-        return loaded.ApplyToFolder(Path("copy"), Path("source"), 0);
-    }
-    // What diff -r reports between the master and the synchronised copy ("" when equal).
-    String Differences()
-    {
-        CommandResult diff = RunCommand({"diff", "-r", Path("master"), Path("copy")});
-        return diff.exitCode == 0 ? diff.out : "diff -r failed (" + std::to_string(diff.exitCode) + "): " + diff.out;
-    }
+	// Scans master and secondary, compares them, saves and loads the list, writes the
+	// numbered source files and applies the loaded list to a copy of the secondary.
+	// False when the apply fails (its message in `loaded.lastError`).
+	bool Sync()
+	{
+		FolderSnapshot m(false, 0), s(false, 0);
+		loaded.Clear();
+		masterScanned = m.Scan(Path("master"), "*", true, "");
+		masterErrors = m.errors;
+		EXPECT_TRUE(s.Scan(Path("secondary"), "*", true, ""));
+		diff.Compare(m, s, Path("master"), {}, {}, 0);
+		EXPECT_TRUE(diff.Save(Path("list.txt").c_str()));
+		if(diff.GetCount() > 0) {
+			EXPECT_TRUE(loaded.Load(Path("list.txt").c_str()));
+		}
+		EXPECT_EQ(loaded.GetCount(), diff.GetCount());
+		MakeFolder("source");
+		for(int i = 0; i < loaded.GetCount(); i++) {
+			const DiffEntry& e = loaded.GetEntry(i);
+			if(!e.isFolder && (e.action == 'n' || e.action == 'u'))
+				std::filesystem::copy_file(Path("master" + e.relFolder + "/" + e.name),
+				                           Path("source/" + std::to_string(i)));
+		}
+		EXPECT_EQ(RunCommand({"cp", "-a", Path("secondary"), Path("copy")}).exitCode, 0);
+		return loaded.ApplyToFolder(Path("copy"), Path("source"), 0);
+	}
+	// What diff -r reports between the master and the synchronised copy ("" when equal).
+	String Differences()
+	{
+		CommandResult diff = RunCommand({"diff", "-r", Path("master"), Path("copy")});
+		return diff.exitCode == 0 ? diff.out : "diff -r failed (" + std::to_string(diff.exitCode) + "): " + diff.out;
+	}
 
-    FolderDiff diff, loaded;
-    bool masterScanned = false;
-    std::vector<String> masterErrors;
+	FolderDiff diff, loaded;
+	bool masterScanned = false;
+	std::vector<String> masterErrors;
 };
 
 TEST_F(CaseSensitiveSyncTest, NamesThatDifferOnlyInLetterCaseAreTwoFiles)
 {
-    struct Row {
-        const char* what;
-        const char* upper;
-        const char* lower;
-    } rows[] = {
-        {"ASCII", "Case", "case"},
-        {"beyond ASCII", "\xC3\x84.txt", "\xC3\xA4.txt"}, // Ä.txt and ä.txt
-        {"folders", "Dir/x", "dir/x"},
-    };
-    for(const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        WriteFile(String("master/A.txt"), "new");
-        WriteFile(String("master/") + row.upper, "master upper", kBaseTime + 100);
-        WriteFile(String("master/") + row.lower, "lower");
-        WriteFile(String("secondary/") + row.upper, "older upper");
-        WriteFile(String("secondary/") + row.lower, "lower");
-        ASSERT_TRUE(Sync()) << loaded.lastError;
-        // Each entry is paired with its exact twin: nothing is deleted.
-        for(const DiffEntry& e : diff.entries)
-            EXPECT_NE(e.action, 'd') << e.relFolder << "|" << e.name;
-        EXPECT_EQ(Differences(), "");
-    }
+	struct Row {
+		const char* what;
+		const char* upper;
+		const char* lower;
+	} rows[] = {
+		{"ASCII", "Case", "case"},
+		{"beyond ASCII", "\xC3\x84.txt", "\xC3\xA4.txt"}, // Ä.txt and ä.txt
+		{"folders", "Dir/x", "dir/x"},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.what);
+		std::filesystem::remove_all(root);
+		std::filesystem::create_directories(root);
+		WriteFile(String("master/A.txt"), "new");
+		WriteFile(String("master/") + row.upper, "master upper", kBaseTime + 100);
+		WriteFile(String("master/") + row.lower, "lower");
+		WriteFile(String("secondary/") + row.upper, "older upper");
+		WriteFile(String("secondary/") + row.lower, "lower");
+		ASSERT_TRUE(Sync()) << loaded.lastError;
+		// Each entry is paired with its exact twin: nothing is deleted.
+		for(const DiffEntry& e : diff.entries)
+			EXPECT_NE(e.action, 'd') << e.relFolder << "|" << e.name;
+		EXPECT_EQ(Differences(), "");
+	}
 }
 
 TEST_F(CaseSensitiveSyncTest, CaseTwinsOnOneSideEachReachTheOther)
 {
-    // The master's "case" takes the secondary's "case"; "Case" has no exact twin and may
-    // not take that one as well, so it is new, and so is "CASE".
-    WriteFile("master/Case", "upper");
-    WriteFile("master/case", "lower");
-    WriteFile("master/CASE", "all upper");
-    WriteFile("secondary/case", "lower");
-    ASSERT_TRUE(Sync()) << loaded.lastError;
-    EXPECT_THAT(Listing(diff), UnorderedElementsAre("n |Case", "n |CASE"));
-    EXPECT_EQ(Differences(), "");
+	// The master's "case" takes the secondary's "case"; "Case" has no exact twin and may
+	// not take that one as well, so it is new, and so is "CASE".
+	WriteFile("master/Case", "upper");
+	WriteFile("master/case", "lower");
+	WriteFile("master/CASE", "all upper");
+	WriteFile("secondary/case", "lower");
+	ASSERT_TRUE(Sync()) << loaded.lastError;
+	EXPECT_THAT(Listing(diff), UnorderedElementsAre("n |Case", "n |CASE"));
+	EXPECT_EQ(Differences(), "");
 
-    // A match without regard to case still pairs files whose names were re-cased.
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    WriteFile("master/Docs/Read.ME", "same");
-    WriteFile("secondary/docs/read.me", "same");
-    ASSERT_TRUE(Sync());
-    EXPECT_THAT(diff.entries, IsEmpty());
+	// A match without regard to case still pairs files whose names were re-cased.
+	std::filesystem::remove_all(root);
+	std::filesystem::create_directories(root);
+	WriteFile("master/Docs/Read.ME", "same");
+	WriteFile("secondary/docs/read.me", "same");
+	ASSERT_TRUE(Sync());
+	EXPECT_THAT(diff.entries, IsEmpty());
 }
 
 TEST_F(CaseSensitiveSyncTest, NamesWithControlBytesKeepTheirEntryCounts)
 {
-    const char* names[] = {"line\nfeed.txt", "carriage\rreturn", "tab\there", "bell\x07", "del\x7f",
-                           "\nleading line feed", "trailing line feed\n", "plain.txt"};
-    for(const char* n : names) {
-        WriteFile(String("master/") + n, String("content of ") + n, kBaseTime + 100);
-        WriteFile(String("master/dir\nwith lf/") + n, "below");
-    }
-    WriteFile("secondary/plain.txt", "old");
-    WriteFile("secondary/stale\nname", "remove me");
-    FolderSnapshot m(false, 0);
-    ASSERT_TRUE(m.Scan(Path("master"), "*", true, ""));
-    ASSERT_TRUE(m.Save(Path("snap.txt").c_str()));
-    FolderSnapshot back(false, 0);
-    ASSERT_TRUE(back.Load(Path("snap.txt").c_str()));
-    EXPECT_EQ(back.GetCount(), m.GetCount());
-    EXPECT_EQ(Listing(back), Listing(m));
+	const char* names[] = {"line\nfeed.txt", "carriage\rreturn", "tab\there", "bell\x07", "del\x7f",
+	                       "\nleading line feed", "trailing line feed\n", "plain.txt"};
+	for(const char* n : names) {
+		WriteFile(String("master/") + n, String("content of ") + n, kBaseTime + 100);
+		WriteFile(String("master/dir\nwith lf/") + n, "below");
+	}
+	WriteFile("secondary/plain.txt", "old");
+	WriteFile("secondary/stale\nname", "remove me");
+	FolderSnapshot m(false, 0);
+	ASSERT_TRUE(m.Scan(Path("master"), "*", true, ""));
+	ASSERT_TRUE(m.Save(Path("snap.txt").c_str()));
+	FolderSnapshot back(false, 0);
+	ASSERT_TRUE(back.Load(Path("snap.txt").c_str()));
+	EXPECT_EQ(back.GetCount(), m.GetCount());
+	EXPECT_EQ(Listing(back), Listing(m));
 
-    ASSERT_TRUE(Sync()) << loaded.lastError;
-    EXPECT_EQ(Listing(loaded), Listing(diff));
-    EXPECT_EQ(Differences(), "");
+	ASSERT_TRUE(Sync()) << loaded.lastError;
+	EXPECT_EQ(Listing(loaded), Listing(diff));
+	EXPECT_EQ(Differences(), "");
 }
 
 TEST_F(CaseSensitiveSyncTest, AFolderTheMasterScanCannotReadLosesNothingInTheSecondary)
 {
-    for(const char* n : {"a", "b", "c"}) {
-        WriteFile(String("master/locked/") + n, n);
-        WriteFile(String("secondary/locked/") + n, n);
-    }
-    WriteFile("master/readable.txt", "r");
-    WriteFile("secondary/stale.txt", "goes");
-    ASSERT_EQ(chmod(Path("master/locked").c_str(), 0), 0);
-    WithoutPermissionOverride([&] {
-        FolderSnapshot m(false, 0);
-        EXPECT_FALSE(m.Scan(Path("master"), "*", true, ""));
-        ASSERT_EQ(m.errors.size(), 1u);
-        EXPECT_THAT(m.errors[0], ::testing::StartsWith(Path("master/locked") + ": "));
-        EXPECT_THAT(m.errors[0], HasSubstr("Permission denied"));
-        // The folder is listed; what is in it is unknown.
-        EXPECT_THAT(Listing(m), ElementsAre("|readable.txt|f", "|locked|d"));
-        // The snapshot keeps that knowledge through its text form.
-        ASSERT_TRUE(m.Save(Path("m.txt").c_str()));
-        FolderSnapshot back(false, 0), s(false, 0);
-        ASSERT_TRUE(back.Load(Path("m.txt").c_str()));
-        ASSERT_TRUE(s.Scan(Path("secondary"), "*", true, ""));
-        FolderDiff d;
-        d.Compare(back, s, Path("master"), {}, {}, 0);
-        EXPECT_THAT(Listing(d), ElementsAre("n |readable.txt", "d |stale.txt"));
-        ASSERT_TRUE(Sync()) << loaded.lastError;
-    });
-    EXPECT_FALSE(masterScanned);
-    EXPECT_THAT(Listing(diff), ElementsAre("n |readable.txt", "d |stale.txt"));
-    EXPECT_EQ(RunCommand({"ls", Path("copy"), Path("copy/locked")}).out,
-              Path("copy") + ":\nlocked\nreadable.txt\n\n" + Path("copy/locked") + ":\na\nb\nc\n");
+	for(const char* n : {"a", "b", "c"}) {
+		WriteFile(String("master/locked/") + n, n);
+		WriteFile(String("secondary/locked/") + n, n);
+	}
+	WriteFile("master/readable.txt", "r");
+	WriteFile("secondary/stale.txt", "goes");
+	ASSERT_EQ(chmod(Path("master/locked").c_str(), 0), 0);
+	WithoutPermissionOverride([&] {
+		FolderSnapshot m(false, 0);
+		EXPECT_FALSE(m.Scan(Path("master"), "*", true, ""));
+		ASSERT_EQ(m.errors.size(), 1u);
+		EXPECT_THAT(m.errors[0], ::testing::StartsWith(Path("master/locked") + ": "));
+		EXPECT_THAT(m.errors[0], HasSubstr("Permission denied"));
+		// The folder is listed; what is in it is unknown.
+		EXPECT_THAT(Listing(m), ElementsAre("|readable.txt|f", "|locked|d"));
+		// The snapshot keeps that knowledge through its text form.
+		ASSERT_TRUE(m.Save(Path("m.txt").c_str()));
+		FolderSnapshot back(false, 0), s(false, 0);
+		ASSERT_TRUE(back.Load(Path("m.txt").c_str()));
+		ASSERT_TRUE(s.Scan(Path("secondary"), "*", true, ""));
+		FolderDiff d;
+		d.Compare(back, s, Path("master"), {}, {}, 0);
+		EXPECT_THAT(Listing(d), ElementsAre("n |readable.txt", "d |stale.txt"));
+		ASSERT_TRUE(Sync()) << loaded.lastError;
+	});
+	EXPECT_FALSE(masterScanned);
+	EXPECT_THAT(Listing(diff), ElementsAre("n |readable.txt", "d |stale.txt"));
+	EXPECT_EQ(RunCommand({"ls", Path("copy"), Path("copy/locked")}).out,
+	          Path("copy") + ":\nlocked\nreadable.txt\n\n" + Path("copy/locked") + ":\na\nb\nc\n");
 }
 
 // b.txt of the master cannot be described (EIO on its look) while the scan runs.
 int FailTheLookAtB(int dirfd, const char* path, struct stat* st, int flags)
 {
-    if(std::strcmp(path, "b.txt") == 0) {
-        errno = EIO;
-        return -1;
-    }
-    return fw::RealSysCalls().fstatat(dirfd, path, st, flags);
+	if(std::strcmp(path, "b.txt") == 0) {
+		errno = EIO;
+		return -1;
+	}
+	return fw::RealSysCalls().fstatat(dirfd, path, st, flags);
 }
 
 TEST_F(CaseSensitiveSyncTest, AMasterFileThatCannotBeDescribedIsAProblemNotADeletion)
 {
-    WriteFile("master/a.txt", "a");
-    WriteFile("master/sub/b.txt", "b");
-    WriteFile("secondary/a.txt", "a");
-    WriteFile("secondary/sub/b.txt", "b");
-    WriteFile("secondary/sub/stale.txt", "goes");
-    auto saved = fw::Sys().fstatat;
-    fw::Sys().fstatat = FailTheLookAtB;
-    FolderSnapshot m(false, 0);
-    bool scanned = m.Scan(Path("master"), "*", true, "");
-    fw::Sys().fstatat = saved;
-    EXPECT_FALSE(scanned);
-    EXPECT_THAT(m.errors, ElementsAre(::testing::StartsWith(Path("master/sub/b.txt") + ": Impossible to read file")));
-    EXPECT_EQ(m.GetCount(), int(m.entries.size()));
-    FolderSnapshot s(false, 0);
-    ASSERT_TRUE(s.Scan(Path("secondary"), "*", true, ""));
-    FolderDiff d;
-    d.Compare(m, s, Path("master"), {}, {}, 0);
-    EXPECT_THAT(Listing(d), ElementsAre("p /sub|b.txt", "d /sub|stale.txt"));
-    MakeFolder("source");
-    ASSERT_TRUE(d.ApplyToFolder(Path("secondary"), Path("source"), 0)) << d.lastError;
-    EXPECT_EQ(ReadFile("secondary/sub/b.txt"), "b");
+	WriteFile("master/a.txt", "a");
+	WriteFile("master/sub/b.txt", "b");
+	WriteFile("secondary/a.txt", "a");
+	WriteFile("secondary/sub/b.txt", "b");
+	WriteFile("secondary/sub/stale.txt", "goes");
+	auto saved = fw::Sys().fstatat;
+	fw::Sys().fstatat = FailTheLookAtB;
+	FolderSnapshot m(false, 0);
+	bool scanned = m.Scan(Path("master"), "*", true, "");
+	fw::Sys().fstatat = saved;
+	EXPECT_FALSE(scanned);
+	EXPECT_THAT(m.errors, ElementsAre(::testing::StartsWith(Path("master/sub/b.txt") + ": Impossible to read file")));
+	EXPECT_EQ(m.GetCount(), int(m.entries.size()));
+	FolderSnapshot s(false, 0);
+	ASSERT_TRUE(s.Scan(Path("secondary"), "*", true, ""));
+	FolderDiff d;
+	d.Compare(m, s, Path("master"), {}, {}, 0);
+	EXPECT_THAT(Listing(d), ElementsAre("p /sub|b.txt", "d /sub|stale.txt"));
+	MakeFolder("source");
+	ASSERT_TRUE(d.ApplyToFolder(Path("secondary"), Path("source"), 0)) << d.lastError;
+	EXPECT_EQ(ReadFile("secondary/sub/b.txt"), "b");
 }
 
 TEST_F(CaseSensitiveSyncTest, AFileAndAFolderOfTheSameNameMakeRoomForEachOther)
 {
-    // The master has a folder where the secondary has a file, and the reverse.
-    WriteFile("master/was-file/inner.txt", "in the new folder");
-    WriteFile("master/was-folder", "now a file");
-    WriteFile("secondary/was-file", "old file");
-    WriteFile("secondary/was-folder/deep/old.txt", "old");
-    ASSERT_TRUE(Sync()) << loaded.lastError;
-    EXPECT_EQ(Differences(), "");
+	// The master has a folder where the secondary has a file, and the reverse.
+	WriteFile("master/was-file/inner.txt", "in the new folder");
+	WriteFile("master/was-folder", "now a file");
+	WriteFile("secondary/was-file", "old file");
+	WriteFile("secondary/was-folder/deep/old.txt", "old");
+	ASSERT_TRUE(Sync()) << loaded.lastError;
+	EXPECT_EQ(Differences(), "");
 }
 
 } // namespace

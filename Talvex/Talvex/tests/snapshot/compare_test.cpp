@@ -12,179 +12,179 @@ const Time kNoon(2009, 3, 7, 12, 0, 0);
 
 SnapshotEntry File(const char* folder, const char* name, int64 length, Time time, int64 id = 0)
 {
-    return SnapshotEntry(false, name, folder, length, time, id);
+	return SnapshotEntry(false, name, folder, length, time, id);
 }
 SnapshotEntry Folder(const char* folder, const char* name, Time time = kNoon)
 {
-    return SnapshotEntry(true, name, folder, 0, time, 0);
+	return SnapshotEntry(true, name, folder, 0, time, 0);
 }
 
 FolderSnapshot Snapshot(std::vector<SnapshotEntry> entries, bool useId = false)
 {
-    FolderSnapshot s(useId, 0);
-    for(const SnapshotEntry& e : entries)
-        (e.isFolder ? s.folderCount : s.fileCount)++;
-    s.entries = std::move(entries);
-    return s;
+	FolderSnapshot s(useId, 0);
+	for(const SnapshotEntry& e : entries)
+		(e.isFolder ? s.folderCount : s.fileCount)++;
+	s.entries = std::move(entries);
+	return s;
 }
 
 bool Compare(FolderDiff& d, const FolderSnapshot& m, const FolderSnapshot& s, int tolerance = 2,
              std::vector<String> folders = {}, std::vector<String> files = {})
 {
-    return d.Compare(m, s, "/base", folders, files, tolerance);
+	return d.Compare(m, s, "/base", folders, files, tolerance);
 }
 
 TEST(FolderCompare, SameFilesWithinTheToleranceGiveNoDifference)
 {
-    FolderDiff d;
-    EXPECT_TRUE(Compare(d, Snapshot({Folder("", "sub"), File("/sub", "a", 5, kNoon)}),
-                        Snapshot({Folder("", "sub", kNoon + 99), File("/sub", "a", 5, kNoon + 2)})));
-    EXPECT_THAT(d.entries, IsEmpty());
+	FolderDiff d;
+	EXPECT_TRUE(Compare(d, Snapshot({Folder("", "sub"), File("/sub", "a", 5, kNoon)}),
+	                    Snapshot({Folder("", "sub", kNoon + 99), File("/sub", "a", 5, kNoon + 2)})));
+	EXPECT_THAT(d.entries, IsEmpty());
 }
 
 TEST(FolderCompare, LengthTimeAndToleranceDecideUpdateOrProblem)
 {
-    struct Row {
-        const char* what;
-        int64 secondaryLength;
-        int secondsLater; // of the master copy
-        int tolerance;
-        char action; // 0: the same
-    } rows[] = {
-        {"exactly the tolerance", 5, 3, 3, 0},
-        {"one second more, master newer", 5, 4, 3, 'u'},
-        {"one second more, master older", 5, -4, 3, 'p'},
-        {"same time, other length", 6, 0, 3, 'p'},
-        {"newer and other length", 6, 1, 3, 'u'},
-        {"negative tolerance", 5, 0, -1, 'p'},
-    };
-    for(const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        FolderSnapshot m = Snapshot({File("", "f", 5, kNoon + row.secondsLater, 11)});
-        FolderSnapshot s = Snapshot({File("", "f", row.secondaryLength, kNoon, 22)});
-        FolderDiff d;
-        EXPECT_EQ(Compare(d, m, s, row.tolerance), row.action == 0);
-        if(row.action == 0) {
-            EXPECT_THAT(d.entries, IsEmpty());
-            continue;
-        }
-        ASSERT_EQ(d.GetCount(), 1);
-        const DiffEntry& e = d.GetEntry(0);
-        EXPECT_EQ(e.action, row.action);
-        EXPECT_EQ(e.name, "f");
-        EXPECT_EQ(e.idMaster, 11u);
-        EXPECT_EQ(e.idSecondary, 22u);
-        EXPECT_EQ(e.timeMaster, kNoon + row.secondsLater);
-        EXPECT_EQ(e.timeSecondary, kNoon);
-        EXPECT_EQ(e.lengthMaster, 5u);
-        EXPECT_EQ(e.lengthSecondary, uint64(row.secondaryLength));
-    }
+	struct Row {
+		const char* what;
+		int64 secondaryLength;
+		int secondsLater; // of the master copy
+		int tolerance;
+		char action; // 0: the same
+	} rows[] = {
+		{"exactly the tolerance", 5, 3, 3, 0},
+		{"one second more, master newer", 5, 4, 3, 'u'},
+		{"one second more, master older", 5, -4, 3, 'p'},
+		{"same time, other length", 6, 0, 3, 'p'},
+		{"newer and other length", 6, 1, 3, 'u'},
+		{"negative tolerance", 5, 0, -1, 'p'},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.what);
+		FolderSnapshot m = Snapshot({File("", "f", 5, kNoon + row.secondsLater, 11)});
+		FolderSnapshot s = Snapshot({File("", "f", row.secondaryLength, kNoon, 22)});
+		FolderDiff d;
+		EXPECT_EQ(Compare(d, m, s, row.tolerance), row.action == 0);
+		if(row.action == 0) {
+			EXPECT_THAT(d.entries, IsEmpty());
+			continue;
+		}
+		ASSERT_EQ(d.GetCount(), 1);
+		const DiffEntry& e = d.GetEntry(0);
+		EXPECT_EQ(e.action, row.action);
+		EXPECT_EQ(e.name, "f");
+		EXPECT_EQ(e.idMaster, 11u);
+		EXPECT_EQ(e.idSecondary, 22u);
+		EXPECT_EQ(e.timeMaster, kNoon + row.secondsLater);
+		EXPECT_EQ(e.timeSecondary, kNoon);
+		EXPECT_EQ(e.lengthMaster, 5u);
+		EXPECT_EQ(e.lengthSecondary, uint64(row.secondaryLength));
+	}
 }
 
 TEST(FolderCompare, ChecksumsDecideOnlyWhenBothSidesHaveThem)
 {
-    FolderSnapshot m = Snapshot({File("", "f", 5, kNoon + 100, 42)}, true);
-    FolderSnapshot same = Snapshot({File("", "f", 9, kNoon, 42)}, true);
-    FolderSnapshot other = Snapshot({File("", "f", 5, kNoon + 100, 43)}, true);
-    FolderSnapshot noIds = Snapshot({File("", "f", 9, kNoon, 42)}, false);
-    FolderDiff d;
-    EXPECT_TRUE(Compare(d, m, same));
-    EXPECT_FALSE(Compare(d, m, other));
-    EXPECT_THAT(Listing(d), ElementsAre("p |f"));
-    EXPECT_FALSE(Compare(d, m, noIds));
-    EXPECT_THAT(Listing(d), ElementsAre("u |f"));
+	FolderSnapshot m = Snapshot({File("", "f", 5, kNoon + 100, 42)}, true);
+	FolderSnapshot same = Snapshot({File("", "f", 9, kNoon, 42)}, true);
+	FolderSnapshot other = Snapshot({File("", "f", 5, kNoon + 100, 43)}, true);
+	FolderSnapshot noIds = Snapshot({File("", "f", 9, kNoon, 42)}, false);
+	FolderDiff d;
+	EXPECT_TRUE(Compare(d, m, same));
+	EXPECT_FALSE(Compare(d, m, other));
+	EXPECT_THAT(Listing(d), ElementsAre("p |f"));
+	EXPECT_FALSE(Compare(d, m, noIds));
+	EXPECT_THAT(Listing(d), ElementsAre("u |f"));
 }
 
 TEST(FolderCompare, NewAndDeletedEntriesInMasterThenSecondaryOrder)
 {
-    FolderSnapshot m = Snapshot({File("", "keep", 1, kNoon), Folder("", "new"), File("/new", "x", 3, kNoon, -1),
-                                 File("", "changed", 2, kNoon + 10)});
-    FolderSnapshot s = Snapshot({File("", "changed", 1, kNoon), Folder("", "old"), File("/old", "y", 4, kNoon),
-                                 File("", "KEEP", 1, kNoon), Folder("", "x")});
-    FolderDiff d;
-    EXPECT_FALSE(Compare(d, m, s));
-    // A file and a folder of the same name do not match; letter case does not matter.
-    EXPECT_THAT(Listing(d), ElementsAre("n |new/", "n /new|x", "u |changed", "d |old/", "d /old|y", "d |x/"));
+	FolderSnapshot m = Snapshot({File("", "keep", 1, kNoon), Folder("", "new"), File("/new", "x", 3, kNoon, -1),
+	                             File("", "changed", 2, kNoon + 10)});
+	FolderSnapshot s = Snapshot({File("", "changed", 1, kNoon), Folder("", "old"), File("/old", "y", 4, kNoon),
+	                             File("", "KEEP", 1, kNoon), Folder("", "x")});
+	FolderDiff d;
+	EXPECT_FALSE(Compare(d, m, s));
+	// A file and a folder of the same name do not match; letter case does not matter.
+	EXPECT_THAT(Listing(d), ElementsAre("n |new/", "n /new|x", "u |changed", "d |old/", "d /old|y", "d |x/"));
 
-    const DiffEntry& n = d.GetEntry(1);
-    EXPECT_EQ(n.idMaster, 18446744073709551615u); // -1 carried over bit for bit
-    EXPECT_EQ(n.lengthMaster, 3u);
-    EXPECT_EQ(n.timeMaster, kNoon);
-    EXPECT_EQ(n.idSecondary, 0u);
-    EXPECT_EQ(n.lengthSecondary, 0u);
-    EXPECT_EQ(n.timeSecondary, Time());
-    const DiffEntry& del = d.GetEntry(4);
-    EXPECT_EQ(del.relFolder, "/old");
-    EXPECT_EQ(del.lengthSecondary, 4u);
-    EXPECT_EQ(del.timeSecondary, kNoon);
-    EXPECT_EQ(del.lengthMaster, 0u);
-    EXPECT_EQ(del.timeMaster, Time());
+	const DiffEntry& n = d.GetEntry(1);
+	EXPECT_EQ(n.idMaster, 18446744073709551615u); // -1 carried over bit for bit
+	EXPECT_EQ(n.lengthMaster, 3u);
+	EXPECT_EQ(n.timeMaster, kNoon);
+	EXPECT_EQ(n.idSecondary, 0u);
+	EXPECT_EQ(n.lengthSecondary, 0u);
+	EXPECT_EQ(n.timeSecondary, Time());
+	const DiffEntry& del = d.GetEntry(4);
+	EXPECT_EQ(del.relFolder, "/old");
+	EXPECT_EQ(del.lengthSecondary, 4u);
+	EXPECT_EQ(del.timeSecondary, kNoon);
+	EXPECT_EQ(del.lengthMaster, 0u);
+	EXPECT_EQ(del.timeMaster, Time());
 }
 
 TEST(FolderCompare, AnEmptySideLeavesTheListAsItWas)
 {
-    FolderSnapshot empty = Snapshot({}), full = Snapshot({File("", "f", 1, kNoon)});
-    FolderDiff d;
-    d.entries.resize(1);
-    d.entries[0].name = "previous";
-    EXPECT_FALSE(Compare(d, empty, full));
-    EXPECT_FALSE(Compare(d, full, empty));
-    EXPECT_TRUE(Compare(d, empty, empty));
-    EXPECT_THAT(Listing(d), ElementsAre(String(1, '\0') + " |previous"));
+	FolderSnapshot empty = Snapshot({}), full = Snapshot({File("", "f", 1, kNoon)});
+	FolderDiff d;
+	d.entries.resize(1);
+	d.entries[0].name = "previous";
+	EXPECT_FALSE(Compare(d, empty, full));
+	EXPECT_FALSE(Compare(d, full, empty));
+	EXPECT_TRUE(Compare(d, empty, empty));
+	EXPECT_THAT(Listing(d), ElementsAre(String(1, '\0') + " |previous"));
 }
 
 TEST(FolderCompare, ExcludedFoldersArePathPrefixesAndExcludedFilesMatchNames)
 {
-    FolderSnapshot m = Snapshot({File("", "a.tmp", 1, kNoon), Folder("", "tmp"), File("/tmp", "t", 1, kNoon),
-                                 Folder("", "tmp2"), Folder("", "src"), File("/src", "s", 1, kNoon)});
-    FolderSnapshot s = Snapshot({File("", "only.tmp", 1, kNoon), File("", "z", 1, kNoon), Folder("", "TMP3")});
-    FolderDiff d;
-    EXPECT_FALSE(Compare(d, m, s, 2, {"/base/tmp"}, {"*.tmp"}));
-    // tmp, everything below it and its sibling tmp2 (and TMP3) are out; so is *.tmp on both sides.
-    EXPECT_THAT(Listing(d), ElementsAre("n |src/", "n /src|s", "d |z"));
+	FolderSnapshot m = Snapshot({File("", "a.tmp", 1, kNoon), Folder("", "tmp"), File("/tmp", "t", 1, kNoon),
+	                             Folder("", "tmp2"), Folder("", "src"), File("/src", "s", 1, kNoon)});
+	FolderSnapshot s = Snapshot({File("", "only.tmp", 1, kNoon), File("", "z", 1, kNoon), Folder("", "TMP3")});
+	FolderDiff d;
+	EXPECT_FALSE(Compare(d, m, s, 2, {"/base/tmp"}, {"*.tmp"}));
+	// tmp, everything below it and its sibling tmp2 (and TMP3) are out; so is *.tmp on both sides.
+	EXPECT_THAT(Listing(d), ElementsAre("n |src/", "n /src|s", "d |z"));
 
-    // An excluded master entry marks nothing as found: its secondary twin is a 'd' unless excluded too.
-    FolderSnapshot m2 = Snapshot({File("", "x.bak", 1, kNoon)}), s2 = Snapshot({File("", "x.bak", 1, kNoon)});
-    EXPECT_TRUE(Compare(d, m2, s2, 2, {}, {"*.BAK"}));
-    EXPECT_THAT(d.entries, IsEmpty());
+	// An excluded master entry marks nothing as found: its secondary twin is a 'd' unless excluded too.
+	FolderSnapshot m2 = Snapshot({File("", "x.bak", 1, kNoon)}), s2 = Snapshot({File("", "x.bak", 1, kNoon)});
+	EXPECT_TRUE(Compare(d, m2, s2, 2, {}, {"*.BAK"}));
+	EXPECT_THAT(d.entries, IsEmpty());
 }
 
 TEST(FolderCompare, OfSeveralCandidatesTheNearestToTheMasterIndexIsPaired)
 {
-    // Appended snapshots can hold an entry twice; the one that FindNear's outward search
-    // meets first is paired, the other is deleted.
-    struct Row {
-        std::vector<SnapshotEntry> master, secondary;
-        std::vector<String> listing;
-    } rows[] = {
-        {{File("", "a", 1, kNoon), File("", "b", 1, kNoon)},
-         {File("", "a", 1, kNoon), File("", "a", 2, kNoon), File("", "b", 1, kNoon)},
-         {"d |a"}},
-        {{File("", "x", 1, kNoon), File("", "a", 1, kNoon)},
-         {File("", "a", 2, kNoon), File("", "a", 1, kNoon)},
-         {"n |x", "p |a", "d |a"}},
-        {{File("", "x", 1, kNoon), File("", "y", 1, kNoon), File("", "z", 1, kNoon), File("", "a", 1, kNoon)},
-         {File("", "a", 2, kNoon), File("", "q", 1, kNoon), File("", "a", 1, kNoon)},
-         {"n |x", "n |y", "n |z", "d |a", "d |q"}},
-    };
-    for(const Row& row : rows) {
-        FolderDiff d;
-        Compare(d, Snapshot(row.master), Snapshot(row.secondary));
-        EXPECT_EQ(Listing(d), row.listing);
-    }
+	// Appended snapshots can hold an entry twice; the one that FindNear's outward search
+	// meets first is paired, the other is deleted.
+	struct Row {
+		std::vector<SnapshotEntry> master, secondary;
+		std::vector<String> listing;
+	} rows[] = {
+		{{File("", "a", 1, kNoon), File("", "b", 1, kNoon)},
+	     {File("", "a", 1, kNoon), File("", "a", 2, kNoon), File("", "b", 1, kNoon)},
+	     {"d |a"}},
+		{{File("", "x", 1, kNoon), File("", "a", 1, kNoon)},
+	     {File("", "a", 2, kNoon), File("", "a", 1, kNoon)},
+	     {"n |x", "p |a", "d |a"}},
+		{{File("", "x", 1, kNoon), File("", "y", 1, kNoon), File("", "z", 1, kNoon), File("", "a", 1, kNoon)},
+	     {File("", "a", 2, kNoon), File("", "q", 1, kNoon), File("", "a", 1, kNoon)},
+	     {"n |x", "n |y", "n |z", "d |a", "d |q"}},
+	};
+	for(const Row& row : rows) {
+		FolderDiff d;
+		Compare(d, Snapshot(row.master), Snapshot(row.secondary));
+		EXPECT_EQ(Listing(d), row.listing);
+	}
 }
 
 TEST(FolderCompare, ScansOfShiftedTreesStillPairUp)
 {
-    // FindNear starts at the master's index; the match may lie anywhere.
-    std::vector<SnapshotEntry> me, se;
-    for(int i = 0; i < 50; i++) {
-        String name = "f" + std::to_string(i);
-        me.push_back(File("", name.c_str(), i, kNoon));
-        se.insert(se.begin(), File("", name.c_str(), i, kNoon));
-    }
-    FolderDiff d;
-    EXPECT_TRUE(Compare(d, Snapshot(me), Snapshot(se)));
+	// FindNear starts at the master's index; the match may lie anywhere.
+	std::vector<SnapshotEntry> me, se;
+	for(int i = 0; i < 50; i++) {
+		String name = "f" + std::to_string(i);
+		me.push_back(File("", name.c_str(), i, kNoon));
+		se.insert(se.begin(), File("", name.c_str(), i, kNoon));
+	}
+	FolderDiff d;
+	EXPECT_TRUE(Compare(d, Snapshot(me), Snapshot(se)));
 }
 
 } // namespace

@@ -15,72 +15,72 @@ namespace talvex::testing {
 
 void TempFolderTest::SetUp()
 {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    folder = std::make_unique<fw::testing::TempFolder>();
-    root = folder->Path();
+	setenv("TZ", "UTC", 1);
+	tzset();
+	folder = std::make_unique<fw::testing::TempFolder>();
+	root = folder->Path();
 }
 
 void TempFolderTest::TearDown()
 {
-    folder.reset(); // protected files are opened up and removed with the folder
+	folder.reset(); // protected files are opened up and removed with the folder
 }
 
 String TempFolderTest::Path(const String& rel) const { return rel.empty() ? root : root + "/" + rel; }
 
 void TempFolderTest::SetTime(const String& rel, long mtime)
 {
-    utimbuf t{mtime, mtime};
-    ASSERT_EQ(utime(Path(rel).c_str(), &t), 0) << rel;
+	utimbuf t{mtime, mtime};
+	ASSERT_EQ(utime(Path(rel).c_str(), &t), 0) << rel;
 }
 
 void TempFolderTest::WriteFile(const String& rel, const String& data, long mtime)
 {
-    std::filesystem::create_directories(std::filesystem::path(Path(rel)).parent_path());
-    std::ofstream(Path(rel), std::ios::binary) << data;
-    SetTime(rel, mtime);
+	std::filesystem::create_directories(std::filesystem::path(Path(rel)).parent_path());
+	std::ofstream(Path(rel), std::ios::binary) << data;
+	SetTime(rel, mtime);
 }
 
 void TempFolderTest::MakeFolder(const String& rel, long mtime)
 {
-    std::filesystem::create_directories(Path(rel));
-    SetTime(rel, mtime);
+	std::filesystem::create_directories(Path(rel));
+	SetTime(rel, mtime);
 }
 
 String TempFolderTest::ReadFile(const String& rel) const
 {
-    std::ifstream in(Path(rel), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+	std::ifstream in(Path(rel), std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
 }
 
 void WithoutPermissionOverride(const std::function<void()>& run)
 {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0}; // 0: this thread
-    __user_cap_data_struct saved[2] = {}, reduced[2];
-    ASSERT_EQ(syscall(SYS_capget, &header, saved), 0);
-    std::copy(saved, saved + 2, reduced);
-    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    ASSERT_EQ(syscall(SYS_capset, &header, reduced), 0);
-    run();
-    ASSERT_EQ(syscall(SYS_capset, &header, saved), 0);
+	__user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0}; // 0: this thread
+	__user_cap_data_struct saved[2] = {}, reduced[2];
+	ASSERT_EQ(syscall(SYS_capget, &header, saved), 0);
+	std::copy(saved, saved + 2, reduced);
+	reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+	ASSERT_EQ(syscall(SYS_capset, &header, reduced), 0);
+	run();
+	ASSERT_EQ(syscall(SYS_capset, &header, saved), 0);
 }
 
 std::vector<String> Listing(const FolderSnapshot& s)
 {
-    std::vector<String> r;
-    for(const SnapshotEntry& e : s.entries)
-        r.push_back(e.relFolder + "|" + e.name + "|" + (e.isFolder ? "d" : "f"));
-    return r;
+	std::vector<String> r;
+	for(const SnapshotEntry& e : s.entries)
+		r.push_back(e.relFolder + "|" + e.name + "|" + (e.isFolder ? "d" : "f"));
+	return r;
 }
 
 std::vector<String> Listing(const FolderDiff& d)
 {
-    std::vector<String> r;
-    for(const DiffEntry& e : d.entries)
-        r.push_back(String(1, e.action) + " " + e.relFolder + "|" + e.name + (e.isFolder ? "/" : ""));
-    return r;
+	std::vector<String> r;
+	for(const DiffEntry& e : d.entries)
+		r.push_back(String(1, e.action) + " " + e.relFolder + "|" + e.name + (e.isFolder ? "/" : ""));
+	return r;
 }
 
 } // namespace talvex::testing

@@ -17,21 +17,21 @@ constexpr long kBaseTime = 1236434709;
 
 class TempFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+	void SetUp() override;
+	void TearDown() override;
 
-    // Absolute path of a name below the temporary folder ("" gives the folder itself).
-    String Path(const String& rel = "") const;
-    // Writes a file (its folders created as needed) and sets its write time.
-    void WriteFile(const String& rel, const String& data, long mtime = kBaseTime);
-    void MakeFolder(const String& rel, long mtime = kBaseTime);
-    void SetTime(const String& rel, long mtime);
-    String ReadFile(const String& rel) const;
+	// Absolute path of a name below the temporary folder ("" gives the folder itself).
+	String Path(const String& rel = "") const;
+	// Writes a file (its folders created as needed) and sets its write time.
+	void WriteFile(const String& rel, const String& data, long mtime = kBaseTime);
+	void MakeFolder(const String& rel, long mtime = kBaseTime);
+	void SetTime(const String& rel, long mtime);
+	String ReadFile(const String& rel) const;
 
-    String root;
+	String root;
 
 private:
-    std::unique_ptr<fw::testing::TempFolder> folder;
+	std::unique_ptr<fw::testing::TempFolder> folder;
 };
 
 // Runs `run` with root's overrides of file permissions (CAP_DAC_OVERRIDE and

@@ -9,14 +9,28 @@ using namespace talvex;
 
 TEST(NamedColors, Lookup)
 {
-	struct Row { const char* name; int r, g, b; };
+	struct Row {
+		const char* name;
+		int r, g, b;
+	};
 	const Row rows[] = {
-		{"aliceblue", 240, 248, 255}, {"yellowgreen", 154, 205, 50}, {"black", 0, 0, 0},
-		{"gray", 128, 128, 128}, {"grey", 128, 128, 128}, {"aqua", 0, 255, 255},
-		{"cyan", 0, 255, 255}, {"green", 0, 128, 0}, {"darkgray", 169, 169, 169},
-		{"lightslategrey", 119, 136, 153}, {"rebeccapurple", -1, -1, -1}, // not in this list
-		{"white", 255, 255, 255}, {"Red", -1, -1, -1}, {" red", -1, -1, -1},
-		{"red ", -1, -1, -1}, {"#ff0000", -1, -1, -1}, {"", -1, -1, -1},
+		{"aliceblue", 240, 248, 255},
+		{"yellowgreen", 154, 205, 50},
+		{"black", 0, 0, 0},
+		{"gray", 128, 128, 128},
+		{"grey", 128, 128, 128},
+		{"aqua", 0, 255, 255},
+		{"cyan", 0, 255, 255},
+		{"green", 0, 128, 0},
+		{"darkgray", 169, 169, 169},
+		{"lightslategrey", 119, 136, 153},
+		{"rebeccapurple", -1, -1, -1}, // not in this list
+		{"white", 255, 255, 255},
+		{"Red", -1, -1, -1},
+		{" red", -1, -1, -1},
+		{"red ", -1, -1, -1},
+		{"#ff0000", -1, -1, -1},
+		{"", -1, -1, -1},
 		{"transparent", -1, -1, -1},
 	};
 	for(const Row& r : rows) {

@@ -18,16 +18,18 @@ TEST(TextReplace, FormatLong)
 
 TEST(TextReplace, ReplaceAll)
 {
-	struct Row { String text, sought, replacement, expected; };
+	struct Row {
+		String text, sought, replacement, expected;
+	};
 	const Row rows[] = {
 		{"a+b+c", "+", " + ", "a + b + c"},
 		{"abc", "x", "y", "abc"},
-		{"abc+", "+", "-", "abc-"},          // at the end: nothing after the replacement
+		{"abc+", "+", "-", "abc-"}, // at the end: nothing after the replacement
 		{"", "a", "b", ""},
 		{"abab", "ab", "", ""},
-		{"aaa", "aa", "b", "ba"},            // no overlap
-		{"aXa", "a", "aa", "aaXaa"},         // inserted text is not searched again
-		{"abc", "", "x", "abc"},             // an empty sought is not searched for
+		{"aaa", "aa", "b", "ba"},    // no overlap
+		{"aXa", "a", "aa", "aaXaa"}, // inserted text is not searched again
+		{"abc", "", "x", "abc"},     // an empty sought is not searched for
 		{"pine", "pi", "\xCF\x80", "\xCF\x80ne"},
 		{String("a\0b\0", 4), String("\0", 1), "-", "a-b-"},
 	};
@@ -47,18 +49,24 @@ TEST(TextReplace, ReplaceChar)
 
 TEST(TextReplace, MatchesAt)
 {
-	struct Row { String text; int position; String sought; int length; int sign; };
+	struct Row {
+		String text;
+		int position;
+		String sought;
+		int length;
+		int sign;
+	};
 	const Row rows[] = {
-		{"abc", 1, "bcd", 2, 0},  // only the first `length` bytes of sought count
+		{"abc", 1, "bcd", 2, 0}, // only the first `length` bytes of sought count
 		{"abc", 0, "abc", 3, 0},
 		{"abc", 3, "x", 0, 0},    // length 0 always matches
 		{"abc", 0, "abd", 3, -1}, // 'c' - 'd'
 		{"abd", 0, "abc", 3, 1},
-		{"abc", 2, "cd", 2, -1},  // would run past the end of text
-		{"abc", 4, "", 0, -1},    // position outside the text
+		{"abc", 2, "cd", 2, -1}, // would run past the end of text
+		{"abc", 4, "", 0, -1},   // position outside the text
 		{"abc", -1, "a", 1, -1},
-		{"abc", 0, "ab", 3, 1},   // sought shorter than length
-		{"\xC3", 0, "a", 1, -1},  // bytes compare as signed values
+		{"abc", 0, "ab", 3, 1},  // sought shorter than length
+		{"\xC3", 0, "a", 1, -1}, // bytes compare as signed values
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.text + " @" + std::to_string(r.position) + " " + r.sought);
@@ -70,7 +78,10 @@ TEST(TextReplace, MatchesAt)
 
 TEST(TextReplace, FindBackwards)
 {
-	struct Row { String text, sought; int from, expected; };
+	struct Row {
+		String text, sought;
+		int from, expected;
+	};
 	const Row rows[] = {
 		{"abcabc", "bc", 5, 4}, // tried at 5 without reading past the end
 		{"abcabc", "bc", 3, 1},

@@ -40,7 +40,12 @@ TEST(TextScanner, ReadTokenSequences)
 		{"white space only", " \r\n\t ", ";", {{"", 0, 5}, {"", 0, 5}}},
 		{"empty text", "", "", {{"", 0, 0}}},
 		{"embedded NUL ends a token", String("ab\0cd", 5), "", {{"ab", 0, 3}, {"cd", 0, 6}}},
-		{"high bytes are negative breaks", "a\xC3\xA9" "b;", "\xC3", {{"a", -61, 2}, {"\xA9" "b;", 0, 6}}},
+		{"high bytes are negative breaks", "a\xC3\xA9"
+	                                       "b;",
+	     "\xC3",
+	     {{"a", -61, 2}, {"\xA9"
+	                      "b;",
+	                      0, 6}}},
 	};
 	for(const Script& s : scripts) {
 		SCOPED_TRACE(s.name);
@@ -117,7 +122,10 @@ TEST(TextScanner, ReadInt64)
 
 TEST(TextScanner, CountOccurrences)
 {
-	struct Row { String text, t; int count; };
+	struct Row {
+		String text, t;
+		int count;
+	};
 	const Row rows[] = {
 		{"aaaa", "aa", 3}, // overlapping ones count
 		{"a\nb\n", "\n", 2},

@@ -22,19 +22,23 @@ TEST(TimeText, TextToTimeAndDate)
 
 TEST(TimeText, ParseHms)
 {
-	struct Row { String text; int hours, minutes; double seconds, total; };
+	struct Row {
+		String text;
+		int hours, minutes;
+		double seconds, total;
+	};
 	const Row rows[] = {
 		{"1:02:03.5", 1, 2, 3.5, 3723.5},
 		{"2:30", 0, 2, 30, 150},
 		{"45", 0, 0, 45, 45},
-		{"12", 0, 0, 12, 12},     // a lone number is seconds, not hours
+		{"12", 0, 0, 12, 12}, // a lone number is seconds, not hours
 		{"", 0, 0, 0, 0},
-		{"1::5", 1, 0, 5, 3605},  // an empty field counts as 0
+		{"1::5", 1, 0, 5, 3605}, // an empty field counts as 0
 		{"1:00:00", 1, 0, 0, 3600},
 		{"0:01:00", 0, 1, 0, 60},
 		{"1:30", 0, 1, 30, 90},
 		{"90", 0, 0, 90, 90},
-		{"x:y:z", 0, 0, 0, 0},    // fields without numbers
+		{"x:y:z", 0, 0, 0, 0}, // fields without numbers
 		{" -1:30", 0, -1, 30, -30},
 		{"2:3:4.25 rest", 2, 3, 4.25, 7384.25},
 		{"1:2:3e1", 1, 2, 30, 3750},
@@ -55,11 +59,19 @@ TEST(TimeText, ParseHms)
 
 TEST(TimeText, FormatSeconds)
 {
-	struct Row { double seconds; String expected; };
+	struct Row {
+		double seconds;
+		String expected;
+	};
 	const Row rows[] = {
-		{7, "07"}, {7.5, "07.50"}, {7.257, "07.25"}, {7.001, "07.00"},
+		{7, "07"},
+		{7.5, "07.50"},
+		{7.257, "07.25"},
+		{7.001, "07.00"},
 		{5.3, "05.29"}, // 5.3 is stored slightly below 5.3; hundredths are truncated
-		{0, "00"}, {125, "125"}, {-3.5, "-3"},
+		{0, "00"},
+		{125, "125"},
+		{-3.5, "-3"},
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.seconds);
@@ -69,7 +81,12 @@ TEST(TimeText, FormatSeconds)
 
 TEST(TimeText, FormatHmsAndDuration)
 {
-	struct Row { int h, m; double s; bool unit; String expected; };
+	struct Row {
+		int h, m;
+		double s;
+		bool unit;
+		String expected;
+	};
 	const Row rows[] = {
 		{1, 2, 3.5, true, "1:02:03.50 hour"},
 		{0, 5, 7, true, "5:07 mins"},
@@ -102,7 +119,11 @@ TEST(TimeText, FormatHmsAndDuration)
 
 TEST(TimeText, FormatByteSize)
 {
-	struct Row { uint64 bytes; bool unit; String expected; };
+	struct Row {
+		uint64 bytes;
+		bool unit;
+		String expected;
+	};
 	const Row rows[] = {
 		{0, true, "0b"},
 		{512, true, "512b"},
@@ -126,7 +147,10 @@ TEST(TimeText, FormatByteSize)
 
 TEST(TimeText, FormatForRange)
 {
-	struct Row { double value, range; String expected; };
+	struct Row {
+		double value, range;
+		String expected;
+	};
 	const Row rows[] = {
 		{3.14159, 5, "3.14"},
 		{3.14159, 50, "3.1"},
@@ -139,8 +163,8 @@ TEST(TimeText, FormatForRange)
 		{123456, 200000, "1.2e5"},
 		{12.5, 1, "12.5"},
 		{3.0, 1, "3"},
-		{5, 0.001, "5"},      // the lower bound belongs to its band
-		{5, 100000, "5e0"},   // the upper end of the last band is outside it
+		{5, 0.001, "5"},    // the lower bound belongs to its band
+		{5, 100000, "5e0"}, // the upper end of the last band is outside it
 		{123456, 0.0005, "1.2e5"},
 		{42, -1, "4.2e1"},
 		{42, NAN, "4.2e1"},

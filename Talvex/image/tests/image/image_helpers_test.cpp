@@ -33,13 +33,13 @@ protected:
 		ASSERT_TRUE(DirectoryCreate(P("dir")));
 		ASSERT_TRUE(SaveFile(P("doc.txt"), "text"));
 		ASSERT_TRUE(SaveFile(P("plain.lnk"), "not a link"));
-		Link("dir", "dir.lnk");           // relative target
-		Link(P("doc.txt"), "doc.lnk");    // absolute target
-		Link("missing", "gone.lnk");      // dangling
-		Link("b.lnk", "a.lnk");           // a loop of two
+		Link("dir", "dir.lnk");        // relative target
+		Link(P("doc.txt"), "doc.lnk"); // absolute target
+		Link("missing", "gone.lnk");   // dangling
+		Link("b.lnk", "a.lnk");        // a loop of two
 		Link("a.lnk", "b.lnk");
-		Link("self.lnk", "self.lnk");     // a loop of one
-		Link("dir.lnk", "chain.lnk");     // a shortcut to a shortcut to the folder
+		Link("self.lnk", "self.lnk"); // a loop of one
+		Link("dir.lnk", "chain.lnk"); // a shortcut to a shortcut to the folder
 	}
 	String P(const char* name) const { return tmp / name; }
 	void Link(const String& target, const char* name) { ASSERT_EQ(symlink(target.c_str(), P(name).c_str()), 0); }
@@ -104,7 +104,11 @@ TEST(CropImage, CopiesThePixelsInsideTheRectangle)
 TEST(CropImage, ReadsOnlyInsideTheImage)
 {
 	Image img = Numbered(6, 5);
-	struct Row { Rect rect; Rect inside; const char* why; };
+	struct Row {
+		Rect rect;
+		Rect inside;
+		const char* why;
+	};
 	const Row rows[] = {
 		{Rect(3, 3, 3, 5), Rect(), "no width"},
 		{Rect(4, 2, 1, 4), Rect(), "right before left"},

@@ -15,10 +15,13 @@ TEST(Color, ComponentsNullAndSpecialForms)
 	EXPECT_TRUE(Color().IsNull());
 	EXPECT_FALSE(Color(255, 255, 255).IsNull()); // white is not Null
 
-	struct Row { dword special; bool null; };
+	struct Row {
+		dword special;
+		bool null;
+	};
 	const Row rows[] = {
 		{0x00123456, false},
-		{0x7FFFFFFF, true},  // low 31 bits all set: the special form is Null
+		{0x7FFFFFFF, true}, // low 31 bits all set: the special form is Null
 		{0xFFFFFFFF, true},
 		{0x00000000, false},
 	};

@@ -10,11 +10,15 @@ using namespace fw;
 
 TEST(Format, ConversionsAndPositionalArguments)
 {
-	struct Row { const char* fmt; std::vector<Value> args; String expected; };
+	struct Row {
+		const char* fmt;
+		std::vector<Value> args;
+		String expected;
+	};
 	const Row rows[] = {
 		{"%2:02d/%3:02d/%1:4d", {2024, 3, 5}, "03/05/2024"},
 		{"%2:02d/%3:02d/%1:4d", {987, 12, 1}, "12/01/ 987"},
-		{"%2:s %s %1:s", {"a", "b", "c"}, "b c a"},   // unnumbered ones go on after %N:
+		{"%2:s %s %1:s", {"a", "b", "c"}, "b c a"}, // unnumbered ones go on after %N:
 		{"%1:s%1:s", {"x"}, "xx"},
 		{" %02d:%02d:%02d", {7, 8, 59}, " 07:08:59"},
 		{"%.1f %s", {1536.0 / 1024, "Kb"}, "1.5 Kb"},
@@ -26,15 +30,15 @@ TEST(Format, ConversionsAndPositionalArguments)
 		{"%5s|%-5s|%.2s", {"ab", "cd", "efgh"}, "   ab|cd   |ef"},
 		{"%+d %05d %x %X %o %c", {5, -42, 255, 255, 8, 65}, "+5 -0042 ff FF 10 A"},
 		{"%e %g %8.3f", {12345.678, 0.0001, -3.14159}, "1.234568e+04 0.0001   -3.142"},
-		{"%.400f", {0.5}, "0.5" + String(399, '0')},          // longer than any fixed buffer
+		{"%.400f", {0.5}, "0.5" + String(399, '0')}, // longer than any fixed buffer
 		{"%.300e", {-1.0}, "-1." + String(300, '0') + "e+00"},
-		{"%d", {2.9}, "2"},               // a real for an integer conversion is truncated
-		{"%.2f", {3}, "3.00"},           // an integer for a real conversion
+		{"%d", {2.9}, "2"},                   // a real for an integer conversion is truncated
+		{"%.2f", {3}, "3.00"},                // an integer for a real conversion
 		{"%d|%s", {"text", 2.5}, "text|2.5"}, // a text is written as text whatever the conversion
 		{"100%%", {}, "100%"},
-		{"%s and %s", {"one"}, "one and "},  // a missing argument writes nothing
+		{"%s and %s", {"one"}, "one and "}, // a missing argument writes nothing
 		{"[%s]", {Value()}, "[]"},
-		{"%y %", {1}, "%y %"},               // not a conversion: kept as written
+		{"%y %", {1}, "%y %"}, // not a conversion: kept as written
 		{"%s", {Time(2024, 1, 2, 3, 4, 5)}, "01/02/2024 03:04:05"},
 	};
 	for(const Row& r : rows) {
@@ -59,7 +63,12 @@ TEST(Format, RealsIgnoreTheCLocale)
 
 TEST(Format, Integers)
 {
-	struct Row { int64 value; int width; char fill; String dec; };
+	struct Row {
+		int64 value;
+		int width;
+		char fill;
+		String dec;
+	};
 	const Row rows[] = {
 		{7, 2, '0', "07"},
 		{0, 2, '0', "00"},
@@ -83,7 +92,11 @@ TEST(Format, Integers)
 
 TEST(Format, DoubleWithDecimals)
 {
-	struct Row { double value; int digits; String expected; };
+	struct Row {
+		double value;
+		int digits;
+		String expected;
+	};
 	const Row rows[] = {
 		{12.5, 2, "12.5"},
 		{3.0, 2, "3"},
@@ -91,11 +104,11 @@ TEST(Format, DoubleWithDecimals)
 		{1234.5678, 0, "1235"},
 		{0.00001234, 5, "0.00001"},
 		{0.000004, 5, "0"},
-		{-0.001, 2, "0"},        // no "-0"
+		{-0.001, 2, "0"}, // no "-0"
 		{-12.345, 1, "-12.3"},
 		{0, 3, "0"},
 		{999999999999999.0, 0, "999999999999999"},
-		{1e15, 2, "1e15"},       // exponent form from 1e15 on
+		{1e15, 2, "1e15"}, // exponent form from 1e15 on
 		{-2.5e20, 2, "-2.5e20"},
 	};
 	for(const Row& r : rows) {
@@ -106,14 +119,18 @@ TEST(Format, DoubleWithDecimals)
 
 TEST(Format, DoubleWithSignificantDigits)
 {
-	struct Row { double value; int digits; String expected; };
+	struct Row {
+		double value;
+		int digits;
+		String expected;
+	};
 	const Row rows[] = {
 		{42, 2, "42"},
 		{5.5, 2, "5.5"},
 		{0.25, 2, "0.25"},
 		{59.96, 2, "60"},
 		{123, 2, "120"},
-		{9999, 2, "1e4"},      // rounds up into exponent form
+		{9999, 2, "1e4"}, // rounds up into exponent form
 		{12345, 2, "1.2e4"},
 		{-12345, 2, "-1.2e4"},
 		{0.001, 2, "0.001"},
@@ -131,7 +148,10 @@ TEST(Format, DoubleWithSignificantDigits)
 
 TEST(Format, TextOfADoubleHasTenSignificantDigits)
 {
-	struct Row { double value; String expected; };
+	struct Row {
+		double value;
+		String expected;
+	};
 	const Row rows[] = {
 		{2.5, "2.5"},
 		{0.5, "0.5"},
@@ -154,7 +174,11 @@ TEST(Format, TextOfADoubleHasTenSignificantDigits)
 
 TEST(Format, DoubleExponentForm)
 {
-	struct Row { double value; int digits; String expected; };
+	struct Row {
+		double value;
+		int digits;
+		String expected;
+	};
 	const Row rows[] = {
 		{123456, 2, "1.2e5"},
 		{100000, 2, "1e5"},

@@ -6,16 +6,28 @@ using namespace fw;
 
 TEST(Text, LetterCaseOfUtf8Text)
 {
-	struct Row { String text, lower, upper; };
+	struct Row {
+		String text, lower, upper;
+	};
 	const Row rows[] = {
 		{"", "", ""},
 		{"Mixed Case 123_!", "mixed case 123_!", "MIXED CASE 123_!"},
 		{"\xC3\x86R\xC3\x98 \xC3\xA6r\xC3\xB8", "\xC3\xA6r\xC3\xB8 \xC3\xA6r\xC3\xB8", "\xC3\x86R\xC3\x98 \xC3\x86R\xC3\x98"}, // ÆRØ ærø
-		{"\xC3\xBF", "\xC3\xBF", "\xC5\xB8"},                           // the capital of ÿ lies outside Latin-1
-		{"Stra\xC3\x9F" "e", "stra\xC3\x9F" "e", "STRA\xC3\x9F" "E"},   // ß has no one-letter capital
+		{"\xC3\xBF", "\xC3\xBF", "\xC5\xB8"},                                                                                  // the capital of ÿ lies outside Latin-1
+		{"Stra\xC3\x9F"
+	     "e",
+	     "stra\xC3\x9F"
+	     "e",
+	     "STRA\xC3\x9F"
+	     "E"},                                                                                                        // ß has no one-letter capital
 		{"\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1", "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1", "\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91"}, // Αλφα
-		{"\xC3\x97\xC3\xB7", "\xC3\x97\xC3\xB7", "\xC3\x97\xC3\xB7"},   // × and ÷ are not letters
-		{"A\xFF" "b\xC3", "a\xFF" "b\xC3", "A\xFF" "B\xC3"},            // malformed bytes kept as they are
+		{"\xC3\x97\xC3\xB7", "\xC3\x97\xC3\xB7", "\xC3\x97\xC3\xB7"},                                                 // × and ÷ are not letters
+		{"A\xFF"
+	     "b\xC3",
+	     "a\xFF"
+	     "b\xC3",
+	     "A\xFF"
+	     "B\xC3"}, // malformed bytes kept as they are
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.text);
@@ -26,7 +38,10 @@ TEST(Text, LetterCaseOfUtf8Text)
 
 TEST(Text, CharacterClasses)
 {
-	struct Row { int c; bool space, alnum, upper, lower; };
+	struct Row {
+		int c;
+		bool space, alnum, upper, lower;
+	};
 	const Row rows[] = {
 		{'A', false, true, true, false},
 		{'z', false, true, false, true},
@@ -60,13 +75,15 @@ TEST(Text, CharacterClasses)
 
 TEST(Text, TrimRemovesOnlyWhiteSpace)
 {
-	struct Row { String text, left, right; };
+	struct Row {
+		String text, left, right;
+	};
 	const Row rows[] = {
 		{"", "", ""},
 		{" \t\r\n\v\f", "", ""},
 		{"  a b  ", "a b  ", "  a b"},
 		{"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"}, // no-break space stays
-		{String("\0x\0", 3), String("\0x\0", 3), String("\0x\0", 3)},      // NUL is not white space
+		{String("\0x\0", 3), String("\0x\0", 3), String("\0x\0", 3)},    // NUL is not white space
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.text);

@@ -6,7 +6,10 @@ using namespace fw;
 
 TEST(Time, TextForm)
 {
-	struct Row { Time t; String text; };
+	struct Row {
+		Time t;
+		String text;
+	};
 	const Row rows[] = {
 		{Time(2024, 3, 5, 7, 8, 9), "03/05/2024 07:08:09"},
 		{Time(1999, 12, 31, 23, 59, 59), "12/31/1999 23:59:59"},
@@ -23,7 +26,11 @@ TEST(Time, TextForm)
 
 TEST(Time, StrToTimeReadsMonthDayYearThenTimeOfDay)
 {
-	struct Row { const char* text; Time expected; const char* rest; };
+	struct Row {
+		const char* text;
+		Time expected;
+		const char* rest;
+	};
 	const Row rows[] = {
 		{"03/05/2024 07:08:09", Time(2024, 3, 5, 7, 8, 9), ""},
 		{"  3/5/2024", Time(2024, 3, 5), ""},
@@ -77,8 +84,11 @@ TEST(Time, StrToTimeFailureLeavesTheTimeAsItWas)
 TEST(Time, TextFormReadsBack)
 {
 	const Time samples[] = {
-		Time(1970, 1, 1), Time(2000, 2, 29, 12, 0, 1), Time(2038, 1, 19, 3, 14, 8),
-		Time(1, 1, 1, 0, 0, 0), Time(9999, 12, 31, 23, 59, 59),
+		Time(1970, 1, 1),
+		Time(2000, 2, 29, 12, 0, 1),
+		Time(2038, 1, 19, 3, 14, 8),
+		Time(1, 1, 1, 0, 0, 0),
+		Time(9999, 12, 31, 23, 59, 59),
 	};
 	for(const Time& s : samples) {
 		String text = AsString(s);
@@ -95,9 +105,16 @@ TEST(Time, TextFormReadsBack)
 TEST(Time, OrderNullFirstThenDateThenTimeOfDay)
 {
 	const Time ordered[] = {
-		Time(), Time(-5, 1, 1), Time(1899, 12, 30, 23, 59, 59), Time(1900, 1, 1),
-		Time(1900, 1, 1, 0, 0, 1), Time(1900, 1, 1, 0, 1, 0), Time(1900, 1, 1, 1, 0, 0),
-		Time(1900, 1, 2), Time(1900, 2, 1), Time(1901, 1, 1),
+		Time(),
+		Time(-5, 1, 1),
+		Time(1899, 12, 30, 23, 59, 59),
+		Time(1900, 1, 1),
+		Time(1900, 1, 1, 0, 0, 1),
+		Time(1900, 1, 1, 0, 1, 0),
+		Time(1900, 1, 1, 1, 0, 0),
+		Time(1900, 1, 2),
+		Time(1900, 2, 1),
+		Time(1901, 1, 1),
 	};
 	for(size_t i = 0; i < std::size(ordered); i++)
 		for(size_t j = 0; j < std::size(ordered); j++) {
@@ -111,12 +128,15 @@ TEST(Time, OrderNullFirstThenDateThenTimeOfDay)
 
 TEST(Time, DifferenceInSecondsAndAddition)
 {
-	struct Row { Time a, b; int64 seconds; };
+	struct Row {
+		Time a, b;
+		int64 seconds;
+	};
 	const Row rows[] = {
-		{Time(2024, 3, 1), Time(2024, 2, 28), 2 * 86400},           // leap day between
+		{Time(2024, 3, 1), Time(2024, 2, 28), 2 * 86400}, // leap day between
 		{Time(2023, 3, 1), Time(2023, 2, 28), 86400},
 		{Time(2025, 1, 1, 0, 0, 0), Time(2024, 12, 31, 23, 59, 59), 1},
-		{Time(1899, 12, 30), Time(1970, 1, 1), -25569LL * 86400},     // before the epoch
+		{Time(1899, 12, 30), Time(1970, 1, 1), -25569LL * 86400}, // before the epoch
 		{Time(2000, 1, 1, 12, 30, 15), Time(2000, 1, 1, 12, 30, 15), 0},
 	};
 	for(const Row& r : rows) {

@@ -6,7 +6,10 @@ using namespace fw;
 
 TEST(Utf, RoundTripsWellFormedText)
 {
-	struct Row { String utf8; WString utf16; };
+	struct Row {
+		String utf8;
+		WString utf16;
+	};
 	const Row rows[] = {
 		{"", u""},
 		{"plain ASCII", u"plain ASCII"},
@@ -23,12 +26,19 @@ TEST(Utf, RoundTripsWellFormedText)
 
 TEST(Utf, MalformedInputBecomesReplacementCharacter)
 {
-	struct Row { String utf8; WString utf16; };
+	struct Row {
+		String utf8;
+		WString utf16;
+	};
 	const Row rows[] = {
-		{"a\xFF" "b", u"a\uFFFDb"},          // byte that never starts a character
-		{"\xC3", u"\uFFFD"},                 // cut short at the end
-		{"\xE2\x82" "x", u"\uFFFD\uFFFDx"},  // cut short before ASCII
-		{"\xC0\xAF", u"\uFFFD\uFFFD"},       // overlong form of '/'
+		{"a\xFF"
+	     "b",
+	     u"a\uFFFDb"},       // byte that never starts a character
+		{"\xC3", u"\uFFFD"}, // cut short at the end
+		{"\xE2\x82"
+	     "x",
+	     u"\uFFFD\uFFFDx"},                      // cut short before ASCII
+		{"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong form of '/'
 		{"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
 	};
 	for(const Row& r : rows) {

@@ -6,7 +6,11 @@ using namespace fw;
 
 TEST(Value, TypesAndTextForm)
 {
-	struct Row { Value v; String text; bool isVoid, isInt, isInt64, isString; };
+	struct Row {
+		Value v;
+		String text;
+		bool isVoid, isInt, isInt64, isString;
+	};
 	const Row rows[] = {
 		{Value(), "", true, false, false, false},
 		{Value(-1), "-1", false, true, false, false},
@@ -40,8 +44,8 @@ TEST(Value, NumbersConvertBetweenKinds)
 	EXPECT_EQ(Value(-3.99).ToInt64(), -3);
 	EXPECT_EQ(Value(1e300).ToInt64(), INT64_MAX); // clamped, not undefined
 	EXPECT_EQ(Value(7).ToDouble(), 7.0);
-	EXPECT_EQ(Value("12").ToInt64(), 0);          // a text is not a number
+	EXPECT_EQ(Value("12").ToInt64(), 0); // a text is not a number
 	EXPECT_EQ(Value().ToDouble(), 0.0);
 	EXPECT_TRUE(Value(1) == Value(1));
-	EXPECT_FALSE(Value(1) == Value(int64(1)));    // kinds differ
+	EXPECT_FALSE(Value(1) == Value(int64(1))); // kinds differ
 }

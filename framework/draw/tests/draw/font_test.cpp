@@ -8,7 +8,11 @@ using namespace fw;
 
 TEST(Font, StandardFacesResolveToTheMetricCompatibleFaces)
 {
-	struct Row { int face; const char* name; const char* family; };
+	struct Row {
+		int face;
+		const char* name;
+		const char* family;
+	};
 	const Row rows[] = {
 		{Font::SERIF, "Times New Roman", "Liberation Serif"},
 		{Font::SANSSERIF, "Arial", "Liberation Sans"},

@@ -15,9 +15,9 @@ TEST(ImageDraw, RectanglesAndLinesCoverWholePixels)
 	ImageDraw w(10, 8);
 	w.DrawRect(0, 0, 10, 8, White());
 	w.DrawRect(2, 1, 3, 2, Color(255, 0, 0));
-	w.DrawLine(0, 5, 4, 5, 1, Color(0, 0, 255));  // row 5, columns 0..3
-	w.DrawLine(9, 7, 9, 3, 1, Color(0, 128, 0));  // column 9, rows 4..7
-	w.DrawRect(0, 0, 1, 1, Color());              // Null fills nothing
+	w.DrawLine(0, 5, 4, 5, 1, Color(0, 0, 255)); // row 5, columns 0..3
+	w.DrawLine(9, 7, 9, 3, 1, Color(0, 128, 0)); // column 9, rows 4..7
+	w.DrawRect(0, 0, 1, 1, Color());             // Null fills nothing
 	Image img = w;
 	EXPECT_EQ(InkBox(img, Rgb(255, 255, 255)), Rect(0, 1, 10, 8));
 	EXPECT_EQ(img[1][2], Rgb(255, 0, 0));

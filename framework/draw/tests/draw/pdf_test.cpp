@@ -99,13 +99,20 @@ TEST_F(PdfTest, TextStaysTextInEmbeddedFacesOnEachPage)
 	String fonts = Tool({"pdffonts", path});
 	for(const char* face : {"LiberationSerif", "LiberationSans-Bold", "LiberationMono-Italic"}) {
 		size_t at = fonts.find(face);
-		ASSERT_NE(at, String::npos) << face << "\n" << fonts;
+		ASSERT_NE(at, String::npos) << face << "\n"
+									<< fonts;
 		String line = fonts.substr(at, fonts.find('\n', at) - at);
 		EXPECT_NE(line.find(" yes "), String::npos) << "not embedded: " << line;
 	}
-	struct Row { int page; const char* text; };
+	struct Row {
+		int page;
+		const char* text;
+	};
 	const Row rows[] = {
-		{1, "Serif words here"}, {1, "Bold sans"}, {2, "Mono \u00e9t\u00e9 \u221a\u2211"}, {3, "Third page"},
+		{1, "Serif words here"},
+		{1, "Bold sans"},
+		{2, "Mono \u00e9t\u00e9 \u221a\u2211"},
+		{3, "Third page"},
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.text);
@@ -137,7 +144,11 @@ TEST_F(PdfTest, EveryOperationLandsWhereItWasDrawn)
 	Image page = Render(path, 1, 60);
 	ASSERT_EQ(page.GetSize(), Size(510, 660));
 	SaveForLook(page, "pdf_operations");
-	struct Probe { int x, y; RGBA expected; const char* what; };
+	struct Probe {
+		int x, y;
+		RGBA expected;
+		const char* what;
+	};
 	const Probe probes[] = {
 		{90, 90, Rgb(255, 0, 0), "rectangle"},
 		{125, 90, Rgb(255, 255, 255), "beyond the rectangle"},

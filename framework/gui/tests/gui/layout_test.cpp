@@ -41,14 +41,15 @@ TEST(Layout, CtrlLayoutBuildsTheWindowFromItsLayout)
 	ASSERT_EQ(w.GetChildren().size(), 2u);
 	EXPECT_EQ(w.GetChildren()[0], &w.ok); // in layout order
 	EXPECT_EQ(w.GetChildren()[1], &w.cancel);
-	struct Row { Button* item; const char* id; const char* label; Rect rect; };
+	struct Row {
+		Button* item;
+		const char* id;
+		const char* label;
+		Rect rect;
+	};
 	const Row rows[] = {
-		{&w.ok, "ok", "OK", Rect(Ctrl::HorzLayoutZoom(10), Ctrl::VertLayoutZoom(90),
-		                         Ctrl::HorzLayoutZoom(10) + Ctrl::HorzLayoutZoom(80),
-		                         Ctrl::VertLayoutZoom(90) + Ctrl::VertLayoutZoom(26))},
-		{&w.cancel, "cancel", "Cancel", Rect(Ctrl::HorzLayoutZoom(210), Ctrl::VertLayoutZoom(90),
-		                                     Ctrl::HorzLayoutZoom(210) + Ctrl::HorzLayoutZoom(80),
-		                                     Ctrl::VertLayoutZoom(90) + Ctrl::VertLayoutZoom(26))},
+		{&w.ok, "ok", "OK", Rect(Ctrl::HorzLayoutZoom(10), Ctrl::VertLayoutZoom(90), Ctrl::HorzLayoutZoom(10) + Ctrl::HorzLayoutZoom(80), Ctrl::VertLayoutZoom(90) + Ctrl::VertLayoutZoom(26))},
+		{&w.cancel, "cancel", "Cancel", Rect(Ctrl::HorzLayoutZoom(210), Ctrl::VertLayoutZoom(90), Ctrl::HorzLayoutZoom(210) + Ctrl::HorzLayoutZoom(80), Ctrl::VertLayoutZoom(90) + Ctrl::VertLayoutZoom(26))},
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.id);

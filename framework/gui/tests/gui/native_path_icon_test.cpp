@@ -26,9 +26,7 @@ bool SamePicture(const Image& a, const Image& b)
 		for(int x = 0; x < a.GetWidth(); x++) {
 			RGBA p = a[y][x], q = b[y][x];
 			auto weighted = [](int c, int alpha) { return c * alpha / 255; };
-			if(p.a != q.a || std::abs(weighted(p.r, p.a) - weighted(q.r, q.a)) > 1
-			   || std::abs(weighted(p.g, p.a) - weighted(q.g, q.a)) > 1
-			   || std::abs(weighted(p.b, p.a) - weighted(q.b, q.a)) > 1)
+			if(p.a != q.a || std::abs(weighted(p.r, p.a) - weighted(q.r, q.a)) > 1 || std::abs(weighted(p.g, p.a) - weighted(q.g, q.a)) > 1 || std::abs(weighted(p.b, p.a) - weighted(q.b, q.a)) > 1)
 				return false;
 		}
 	return true;
@@ -38,7 +36,11 @@ bool SamePicture(const Image& a, const Image& b)
 
 TEST(NativePathIcon, GivesTheThemesSixteenPixelIconOfTheContentType)
 {
-	struct Row { const char* path; bool folder; const char* icon; };
+	struct Row {
+		const char* path;
+		bool folder;
+		const char* icon;
+	};
 	const Row rows[] = {
 		{"/no/such/folder", true, "mimetypes/inode-directory.png"},
 		{"/tmp", true, "mimetypes/inode-directory.png"},

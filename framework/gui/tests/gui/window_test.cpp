@@ -42,10 +42,10 @@ struct SampleWindow : WithSampleLayout<TopWindow> {
 void WhenIdle(std::function<void()> step)
 {
 	auto* f = new std::function<void()>(std::move(step));
-	g_idle_add_full(G_PRIORITY_LOW, [](gpointer p) -> gboolean {
+	g_idle_add_full(
+		G_PRIORITY_LOW, [](gpointer p) -> gboolean {
 		(*static_cast<std::function<void()>*>(p))();
-		return G_SOURCE_REMOVE;
-	}, f, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+		return G_SOURCE_REMOVE; }, f, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
 // Ends a loop that a failing test would leave running.
@@ -54,11 +54,11 @@ struct Watchdog {
 	explicit Watchdog(std::function<void()> rescue)
 	{
 		auto* f = new std::function<void()>(std::move(rescue));
-		id = g_timeout_add_full(G_PRIORITY_DEFAULT, 10000, [](gpointer p) -> gboolean {
+		id = g_timeout_add_full(
+			G_PRIORITY_DEFAULT, 10000, [](gpointer p) -> gboolean {
 			ADD_FAILURE() << "the window did not finish in time";
 			(*static_cast<std::function<void()>*>(p))();
-			return G_SOURCE_REMOVE;
-		}, f, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+			return G_SOURCE_REMOVE; }, f, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 	}
 	~Watchdog() { g_source_remove(id); }
 };
