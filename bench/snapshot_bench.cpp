@@ -6,8 +6,10 @@
 // Compare: trees of 10k, 30k and 100k entries whose secondary misses 10% of the
 // master and holds 10% new entries, spread at random or clustered (a tenth of the
 // folders gone, new folders at the end), beside `rsync -a --delete --dry-run`.
-// Each time is the best of five runs (of 21 for the compare, which takes milliseconds);
-// the spread (worst / best) is printed beside it.
+// Each time is the best of five runs; the compare, which takes milliseconds, runs 21
+// times at 100k and proportionally more often below, so that the best of a size
+// below a millisecond is not one lucky or unlucky run. The spread (worst / best) is
+// printed beside it.
 #include <Talvex/Talvex/FolderDiff.h>
 
 #include <algorithm>
@@ -145,7 +147,7 @@ void CompareBench(const String& root)
 			m.Scan(master, "*", true, "");
 			s.Scan(secondary, "*", true, "");
 			FolderDiff diff;
-			Timing compare = Measure([&] { diff.Compare(m, s, master, {}, {}, 0); }, 21);
+			Timing compare = Measure([&] { diff.Compare(m, s, master, {}, {}, 0); }, 21 * 100000 / n);
 			String rsyncCommand = "rsync -a --delete --dry-run " + Quote(master + "/") + " " + Quote(secondary + "/") +
 			                      " > /dev/null";
 			Timing rsync = Measure([&] { Shell(rsyncCommand); });

@@ -241,6 +241,21 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
 	};
 	std::vector<int> candidates(masterCount), exact(masterCount, -1);
 	std::vector<bool> namedInMaster(secondaryCount, false);
+	auto unchanged = [&](const SnapshotEntry& m, const SnapshotEntry& s) {
+		if(m.isFolder)
+			return true;
+		return byId ? m.id == s.id : m.length == s.length && SecondsApart(m.time, s.time) <= int64(toleranceSeconds);
+	};
+	// A master entry whose exact twin is unchanged adds nothing to the list, excluded or
+	// not (the twin's exclusion is its own), so it is settled here, while both entries
+	// are in the cache, and the listing pass below does not read it again.
+	std::vector<bool> settled(masterCount, false);
+	auto settle = [&](int i, const SnapshotEntry& m) {
+		if(unchanged(m, secondary.GetEntry(exact[i]))) {
+			settled[i] = true;
+			found[exact[i]] = true;
+		}
+	};
 	KeyHasher hash;
 	// Where the two lists run alike, the entry after the last one paired is the exact
 	// twin; when its key is its own, it is the only candidate, and no lookup is needed.
@@ -252,6 +267,7 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
 		if(expected < secondaryCount && !index.Shared(expected) && SameName(m, secondary.GetEntry(expected))) {
 			candidates[i] = exact[i] = expected;
 			namedInMaster[expected++] = true;
+			settle(i, m);
 			continue;
 		}
 		candidates[i] = index.First(m, hash(m));
@@ -260,8 +276,10 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
 				namedInMaster[k] = true;
 				exact[i] = nearest(exact[i], k, i);
 			}
-		if(exact[i] >= 0)
+		if(exact[i] >= 0) {
 			expected = exact[i] + 1;
+			settle(i, m);
+		}
 	}
 	auto pair = [&](int i) {
 		if(exact[i] >= 0)
@@ -274,6 +292,8 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
 	};
 
 	for(int i = 0; i < masterCount; i++) {
+		if(settled[i])
+			continue;
 		const SnapshotEntry& m = master.GetEntry(i);
 		if(IsExcluded(m, folder, excludedFolders, excludedFiles))
 			continue;
@@ -285,12 +305,8 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
 			continue;
 		}
 		found[c] = true;
-		if(m.isFolder)
-			continue;
 		const SnapshotEntry& s = secondary.GetEntry(c);
-		bool equal = byId ? m.id == s.id
-		                  : m.length == s.length && SecondsApart(m.time, s.time) <= int64(toleranceSeconds);
-		if(equal)
+		if(unchanged(m, s))
 			continue;
 		entries.push_back({m.time > s.time ? 'u' : 'p', m.isFolder, m.relFolder, m.name, uint64(m.id),
 		                   uint64(s.id), m.time, s.time, uint64(m.length), uint64(s.length)});
