@@ -1,4 +1,5 @@
 #include <framework/core/Text.h>
+#include <framework/core/Utf.h>
 
 namespace fw {
 
@@ -59,79 +60,22 @@ int CaseMap(int c, bool upper)
 	return c;
 }
 
-// Decodes the well-formed UTF-8 character at s[i] into c and returns its length,
-// or 0 when the bytes there are not one.
-int DecodeChar(const String& s, size_t i, int& c)
-{
-	unsigned char b = s[i];
-	int n;
-	int min;
-	if(b < 0x80) {
-		c = b;
-		return 1;
-	}
-	if((b & 0xE0) == 0xC0) {
-		n = 2;
-		c = b & 0x1F;
-		min = 0x80;
-	}
-	else if((b & 0xF0) == 0xE0) {
-		n = 3;
-		c = b & 0x0F;
-		min = 0x800;
-	}
-	else if((b & 0xF8) == 0xF0) {
-		n = 4;
-		c = b & 0x07;
-		min = 0x10000;
-	}
-	else
-		return 0;
-	if(i + n > s.size())
-		return 0;
-	for(int k = 1; k < n; k++) {
-		unsigned char t = s[i + k];
-		if((t & 0xC0) != 0x80)
-			return 0;
-		c = (c << 6) | (t & 0x3F);
-	}
-	if(c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-		return 0;
-	return n;
-}
-
-void AppendChar(String& out, int c)
-{
-	if(c < 0x80)
-		out += char(c);
-	else if(c < 0x800) {
-		out += char(0xC0 | (c >> 6));
-		out += char(0x80 | (c & 0x3F));
-	}
-	else {
-		// the case pairs all lie below U+10000
-		out += char(0xE0 | (c >> 12));
-		out += char(0x80 | ((c >> 6) & 0x3F));
-		out += char(0x80 | (c & 0x3F));
-	}
-}
-
 String MapCase(const String& s, bool upper)
 {
 	String out;
 	out.reserve(s.size());
 	for(size_t i = 0; i < s.size();) {
-		int c;
-		int n = DecodeChar(s, i, c);
+		char32_t c;
+		int n = Utf8CharAt(s.data() + i, s.size() - i, c);
 		if(n == 0) {
 			out += s[i++];
 			continue;
 		}
-		int m = CaseMap(c, upper);
-		if(m == c)
+		int m = CaseMap(int(c), upper);
+		if(m == int(c))
 			out.append(s, i, n);
 		else
-			AppendChar(out, m);
+			AppendUtf8(out, char32_t(m));
 		i += n;
 	}
 	return out;

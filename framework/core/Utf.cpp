@@ -6,8 +6,65 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Decodes one character at s[i], advancing i; malformed input yields U+FFFD and one byte.
+char32_t DecodeUtf8(const String& s, size_t& i)
+{
+	char32_t c;
+	int n = Utf8CharAt(s.data() + i, s.size() - i, c);
+	if(n == 0) {
+		i++;
+		return kReplacement;
+	}
+	i += n;
+	return c;
+}
+
+} // namespace
+
+int Utf8CharAt(const char* s, size_t left, char32_t& c)
+{
+	const unsigned char* b = reinterpret_cast<const unsigned char*>(s);
+	if(left == 0)
+		return 0;
+	if(b[0] < 0x80) {
+		c = b[0];
+		return 1;
+	}
+	int n;
+	char32_t min;
+	if((b[0] & 0xE0) == 0xC0) {
+		n = 2;
+		c = b[0] & 0x1F;
+		min = 0x80;
+	}
+	else if((b[0] & 0xF0) == 0xE0) {
+		n = 3;
+		c = b[0] & 0x0F;
+		min = 0x800;
+	}
+	else if((b[0] & 0xF8) == 0xF0) {
+		n = 4;
+		c = b[0] & 0x07;
+		min = 0x10000;
+	}
+	else
+		return 0;
+	if(left < size_t(n))
+		return 0;
+	for(int k = 1; k < n; k++) {
+		if((b[k] & 0xC0) != 0x80)
+			return 0;
+		c = (c << 6) | (b[k] & 0x3F);
+	}
+	if(c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+		return 0;
+	return n;
+}
+
 void AppendUtf8(String& out, char32_t c)
 {
+	if(c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+		c = kReplacement;
 	if(c < 0x80)
 		out += char(c);
 	else if(c < 0x800) {
@@ -26,45 +83,6 @@ void AppendUtf8(String& out, char32_t c)
 		out += char(0x80 | (c & 0x3F));
 	}
 }
-
-// Decodes one character at s[i], advancing i; malformed input yields U+FFFD and one byte.
-char32_t DecodeUtf8(const String& s, size_t& i)
-{
-	unsigned char b = s[i++];
-	if(b < 0x80)
-		return b;
-	int extra;
-	char32_t c, min;
-	if((b & 0xE0) == 0xC0) {
-		extra = 1;
-		c = b & 0x1F;
-		min = 0x80;
-	}
-	else if((b & 0xF0) == 0xE0) {
-		extra = 2;
-		c = b & 0x0F;
-		min = 0x800;
-	}
-	else if((b & 0xF8) == 0xF0) {
-		extra = 3;
-		c = b & 0x07;
-		min = 0x10000;
-	}
-	else
-		return kReplacement;
-	size_t j = i;
-	for(int k = 0; k < extra; k++, j++) {
-		if(j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80)
-			return kReplacement;
-		c = (c << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
-	}
-	if(c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-		return kReplacement;
-	i = j;
-	return c;
-}
-
-} // namespace
 
 WString ToUtf16(const String& s)
 {

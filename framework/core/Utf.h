@@ -1,8 +1,18 @@
 #pragma once
-// UTF-8 <-> UTF-16 conversion.
+// UTF-8 <-> UTF-16 conversion, and the one UTF-8 character codec the framework uses.
 #include <framework/core/String.h>
 
+#include <cstddef>
+
 namespace fw {
+
+// The length (1 to 4) of the well-formed UTF-8 character that starts at s, with at most
+// `left` bytes readable there, its code point in `c`; 0 when the bytes are not one
+// (overlong forms, surrogates and values above U+10FFFF included).
+int Utf8CharAt(const char* s, size_t left, char32_t& c);
+
+// Appends `c` in UTF-8; a surrogate or a value above U+10FFFF is written as U+FFFD.
+void AppendUtf8(String& out, char32_t c);
 
 // Malformed UTF-8 bytes become U+FFFD; characters above U+FFFF become surrogate pairs.
 WString ToUtf16(const String& s);

@@ -1,5 +1,6 @@
 #include <framework/richtext/ParseQtf.h>
 
+#include <framework/core/Utf.h>
 #include <framework/core/Text.h>
 #include <framework/draw/Font.h>
 #include <framework/richtext/Utf8Text.h>
@@ -625,7 +626,7 @@ bool QtfReader::Unicode()
 		q++;
 	if(cp >= 32 || cp == 9) {
 		String utf8;
-		detail::AppendCodePoint(utf8, cp);
+		AppendUtf8(utf8, cp);
 		Text(utf8.data(), utf8.size());
 	}
 	p = q;

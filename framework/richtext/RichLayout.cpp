@@ -316,7 +316,7 @@ void RichLayout::Impl::LayoutPiece(const RichPara& para, const std::vector<PartS
 				String drawn;
 				int64 at = x;
 				for(const auto& [cp, width] : glyphs) {
-					detail::AppendCodePoint(drawn, cp);
+					AppendUtf8(drawn, cp);
 					run.dx.push_back(ToUnits(at + width) - ToUnits(at));
 					if(cp > 0xFFFF)
 						run.dx.push_back(0);

@@ -1,5 +1,7 @@
 #include <framework/richtext/Utf8Text.h>
 
+#include <framework/core/Utf.h>
+
 #include <cstdio>
 
 namespace fw::detail {
@@ -7,44 +9,6 @@ namespace fw::detail {
 namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";
-
-// The length of the well-formed sequence at b[0], or 0.
-size_t SequenceLength(const unsigned char* b, size_t left)
-{
-	unsigned char c = b[0];
-	size_t len;
-	unsigned min;
-	unsigned cp;
-	if(c < 0x80)
-		return 1;
-	if(c >= 0xC2 && c <= 0xDF) {
-		len = 2;
-		cp = c & 0x1F;
-		min = 0x80;
-	}
-	else if(c >= 0xE0 && c <= 0xEF) {
-		len = 3;
-		cp = c & 0x0F;
-		min = 0x800;
-	}
-	else if(c >= 0xF0 && c <= 0xF4) {
-		len = 4;
-		cp = c & 0x07;
-		min = 0x10000;
-	}
-	else
-		return 0;
-	if(left < len)
-		return 0;
-	for(size_t i = 1; i < len; i++) {
-		if((b[i] & 0xC0) != 0x80)
-			return 0;
-		cp = cp << 6 | (b[i] & 0x3F);
-	}
-	if(cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-		return 0;
-	return len;
-}
 
 } // namespace
 
@@ -59,7 +23,8 @@ void AppendValidUtf8(String& out, const char* bytes, size_t len)
 		out.append(bytes + start, i - start);
 		if(i >= len)
 			break;
-		size_t n = SequenceLength(b + i, len - i);
+		char32_t c;
+		size_t n = Utf8CharAt(bytes + i, len - i, c);
 		if(n) {
 			out.append(bytes + i, n);
 			i += n;
@@ -68,31 +33,6 @@ void AppendValidUtf8(String& out, const char* bytes, size_t len)
 			out += kReplacement;
 			i++;
 		}
-	}
-}
-
-void AppendCodePoint(String& out, unsigned cp)
-{
-	if(cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-		out += kReplacement;
-	}
-	else if(cp < 0x80) {
-		out += char(cp);
-	}
-	else if(cp < 0x800) {
-		out += char(0xC0 | cp >> 6);
-		out += char(0x80 | (cp & 0x3F));
-	}
-	else if(cp < 0x10000) {
-		out += char(0xE0 | cp >> 12);
-		out += char(0x80 | (cp >> 6 & 0x3F));
-		out += char(0x80 | (cp & 0x3F));
-	}
-	else {
-		out += char(0xF0 | cp >> 18);
-		out += char(0x80 | (cp >> 12 & 0x3F));
-		out += char(0x80 | (cp >> 6 & 0x3F));
-		out += char(0x80 | (cp & 0x3F));
 	}
 }
 

@@ -8,8 +8,6 @@ namespace fw::detail {
 // Appends bytes[0, len) to `out` with every malformed UTF-8 sequence (overlong forms,
 // surrogates, codes above U+10FFFF, cut sequences) replaced by U+FFFD.
 void AppendValidUtf8(String& out, const char* bytes, size_t len);
-// Appends the UTF-8 form of the code point `cp`; an invalid one becomes U+FFFD.
-void AppendCodePoint(String& out, unsigned cp);
 // Appends `text` escaped for HTML and Pango markup (&, <, >, " and '), leaving out
 // the control characters that neither allows (all below 32 but tab and line feed).
 void AppendMarkupEscaped(String& out, const String& text);

@@ -47,3 +47,38 @@ TEST(Utf, MalformedInputBecomesReplacementCharacter)
 	}
 	EXPECT_EQ(ToUtf8(WString(1, char16_t(0xD800))), "\xEF\xBF\xBD"); // lone surrogate
 }
+
+TEST(Utf, OneCharacterCodecAcceptsOnlyWellFormedCharacters)
+{
+	struct Row {
+		const char* bytes;
+		size_t left;
+		int length; // 0: not a character
+		char32_t code;
+	};
+	const Row rows[] = {
+		{"A", 1, 1, U'A'},
+		{"\xC3\x84", 2, 2, U'\u00C4'},
+		{"\xE2\x82\xAC", 3, 3, U'\u20AC'},
+		{"\xF0\x9F\x98\x80", 4, 4, U'\U0001F600'},
+		{"\xC3\x84", 1, 0, 0},         // cut by the end of the text
+		{"\xC0\x80", 2, 0, 0},         // overlong NUL
+		{"\xE0\x80\xAF", 3, 0, 0},     // overlong "/"
+		{"\xED\xA0\x80", 3, 0, 0},     // a surrogate
+		{"\xF4\x90\x80\x80", 4, 0, 0}, // above U+10FFFF
+		{"\x80", 1, 0, 0},             // a continuation byte alone
+		{"\xC3(", 2, 0, 0},            // a lead byte without its continuation
+		{"", 0, 0, 0},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.bytes);
+		char32_t c = 0;
+		EXPECT_EQ(Utf8CharAt(r.bytes, r.left, c), r.length);
+		if(r.length)
+			EXPECT_EQ(c, r.code);
+	}
+	String out;
+	for(char32_t c : {U'\u00C4', char32_t(0xD800), char32_t(0x110000)})
+		AppendUtf8(out, c);
+	EXPECT_EQ(out, "\xC3\x84\xEF\xBF\xBD\xEF\xBF\xBD");
+}
