@@ -162,6 +162,19 @@ void CairoDraw::DrawText(int x, int y, const WString& text, Font font, Color ink
 
 void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image)
 {
+	PaintImage(x, y, cx, cy, image, Color());
+}
+
+void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image, Color color)
+{
+	if(!color.IsNull())
+		PaintImage(x, y, cx, cy, image, color);
+}
+
+// The image scaled into the rectangle: its own pixels, or with a mask colour the colour
+// wherever the image is opaque.
+void CairoDraw::PaintImage(int x, int y, int cx, int cy, const Image& image, Color mask)
+{
 	if(image.IsEmpty() || cx <= 0 || cy <= 0)
 		return;
 	BeforeOperation();
@@ -171,29 +184,17 @@ void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image)
 	cairo_save(cr);
 	cairo_rectangle(cr, x, y, cx, cy);
 	cairo_clip(cr);
-	cairo_pattern_t* p = ImagePattern(surface, x, y, cx, cy);
+	const bool masked = !mask.IsNull();
+	if(masked)
+		SetColor(cr, mask);
+	cairo_pattern_t* p = ImagePattern(surface, x, y, cx, cy, masked);
 	cairo_surface_destroy(surface);
-	cairo_set_source(cr, p);
-	cairo_paint(cr);
-	cairo_pattern_destroy(p);
-	cairo_restore(cr);
-}
-
-void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image, Color color)
-{
-	if(image.IsEmpty() || cx <= 0 || cy <= 0 || color.IsNull())
-		return;
-	BeforeOperation();
-	cairo_surface_t* surface = SurfaceOf(image);
-	if(!surface)
-		return; // no memory for its pixels
-	cairo_save(cr);
-	cairo_rectangle(cr, x, y, cx, cy);
-	cairo_clip(cr);
-	SetColor(cr, color);
-	cairo_pattern_t* p = ImagePattern(surface, x, y, cx, cy, true);
-	cairo_surface_destroy(surface);
-	cairo_mask(cr, p);
+	if(masked)
+		cairo_mask(cr, p);
+	else {
+		cairo_set_source(cr, p);
+		cairo_paint(cr);
+	}
 	cairo_pattern_destroy(p);
 	cairo_restore(cr);
 }

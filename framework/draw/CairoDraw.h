@@ -47,6 +47,8 @@ protected:
 	void PageEnded() { usedOnPage.clear(); }
 
 private:
+	void PaintImage(int x, int y, int cx, int cy, const Image& image, Color mask);
+
 	// The cairo surface of an image (a new reference), made once per image and target:
 	// the pixels are converted once, and a PDF embeds the image once.
 	_cairo_surface* SurfaceOf(const Image& image);
