@@ -4,6 +4,7 @@
 #include <Talvex/bsdiff/PatchIo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,7 +103,18 @@ void AddOld(unsigned char* out, int length, long long oldPosition, const unsigne
 		return;
 	const long long from = oldPosition < 0 ? -oldPosition : 0;
 	const long long to = std::min<long long>(length, oldSize - oldPosition);
-	for(long long k = from; k < to; k++)
+	long long k = from;
+	// Eight bytes at a time: each byte's low seven bits are added apart, so no
+	// carry crosses into the next byte, and the top bits are added without carry.
+	constexpr std::uint64_t kHigh = 0x8080808080808080;
+	for(; k + 8 <= to; k += 8) {
+		std::uint64_t a, b;
+		std::memcpy(&a, out + k, 8);
+		std::memcpy(&b, old + oldPosition + k, 8);
+		const std::uint64_t sum = ((a & ~kHigh) + (b & ~kHigh)) ^ ((a ^ b) & kHigh);
+		std::memcpy(out + k, &sum, 8);
+	}
+	for(; k < to; k++)
 		out[k] = static_cast<unsigned char>(out[k] + old[oldPosition + k]);
 }
 
