@@ -79,10 +79,7 @@ DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layo
 
 ParallelBzip2Reader::ParallelBzip2Reader(Bzip2FileReader& inOrder, const unsigned char* data, size_t size,
                                          size_t outputLimit, int window)
-	: inOrder(inOrder)
-	, data(data)
-	, outputLimit(outputLimit)
-	, window(static_cast<size_t>(std::max(window, 1)))
+	: inOrder(inOrder), data(data), outputLimit(outputLimit), window(static_cast<size_t>(std::max(window, 1)))
 {
 	if(data)
 		layout = FindBzip2Blocks(data, size);
