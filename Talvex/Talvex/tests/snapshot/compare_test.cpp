@@ -338,6 +338,40 @@ TEST(FolderCompare, ListsWhatThePlainPairingRulesList)
 		}
 		return list;
 	};
+	// Lists of distinct names, the secondary an edited copy of the master: runs of
+	// entries dropped, inserted and changed, which is what two scans of one tree give.
+	auto edited = [&](const std::vector<SnapshotEntry>& from) {
+		std::vector<SnapshotEntry> list;
+		for(size_t k = 0; k < from.size(); k++) {
+			int what = random() % 20;
+			if(what == 0) // a run dropped
+				k += random() % 40;
+			else if(what == 1) // a run inserted
+				for(int n = random() % 60; n >= 0; n--)
+					list.push_back(SnapshotEntry(false, "new" + std::to_string(random() % 1000), "/n", 1, kNoon, 0));
+			if(k >= from.size())
+				break;
+			list.push_back(from[k]);
+			if(what == 2)
+				list.back().length++;
+		}
+		return list;
+	};
+	for(int round = 0; round < 300; round++) {
+		std::vector<SnapshotEntry> master;
+		for(int k = 0, n = 1 + random() % 400; k < n; k++)
+			master.push_back(SnapshotEntry(random() % 10 == 0, "e" + std::to_string(k),
+			                               "/" + std::to_string(k / 30), 0, kNoon, 0));
+		if(round % 4 == 0) // a case twin somewhere
+			master.push_back(SnapshotEntry(false, "E" + std::to_string(random() % master.size()), "/0", 0, kNoon, 0));
+		FolderSnapshot m = Snapshot(master), s = Snapshot(edited(master));
+		if(s.entries.empty()) // an empty side leaves the list as it was
+			continue;
+		const Exclusion& x = exclusions[round % std::size(exclusions)];
+		FolderDiff d;
+		d.Compare(m, s, "/base", x.folders, x.files, 2);
+		ASSERT_EQ(Listing(d), (PlainCompare{m, s, "/base", x.folders, x.files, 2}.Run())) << "round " << round;
+	}
 	for(int round = 0; round < 3000; round++) {
 		FolderSnapshot m = Snapshot(entries(1 + random() % 24), round % 5 == 0);
 		FolderSnapshot s = Snapshot(entries(1 + random() % 24), round % 5 == 0 || round % 7 == 0);
