@@ -153,10 +153,10 @@ void CompareBench(const String& root)
 			Timing rsync = Measure([&] { Shell(rsyncCommand); });
 			if(n == 10000)
 				first = compare.best;
-			std::printf("  %-9s %6d entries, %5d differences: rsync %7.4f s (spread %.2f), compare %7.4f s "
+			std::printf("  %-9s %6d entries, %5d differences: rsync %7.4f s (spread %.2f), compare %6.3f ms "
 			            "(spread %.2f), %.3f x rsync, %4.1f x the 10k time\n",
 			            clustered ? "clustered" : "random", m.GetCount(), diff.GetCount(), rsync.best, rsync.Spread(),
-			            compare.best, compare.Spread(), compare.best / rsync.best, compare.best / first);
+			            compare.best * 1000, compare.Spread(), compare.best / rsync.best, compare.best / first);
 		}
 	}
 	fs::remove_all(root);

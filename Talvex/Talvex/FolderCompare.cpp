@@ -6,6 +6,7 @@
 #include <framework/core/Text.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <unordered_set>
@@ -195,17 +196,20 @@ private:
 };
 
 // The secondary's entries by SameKey: an open addressing table of one position of each
-// key, the other positions of that key chained behind it. Each slot keeps part of its
-// key's hash beside the position, so that a probe reads an entry only when that part
-// agrees: the table is the one thing a lookup reads at random.
+// key, the other positions of that key chained behind it. A slot is 32 bits: the
+// position plus one (0 when empty) and, in the bits the position leaves free, bits of
+// its key's hash, so that a probe reads an entry only when those agree. The table is
+// the one thing a lookup reads at random, and four bytes a slot keep it small.
 class SecondaryIndex {
 public:
-	SecondaryIndex(const FolderSnapshot& s, int count) : s(s), next(count, -1), shared(count, false)
+	SecondaryIndex(const FolderSnapshot& s, int count)
+		: s(s), positionBits(std::bit_width(unsigned(count))), positionMask((std::uint64_t(1) << positionBits) - 1),
+		  next(count, -1), shared(count, false)
 	{
 		size_t size = 16;
 		while(size < 2 * size_t(count))
 			size *= 2;
-		table.assign(size, Slot{-1, 0});
+		table.assign(size, 0);
 		// The slots are met in no order, and a large table is not in the cache: each is
 		// asked for a few insertions ahead.
 		constexpr int ahead = 8;
@@ -219,18 +223,20 @@ public:
 				hashes[k % ahead] = hash(s.GetEntry(k + ahead));
 				__builtin_prefetch(&table[hashes[k % ahead] & (table.size() - 1)], 1);
 			}
-			Slot& slot = Find(h, s.GetEntry(k));
-			if(slot.position >= 0) {
-				next[k] = slot.position;
-				shared[k] = shared[slot.position] = true;
+			std::uint32_t& slot = Find(h, s.GetEntry(k));
+			if(slot) {
+				int other = Position(slot);
+				next[k] = other;
+				shared[k] = shared[other] = true;
 			}
-			slot = {k, Tag(h)};
+			slot = (Tag(h) << positionBits) | std::uint32_t(k + 1);
 		}
 	}
 	// A position whose entry has the key of e, -1 when none; Next gives the others.
 	int First(const SnapshotEntry& e, std::uint64_t hash) const
 	{
-		return const_cast<SecondaryIndex*>(this)->Find(hash, e).position;
+		std::uint32_t slot = const_cast<SecondaryIndex*>(this)->Find(hash, e);
+		return slot ? Position(slot) : -1;
 	}
 	// Whether another position has the key of the entry at k.
 	bool Shared(int k) const { return shared[k]; }
@@ -239,26 +245,25 @@ public:
 	void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&table[size_t(hash) & (table.size() - 1)]); }
 
 private:
-	struct Slot {
-		int position;
-		std::uint32_t tag;
-	};
-	// The bits of the hash above those that choose the slot.
-	static std::uint32_t Tag(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
+	// The hash bits a slot keeps: the top ones, as the low ones chose the slot.
+	std::uint32_t Tag(std::uint64_t hash) const { return std::uint32_t(hash >> 32) >> positionBits; }
+	int Position(std::uint32_t slot) const { return int((slot & positionMask) - 1); }
 
-	Slot& Find(std::uint64_t hash, const SnapshotEntry& e)
+	std::uint32_t& Find(std::uint64_t hash, const SnapshotEntry& e)
 	{
 		const size_t mask = table.size() - 1;
 		const std::uint32_t tag = Tag(hash);
 		for(size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
-			Slot& slot = table[at];
-			if(slot.position < 0 || (slot.tag == tag && SameKey(s.GetEntry(slot.position), e)))
+			std::uint32_t& slot = table[at];
+			if(!slot || ((slot >> positionBits) == tag && SameKey(s.GetEntry(Position(slot)), e)))
 				return slot;
 		}
 	}
 
 	const FolderSnapshot& s;
-	std::vector<Slot> table;
+	const int positionBits; // below 32, as a count is an int
+	const std::uint32_t positionMask;
+	std::vector<std::uint32_t> table;
 	std::vector<int> next;
 	std::vector<bool> shared;
 };
