@@ -235,7 +235,7 @@ bool ScanFiles(const String& oldPath, const String& newPath, String& old, String
 
 	try {
 		MatchFinder finder(suffixes.get(), Bytes(old), oldSize, Bytes(nw), newSize);
-		triples = ScanStretches(finder, Bytes(old), oldSize, Bytes(nw), newSize);
+		triples = ScanStretches(finder, Bytes(old), oldSize, Bytes(nw), newSize, ScanChunks(newSize));
 	}
 	catch(const std::bad_alloc&) {
 		return SetPatchError(PatchMessage("Not enough memory"));

@@ -1,33 +1,56 @@
 #include <Talvex/bsdiff/PatchScan.h>
 
+#include <algorithm>
+#include <future>
+#include <system_error>
+#include <thread>
+
 namespace talvex::detail {
 
 namespace {
 
-// The scan state between stretches. Scores are 2 s - L: twice a count of up to
-// 2^31 - 1 bytes needs 64 bits.
-class Scan {
+// No chunk of the scan is smaller: a thread pays for its start and for the
+// stretches it scans before it meets the scan from the start.
+constexpr int kMinChunk = 2 << 20;
+constexpr int kMaxChunks = 8;
+
+// Everything the scan does from one stretch on depends on these alone.
+struct ScanState {
+	int scan = 0, length = 0, position = 0;
+	int lastScan = 0, lastPosition = 0, lastOffset = 0;
+	bool operator==(const ScanState&) const = default;
+};
+
+// The scan between stretches. Scores are 2 s - L: twice a count of up to 2^31 - 1
+// bytes needs 64 bits.
+class Scan : private ScanState {
 public:
-	Scan(MatchFinder& finder, const unsigned char* old, int oldSize, const unsigned char* nw, int newSize)
-		: finder(finder), old(old), oldSize(oldSize), nw(nw), newSize(newSize)
+	Scan(MatchFinder::Searcher& finder, const unsigned char* old, int oldSize, const unsigned char* nw, int newSize,
+	     const ScanState& from)
+		: ScanState(from), finder(finder), old(old), oldSize(oldSize), nw(nw), newSize(newSize)
 	{
 	}
 
-	std::vector<ControlTriple> Run()
+	const ScanState& State() const { return *this; }
+	void Resume(const ScanState& state) { static_cast<ScanState&>(*this) = state; }
+
+	// Scans on to the end of the next stretch and gives its triple; false at the
+	// end of the new file.
+	bool Next(ControlTriple& triple)
 	{
-		std::vector<ControlTriple> triples;
 		while(scan < newSize) {
 			if(!FindStretchEnd())
 				continue;
 			int forward = ForwardLength(), backward = BackwardLength();
 			SplitOverlap(forward, backward);
-			triples.push_back({forward, (scan - backward) - (lastScan + forward),
-			                   (position - backward) - (lastPosition + forward)});
+			triple = {forward, (scan - backward) - (lastScan + forward),
+			          (position - backward) - (lastPosition + forward)};
 			lastScan = scan - backward;
 			lastPosition = position - backward;
 			lastOffset = position - scan;
+			return true;
 		}
-		return triples;
+		return false;
 	}
 
 private:
@@ -107,21 +130,136 @@ private:
 		backward -= split;
 	}
 
-	MatchFinder& finder;
+	MatchFinder::Searcher& finder;
 	const unsigned char* old;
 	int oldSize;
 	const unsigned char* nw;
 	int newSize;
-	int scan = 0, length = 0, position = 0;
-	int lastScan = 0, lastPosition = 0, lastOffset = 0;
+};
+
+// One stretch of a scan and the state after it.
+struct Stretch {
+	ControlTriple triple;
+	ScanState after;
+};
+
+// The stretches of a scan that starts at `from` as if a stretch had ended there,
+// up to the first that ends at or past `to`.
+std::vector<Stretch> ScanAhead(const MatchFinder& finder, const unsigned char* old, int oldSize,
+                               const unsigned char* nw, int newSize, int from, int to)
+{
+	MatchFinder::Searcher searcher(finder);
+	ScanState start;
+	start.scan = start.lastScan = from;
+	Scan scan(searcher, old, oldSize, nw, newSize, start);
+	std::vector<Stretch> stretches;
+	ControlTriple triple;
+	while(scan.Next(triple)) {
+		stretches.push_back({triple, scan.State()});
+		if(scan.State().scan >= to)
+			break;
+	}
+	return stretches;
+}
+
+// The chunks scanned ahead, met by the scan from the start in order.
+class ChunksAhead {
+public:
+	ChunksAhead(const MatchFinder& finder, const unsigned char* old, int oldSize, const unsigned char* nw,
+	            int newSize, int chunks)
+		: starts(static_cast<size_t>(chunks) + 1), ahead(static_cast<size_t>(chunks))
+	{
+		for(int k = 0; k <= chunks; k++)
+			starts[static_cast<size_t>(k)] = static_cast<int>(static_cast<long long>(newSize) * k / chunks);
+		for(size_t k = 1; k < ahead.size(); k++) {
+			try {
+				ahead[k] = std::async(std::launch::async, ScanAhead, std::cref(finder), old, oldSize, nw, newSize,
+				                      starts[k], starts[k + 1]);
+			}
+			catch(const std::system_error&) { // no thread: the scan goes through the chunk itself
+			}
+		}
+	}
+
+	// After a stretch of the scan from the start: when its state is one that a
+	// chunk reached, appends that chunk's later stretches, moves the state to its
+	// last one and is true.
+	bool Join(ScanState& state, std::vector<ControlTriple>& triples)
+	{
+		// The stretches of chunk k all end at or past its start.
+		while(next < ahead.size() && state.scan >= starts[next]) {
+			if(!fetched) {
+				stretches = ahead[next].valid() ? ahead[next].get() : std::vector<Stretch>();
+				at = 0;
+				fetched = true;
+			}
+			if(!stretches.empty() && stretches.back().after.scan >= state.scan)
+				break;
+			Pass();
+		}
+		if(next >= ahead.size() || !fetched)
+			return false;
+		while(stretches[at].after.scan < state.scan)
+			at++;
+		if(!(stretches[at].after == state))
+			return false;
+		for(size_t i = at + 1; i < stretches.size(); i++)
+			triples.push_back(stretches[i].triple);
+		state = stretches.back().after;
+		Pass();
+		return true;
+	}
+
+private:
+	void Pass()
+	{
+		next++;
+		fetched = false;
+		stretches.clear();
+	}
+
+	std::vector<int> starts;
+	// The scan-ahead of each chunk but the first; a future of std::async waits
+	// for its thread when it is destroyed, so none outlives this.
+	std::vector<std::future<std::vector<Stretch>>> ahead;
+	size_t next = 1; // the first chunk not yet passed
+	bool fetched = false;
+	std::vector<Stretch> stretches; // of chunk `next`, once fetched
+	size_t at = 0;                  // the first of them that may still be met
 };
 
 } // namespace
 
-std::vector<ControlTriple> ScanStretches(MatchFinder& finder, const unsigned char* old, int oldSize,
-                                         const unsigned char* nw, int newSize)
+int ScanChunks(int newSize)
 {
-	return Scan(finder, old, oldSize, nw, newSize).Run();
+	const int cores = static_cast<int>(std::min(std::thread::hardware_concurrency(), unsigned(kMaxChunks)));
+	return std::clamp(newSize / kMinChunk, 1, std::max(cores, 1));
+}
+
+std::vector<ControlTriple> ScanStretches(const MatchFinder& finder, const unsigned char* old, int oldSize,
+                                         const unsigned char* nw, int newSize, int chunks, int* joined)
+{
+	chunks = std::clamp(chunks, 1, std::max(newSize, 1));
+	ChunksAhead ahead(finder, old, oldSize, nw, newSize, chunks);
+	MatchFinder::Searcher searcher(finder);
+	Scan scan(searcher, old, oldSize, nw, newSize, ScanState());
+	std::vector<ControlTriple> triples;
+	int taken = 0;
+	ControlTriple triple;
+	while(scan.Next(triple)) {
+		triples.push_back(triple);
+		ScanState state = scan.State();
+		bool moved = false;
+		while(ahead.Join(state, triples)) {
+			taken++;
+			moved = true;
+		}
+		if(moved)
+			scan.Resume(state);
+	}
+	if(joined)
+		*joined = taken;
+	return triples;
 }
 
 } // namespace talvex::detail
