@@ -7,8 +7,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <new>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 namespace talvex {
@@ -214,9 +217,26 @@ bool WritePatch(PatchWriter& out, const String& patchPath, int newSize, const Pa
 
 const unsigned char* Bytes(const String& data) { return reinterpret_cast<const unsigned char*>(data.data()); }
 
+// Sorts the suffixes on a thread of its own when one can be had, else at once.
+std::future<bool> SortSuffixes(int* I, const unsigned char* old, int n)
+{
+	try {
+		return std::async(std::launch::async, BuildSuffixArray, I, old, n);
+	}
+	catch(const std::system_error&) {
+	}
+	catch(const std::bad_alloc&) {
+	}
+	std::promise<bool> sorted;
+	sorted.set_value(BuildSuffixArray(I, old, n));
+	return sorted.get_future();
+}
+
 // Reads the old file and sorts its suffixes, then reads the new file and scans it.
-// The suffix array is gone when it returns: the blocks are written from the
-// triples and the two files alone.
+// The sort runs on a thread of its own while this one reads the new file and
+// builds the match index, which needs no suffix array; failures are told in the
+// order of those steps. The suffix array is gone when it returns: the blocks are
+// written from the triples and the two files alone.
 bool ScanFiles(const String& oldPath, const String& newPath, String& old, String& nw,
                std::vector<ControlTriple>& triples)
 {
@@ -226,16 +246,29 @@ bool ScanFiles(const String& oldPath, const String& newPath, String& old, String
 
 	// The sort indexes n + 1 suffixes with int, so n + 1 must fit one.
 	std::unique_ptr<int[]> suffixes(oldSize == INT_MAX ? nullptr : new(std::nothrow) int[size_t(oldSize) + 1]);
-	if(!suffixes || !BuildSuffixArray(suffixes.get(), Bytes(old), oldSize))
+	if(!suffixes)
+		return SetPatchError(PatchMessage("Not enough memory"));
+	// Destroyed before the array: a future of std::async waits for the sort.
+	std::future<bool> sorted = SortSuffixes(suffixes.get(), Bytes(old), oldSize);
+
+	const bool newRead = ReadInput(newPath, nw);
+	const int newSize = static_cast<int>(nw.size());
+	std::optional<MatchFinder> finder;
+	try {
+		if(newRead)
+			finder.emplace(suffixes.get(), Bytes(old), oldSize, Bytes(nw), newSize);
+	}
+	catch(const std::bad_alloc&) {
+	}
+	if(!sorted.get())
+		return SetPatchError(PatchMessage("Not enough memory"));
+	if(!newRead)
+		return SetPatchError(PatchMessage("Error opening %s", newPath));
+	if(!finder)
 		return SetPatchError(PatchMessage("Not enough memory"));
 
-	if(!ReadInput(newPath, nw))
-		return SetPatchError(PatchMessage("Error opening %s", newPath));
-	const int newSize = static_cast<int>(nw.size());
-
 	try {
-		MatchFinder finder(suffixes.get(), Bytes(old), oldSize, Bytes(nw), newSize);
-		triples = ScanStretches(finder, Bytes(old), oldSize, Bytes(nw), newSize, ScanChunks(newSize));
+		triples = ScanStretches(*finder, Bytes(old), oldSize, Bytes(nw), newSize, ScanChunks(newSize));
 	}
 	catch(const std::bad_alloc&) {
 		return SetPatchError(PatchMessage("Not enough memory"));

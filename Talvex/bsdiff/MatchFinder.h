@@ -27,7 +27,8 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n);
 //   memory overlap instead of waiting one after the other.
 // The finder is the index, read-only once built; the searches in progress belong
 // to a Searcher, so that threads can share one finder with a Searcher each.
-// Inputs must outlive the finder, and the finder its searchers.
+// Building the finder reads the two files but not I, so I may still be being
+// sorted meanwhile. Inputs must outlive the finder, and the finder its searchers.
 class MatchFinder {
 	// One search in progress: the bounds and what is known of their common prefix
 	// with the probe, exact once compared, otherwise a lower bound.
