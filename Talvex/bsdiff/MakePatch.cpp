@@ -1,3 +1,4 @@
+#include <Talvex/bsdiff/ParallelBzip2Writer.h>
 #include <Talvex/bsdiff/Patch.h>
 #include <Talvex/bsdiff/PatchIo.h>
 #include <Talvex/bsdiff/PatchScan.h>
@@ -21,46 +22,50 @@ using namespace detail;
 
 namespace {
 
-// The patch file being written, with at most one bzip2 stream open on it. Whatever
-// is still open when a step fails is given up here.
+// The patch file being written, with at most one bzip2 stream open on it. The
+// stream's blocks are compressed on worker threads; the bytes are written here.
 struct PatchWriter {
 	FILE* file = nullptr;
-	BZFILE* bz = nullptr;
+	std::optional<ParallelBzip2Writer> bz;
 
 	~PatchWriter()
 	{
-		if(bz) {
-			// libbz2 keeps (and leaks) a write handle whose file shows an error,
-			// even when told to abandon it; nothing more is written either way.
-			std::clearerr(file);
-			int error;
-			BZ2_bzWriteClose(&error, bz, 1, nullptr, nullptr);
-		}
+		bz.reset(); // waits for the blocks still being compressed
 		if(file)
 			std::fclose(file);
 	}
 
 	bool OpenStream()
 	{
-		int error = BZ_OK;
-		bz = BZ2_bzWriteOpen(&error, file, 9, 0, 0);
-		return bz ? true : SetPatchError(PatchMessage("BZ2_bzWriteOpen, bz2err = %d", error));
+		bz.emplace(WorkerThreads());
+		return true;
 	}
 
 	bool Write(const unsigned char* data, int length)
 	{
-		int error = BZ_OK;
-		BZ2_bzWrite(&error, bz, const_cast<unsigned char*>(data), length);
-		return error == BZ_OK ? true : SetPatchError(PatchMessage("BZ2_bzWrite, bz2err = %d", error));
+		const int error = bz->Write(data, static_cast<size_t>(length));
+		return error == BZ_OK ? Flush("BZ2_bzWrite, bz2err = %d")
+		                      : SetPatchError(PatchMessage("BZ2_bzWrite, bz2err = %d", error));
 	}
 
 	bool CloseStream()
 	{
-		int error = BZ_OK;
-		BZ2_bzWriteClose(&error, bz, 0, nullptr, nullptr);
-		if(error != BZ_OK) // the handle is released only by a close that succeeds
+		const int error = bz->Finish();
+		if(error != BZ_OK)
 			return SetPatchError(PatchMessage("BZ2_bzWriteClose, bz2err = %d", error));
-		bz = nullptr;
+		if(!Flush("BZ2_bzWriteClose, bz2err = %d"))
+			return false;
+		bz.reset();
+		return true;
+	}
+
+	// Writes the compressed bytes ready so far; a failure is told as libbz2's
+	// file functions tell it.
+	bool Flush(const char* message)
+	{
+		const std::vector<unsigned char> bytes = bz->Take();
+		if(std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+			return SetPatchError(PatchMessage(message, BZ_IO_ERROR));
 		return true;
 	}
 

@@ -12,7 +12,7 @@ namespace {
 // No chunk of the scan is smaller: a thread pays for its start and for the
 // stretches it scans before it meets the scan from the start.
 constexpr int kMinChunk = 2 << 20;
-constexpr int kMaxChunks = 8;
+constexpr int kMaxThreads = 8;
 
 // Everything the scan does from one stretch on depends on these alone.
 struct ScanState {
@@ -230,11 +230,9 @@ private:
 
 } // namespace
 
-int ScanChunks(int newSize)
-{
-	const int cores = static_cast<int>(std::min(std::thread::hardware_concurrency(), unsigned(kMaxChunks)));
-	return std::clamp(newSize / kMinChunk, 1, std::max(cores, 1));
-}
+int WorkerThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads); }
+
+int ScanChunks(int newSize) { return std::clamp(newSize / kMinChunk, 1, WorkerThreads()); }
 
 std::vector<ControlTriple> ScanStretches(const MatchFinder& finder, const unsigned char* old, int oldSize,
                                          const unsigned char* nw, int newSize, int chunks, int* joined)

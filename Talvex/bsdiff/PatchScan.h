@@ -12,6 +12,9 @@ struct ControlTriple {
 	int diff, extra, step;
 };
 
+// Worker threads worth starting: one per core, at most 8.
+int WorkerThreads();
+
 // Into how many chunks ScanStretches cuts a new file of newSize bytes: one per
 // core, at most 8, and none below a few MB, so that small files stay on one thread.
 int ScanChunks(int newSize);
