@@ -1,6 +1,7 @@
 #include <Talvex/bsdiff/PatchScan.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -9,9 +10,11 @@ namespace talvex::detail {
 
 namespace {
 
-// No chunk of the scan is smaller: a thread pays for its start and for the
-// stretches it scans before it meets the scan from the start.
-constexpr int kMinChunk = 2 << 20;
+// No chunk of the scan is smaller: a chunk costs the stretches that its scan
+// takes before it meets the scan from the start. More chunks than threads would
+// even out their costs, but a chunk inside one long stretch scans on to that
+// stretch's end, and more of them would scan it over and over.
+constexpr int kMinChunk = 1 << 20;
 constexpr int kMaxThreads = 8;
 
 // Everything the scan does from one stretch on depends on these alone.
@@ -162,23 +165,34 @@ std::vector<Stretch> ScanAhead(const MatchFinder& finder, const unsigned char* o
 	return stretches;
 }
 
-// The chunks scanned ahead, met by the scan from the start in order.
+// The chunks scanned ahead by worker threads, each taking the next chunk not yet
+// taken, and met by the scan from the start in order.
 class ChunksAhead {
 public:
 	ChunksAhead(const MatchFinder& finder, const unsigned char* old, int oldSize, const unsigned char* nw,
 	            int newSize, int chunks)
-		: starts(static_cast<size_t>(chunks) + 1), ahead(static_cast<size_t>(chunks))
+		: finder(finder), old(old), oldSize(oldSize), nw(nw), newSize(newSize),
+		  starts(static_cast<size_t>(chunks) + 1), scanned(static_cast<size_t>(chunks)),
+		  ahead(static_cast<size_t>(chunks))
 	{
 		for(int k = 0; k <= chunks; k++)
 			starts[static_cast<size_t>(k)] = static_cast<int>(static_cast<long long>(newSize) * k / chunks);
-		for(size_t k = 1; k < ahead.size(); k++) {
+		for(size_t k = 1; k < ahead.size(); k++)
+			ahead[k] = scanned[k].get_future();
+		for(int w = std::min(WorkerThreads(), chunks - 1); w > 0; w--) {
 			try {
-				ahead[k] = std::async(std::launch::async, ScanAhead, std::cref(finder), old, oldSize, nw, newSize,
-				                      starts[k], starts[k + 1]);
+				workers.push_back(std::async(std::launch::async, [this] { Work(); }));
 			}
-			catch(const std::system_error&) { // no thread: the scan goes through the chunk itself
+			catch(const std::system_error&) { // fewer threads; with none, the scan goes through every chunk
+				break;
 			}
 		}
+	}
+
+	~ChunksAhead()
+	{
+		stop = true;
+		workers.clear(); // waits for the threads
 	}
 
 	// After a stretch of the scan from the start: when its state is one that a
@@ -189,7 +203,7 @@ public:
 		// The stretches of chunk k all end at or past its start.
 		while(next < ahead.size() && state.scan >= starts[next]) {
 			if(!fetched) {
-				stretches = ahead[next].valid() ? ahead[next].get() : std::vector<Stretch>();
+				stretches = workers.empty() ? std::vector<Stretch>() : ahead[next].get();
 				at = 0;
 				fetched = true;
 			}
@@ -211,6 +225,18 @@ public:
 	}
 
 private:
+	void Work()
+	{
+		for(size_t k; !stop && (k = taken++) < scanned.size();) {
+			try {
+				scanned[k].set_value(ScanAhead(finder, old, oldSize, nw, newSize, starts[k], starts[k + 1]));
+			}
+			catch(...) { // std::bad_alloc, for the scan from the start to throw
+				scanned[k].set_exception(std::current_exception());
+			}
+		}
+	}
+
 	void Pass()
 	{
 		next++;
@@ -218,14 +244,23 @@ private:
 		stretches.clear();
 	}
 
+	const MatchFinder& finder;
+	const unsigned char* old;
+	int oldSize;
+	const unsigned char* nw;
+	int newSize;
 	std::vector<int> starts;
-	// The scan-ahead of each chunk but the first; a future of std::async waits
-	// for its thread when it is destroyed, so none outlives this.
+	// The scan-ahead of each chunk but the first, as the workers finish them.
+	std::vector<std::promise<std::vector<Stretch>>> scanned;
 	std::vector<std::future<std::vector<Stretch>>> ahead;
+	std::atomic<size_t> taken = 1;
+	std::atomic<bool> stop = false;
 	size_t next = 1; // the first chunk not yet passed
 	bool fetched = false;
 	std::vector<Stretch> stretches; // of chunk `next`, once fetched
 	size_t at = 0;                  // the first of them that may still be met
+	// Last, so that they end first; a future of std::async waits for its thread.
+	std::vector<std::future<void>> workers;
 };
 
 } // namespace
