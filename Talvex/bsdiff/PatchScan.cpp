@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -38,12 +39,16 @@ public:
 	void Resume(const ScanState& state) { static_cast<ScanState&>(*this) = state; }
 
 	// Scans on to the end of the next stretch and gives its triple; false at the
-	// end of the new file.
-	bool Next(ControlTriple& triple)
+	// end of the new file, or when the scan has stepped to `stopAt` within a
+	// stretch.
+	bool Next(ControlTriple& triple, int stopAt = INT_MAX)
 	{
 		while(scan < newSize) {
-			if(!FindStretchEnd())
+			if(!FindStretchEnd(stopAt)) {
+				if(scan >= stopAt)
+					return false;
 				continue;
+			}
 			int forward = ForwardLength(), backward = BackwardLength();
 			SplitOverlap(forward, backward);
 			triple = {forward, (scan - backward) - (lastScan + forward),
@@ -64,11 +69,13 @@ private:
 
 	// Moves the scan past the current match to where a match beats the old
 	// offset's by more than 8 bytes, or to the end; true when a stretch ends there.
-	bool FindStretchEnd()
+	bool FindStretchEnd(int stopAt)
 	{
 		int oldScore = 0;
 		scan += length;
 		for(int scored = scan; scan < newSize; scan++) {
+			if(scan >= stopAt)
+				return false;
 			length = finder.Find(scan, &position);
 			for(; scored < scan + length; scored++)
 				oldScore += OldMatchesAt(scored);
@@ -147,9 +154,10 @@ struct Stretch {
 };
 
 // The stretches of a scan that starts at `from` as if a stretch had ended there,
-// up to the first that ends at or past `to`.
+// up to the first that ends at or past `to`. A stretch that goes on past `giveUp`
+// is left: the scans of the chunks behind are in it too.
 std::vector<Stretch> ScanAhead(const MatchFinder& finder, const unsigned char* old, int oldSize,
-                               const unsigned char* nw, int newSize, int from, int to)
+                               const unsigned char* nw, int newSize, int from, int to, int giveUp)
 {
 	MatchFinder::Searcher searcher(finder);
 	ScanState start;
@@ -157,7 +165,7 @@ std::vector<Stretch> ScanAhead(const MatchFinder& finder, const unsigned char* o
 	Scan scan(searcher, old, oldSize, nw, newSize, start);
 	std::vector<Stretch> stretches;
 	ControlTriple triple;
-	while(scan.Next(triple)) {
+	while(scan.Next(triple, giveUp)) {
 		stretches.push_back({triple, scan.State()});
 		if(scan.State().scan >= to)
 			break;
@@ -229,7 +237,11 @@ private:
 	{
 		for(size_t k; !stop && (k = taken++) < scanned.size();) {
 			try {
-				scanned[k].set_value(ScanAhead(finder, old, oldSize, nw, newSize, starts[k], starts[k + 1]));
+				// A chunk's scan gives up on a stretch that runs on two chunks past
+				// its end: the scans of the chunks behind step through it as well,
+				// and so would scan it over and over.
+				const int giveUp = k + 3 < starts.size() ? starts[k + 3] : INT_MAX;
+				scanned[k].set_value(ScanAhead(finder, old, oldSize, nw, newSize, starts[k], starts[k + 1], giveUp));
 			}
 			catch(...) { // std::bad_alloc, for the scan from the start to throw
 				scanned[k].set_exception(std::current_exception());
