@@ -64,7 +64,7 @@ struct PatchWriter {
 	bool Flush(const char* message)
 	{
 		const std::vector<unsigned char> bytes = bz->Take();
-		if(std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+		if(!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
 			return SetPatchError(PatchMessage(message, BZ_IO_ERROR));
 		return true;
 	}
