@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <unordered_set>
 
 using namespace fw;
@@ -80,23 +81,97 @@ bool SameKey(const SnapshotEntry& a, const SnapshotEntry& b)
 	return a.isFolder == b.isFolder && LowerEqual(a.name, b.name) && LowerEqual(a.relFolder, b.relFolder);
 }
 
-bool SameName(const SnapshotEntry& a, const SnapshotEntry& b)
+std::uint64_t Load8(const char* at)
 {
-	return a.isFolder == b.isFolder && a.name == b.name && a.relFolder == b.relFolder;
+	std::uint64_t v;
+	std::memcpy(&v, at, 8);
+	return v;
 }
 
-// FNV-1a over the lower-case form, so that SameKey entries hash alike.
+std::uint32_t Load4(const char* at)
+{
+	std::uint32_t v;
+	std::memcpy(&v, at, 4);
+	return v;
+}
+
+// Byte equality of two texts; names and folders are mostly short, and a call of memcmp
+// per comparison would cost more than the comparison.
+bool SameBytes(const String& a, const String& b)
+{
+	const size_t n = a.size();
+	if(n != b.size())
+		return false;
+	const char *p = a.data(), *q = b.data();
+	if(n > 16)
+		return std::memcmp(p, q, n) == 0;
+	if(n >= 8) // two loads that overlap where n < 16
+		return Load8(p) == Load8(q) && Load8(p + n - 8) == Load8(q + n - 8);
+	if(n >= 4)
+		return Load4(p) == Load4(q) && Load4(p + n - 4) == Load4(q + n - 4);
+	for(size_t k = 0; k < n; k++)
+		if(p[k] != q[k])
+			return false;
+	return true;
+}
+
+bool SameName(const SnapshotEntry& a, const SnapshotEntry& b)
+{
+	return a.isFolder == b.isFolder && SameBytes(a.name, b.name) && SameBytes(a.relFolder, b.relFolder);
+}
+
+// Calls f with the n bytes at p as words of eight, read whole: a last part shorter than
+// eight is read overlapping the word before it or, in a text shorter than eight, as two
+// overlapping halves or three single bytes.
+template <class F>
+void ForEachWord(const char* p, size_t n, F f)
+{
+	size_t k = 0;
+	for(; k + 8 <= n; k += 8)
+		f(Load8(p + k));
+	if(k == n)
+		return;
+	if(n >= 8)
+		f(Load8(p + n - 8));
+	else if(n >= 4)
+		f(Load4(p) | std::uint64_t(Load4(p + n - 4)) << 32);
+	else
+		f(std::uint64_t((unsigned char)p[0]) | std::uint64_t((unsigned char)p[n / 2]) << 8 |
+		  std::uint64_t((unsigned char)p[n - 1]) << 16);
+}
+
+// Eight ASCII bytes lowered at once, without a branch per byte: the high bit of a byte
+// is set in `upper` when the byte lies in 'A'..'Z'.
+std::uint64_t AsciiLowerWord(std::uint64_t word)
+{
+	constexpr std::uint64_t ones = 0x0101010101010101u;
+	const std::uint64_t atLeastA = word + (0x80 - 'A') * ones, pastZ = word + (0x80 - 'Z' - 1) * ones;
+	const std::uint64_t upper = atLeastA & ~pastZ & (0x80 * ones);
+	return word | upper >> 2;
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word)
+{
+	h = (h ^ word) * 0x9E3779B97F4A7C15u;
+	return h ^ h >> 29;
+}
+
+// A hash of the lower-case form, so that SameKey entries hash alike: ASCII text is
+// lowered eight bytes at a time, other text is lowered as the lookups lower it.
 std::uint64_t HashLower(const String& s, std::uint64_t h)
 {
-	const std::uint64_t prime = 1099511628211u;
-	if(!IsAscii(s)) {
-		for(char c : ToLower(s))
-			h = (h ^ (unsigned char)c) * prime;
-		return h;
-	}
-	for(char c : s)
-		h = (h ^ (unsigned char)ToAsciiLower(c)) * prime;
-	return h;
+	const std::uint64_t start = Mix(h, s.size());
+	std::uint64_t ascii = start, high = 0;
+	ForEachWord(s.data(), s.size(), [&](std::uint64_t word) {
+		high |= word;
+		ascii = Mix(ascii, AsciiLowerWord(word));
+	});
+	if(!(high & 0x8080808080808080u))
+		return ascii;
+	const String lower = ToLower(s);
+	std::uint64_t other = Mix(h, lower.size());
+	ForEachWord(lower.data(), lower.size(), [&](std::uint64_t word) { other = Mix(other, word); });
+	return other;
 }
 
 // The hash of an entry's SameKey form. Neighbouring entries mostly share their folder,
@@ -105,12 +180,12 @@ class KeyHasher {
 public:
 	std::uint64_t operator()(const SnapshotEntry& e)
 	{
-		if(!started || e.relFolder != folder) {
+		if(!started || !SameBytes(e.relFolder, folder)) {
 			folder = e.relFolder;
-			folderHash = HashLower(folder, 14695981039346656037u);
+			folderHash = HashLower(folder, 0x84222325CBF29CE4u);
 			started = true;
 		}
-		return HashLower(e.name, (folderHash ^ (0x100 | e.isFolder)) * 1099511628211u);
+		return HashLower(e.name, Mix(folderHash, 2 + e.isFolder));
 	}
 
 private:
@@ -120,57 +195,108 @@ private:
 };
 
 // The secondary's entries by SameKey: an open addressing table of one position of each
-// key, the other positions of that key chained behind it.
+// key, the other positions of that key chained behind it. Each slot keeps part of its
+// key's hash beside the position, so that a probe reads an entry only when that part
+// agrees: the table is the one thing a lookup reads at random.
 class SecondaryIndex {
 public:
-	SecondaryIndex(const FolderSnapshot& s, int count) : s(s), hashes(count), next(count, -1), shared(count, false)
+	SecondaryIndex(const FolderSnapshot& s, int count) : s(s), next(count, -1), shared(count, false)
 	{
 		size_t size = 16;
 		while(size < 2 * size_t(count))
 			size *= 2;
-		table.assign(size, -1);
-		KeyHasher hash;
-		for(int k = 0; k < count; k++)
-			hashes[k] = hash(s.GetEntry(k));
+		table.assign(size, Slot{-1, 0});
 		// The slots are met in no order, and a large table is not in the cache: each is
 		// asked for a few insertions ahead.
 		constexpr int ahead = 8;
-		const size_t mask = table.size() - 1;
+		std::uint64_t hashes[ahead];
+		KeyHasher hash;
+		for(int k = 0; k < std::min(ahead, count); k++)
+			hashes[k] = hash(s.GetEntry(k));
 		for(int k = 0; k < count; k++) {
-			if(k + ahead < count)
-				__builtin_prefetch(&table[size_t(hashes[k + ahead]) & mask], 1);
-			int& slot = Slot(hashes[k], s.GetEntry(k));
-			if(slot >= 0) {
-				next[k] = slot;
-				shared[k] = shared[slot] = true;
+			const std::uint64_t h = hashes[k % ahead];
+			if(k + ahead < count) {
+				hashes[k % ahead] = hash(s.GetEntry(k + ahead));
+				__builtin_prefetch(&table[hashes[k % ahead] & (table.size() - 1)], 1);
 			}
-			slot = k;
+			Slot& slot = Find(h, s.GetEntry(k));
+			if(slot.position >= 0) {
+				next[k] = slot.position;
+				shared[k] = shared[slot.position] = true;
+			}
+			slot = {k, Tag(h)};
 		}
 	}
 	// A position whose entry has the key of e, -1 when none; Next gives the others.
 	int First(const SnapshotEntry& e, std::uint64_t hash) const
 	{
-		return const_cast<SecondaryIndex*>(this)->Slot(hash, e);
+		return const_cast<SecondaryIndex*>(this)->Find(hash, e).position;
 	}
 	// Whether another position has the key of the entry at k.
 	bool Shared(int k) const { return shared[k]; }
 	int Next(int k) const { return next[k]; }
+	// Asks for the slot of a hash ahead of its lookup.
+	void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&table[size_t(hash) & (table.size() - 1)]); }
 
 private:
-	int& Slot(std::uint64_t hash, const SnapshotEntry& e)
+	struct Slot {
+		int position;
+		std::uint32_t tag;
+	};
+	// The bits of the hash above those that choose the slot.
+	static std::uint32_t Tag(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
+
+	Slot& Find(std::uint64_t hash, const SnapshotEntry& e)
 	{
-		size_t mask = table.size() - 1;
+		const size_t mask = table.size() - 1;
+		const std::uint32_t tag = Tag(hash);
 		for(size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
-			int k = table[at];
-			if(k < 0 || (hashes[k] == hash && SameKey(s.GetEntry(k), e)))
-				return table[at];
+			Slot& slot = table[at];
+			if(slot.position < 0 || (slot.tag == tag && SameKey(s.GetEntry(slot.position), e)))
+				return slot;
 		}
 	}
 
 	const FolderSnapshot& s;
-	std::vector<std::uint64_t> hashes;
-	std::vector<int> table, next;
+	std::vector<Slot> table;
+	std::vector<int> next;
 	std::vector<bool> shared;
+};
+
+// The hashes of the master's entries in order, each computed a few entries before it is
+// asked for, when its table slot is also fetched, so that a lookup finds the slot in
+// the cache instead of waiting for memory.
+class MasterHashes {
+public:
+	MasterHashes(const FolderSnapshot& m, int count, const SecondaryIndex& index) : m(m), count(count), index(index)
+	{
+		for(int k = 0; k < std::min(ahead, count); k++)
+			Fetch(k);
+	}
+	// The hash of the next entry, from the first on.
+	std::uint64_t Next()
+	{
+		const std::uint64_t h = ring[at % ahead];
+		if(at + ahead < count)
+			Fetch(at + ahead);
+		at++;
+		return h;
+	}
+
+private:
+	void Fetch(int k)
+	{
+		ring[k % ahead] = hash(m.GetEntry(k));
+		index.Prefetch(ring[k % ahead]);
+	}
+
+	static constexpr int ahead = 8;
+	const FolderSnapshot& m;
+	const int count;
+	const SecondaryIndex& index;
+	KeyHasher hash;
+	std::uint64_t ring[ahead] = {};
+	int at = 0;
 };
 
 // Among the candidates, the one that FindNear's outward search from index would meet
@@ -224,7 +350,6 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
 	if(secondaryCount == 0)
 		return false;
 
-	bool same = true;
 	entries.clear();
 	std::vector<bool> found(secondaryCount, false);
 	const bool byId = master.GetUseId() && secondary.GetUseId();
@@ -239,79 +364,91 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
 	auto nearest = [&](int best, int k, int i) {
 		return best < 0 || NearRank(k, i, secondaryCount) < NearRank(best, i, secondaryCount) ? k : best;
 	};
-	std::vector<int> candidates(masterCount), exact(masterCount, -1);
 	std::vector<bool> namedInMaster(secondaryCount, false);
 	auto unchanged = [&](const SnapshotEntry& m, const SnapshotEntry& s) {
 		if(m.isFolder)
 			return true;
 		return byId ? m.id == s.id : m.length == s.length && SecondsApart(m.time, s.time) <= int64(toleranceSeconds);
 	};
-	// A master entry whose exact twin is unchanged adds nothing to the list, excluded or
-	// not (the twin's exclusion is its own), so it is settled here, while both entries
-	// are in the cache, and the listing pass below does not read it again.
-	std::vector<bool> settled(masterCount, false);
-	auto settle = [&](int i, const SnapshotEntry& m) {
-		if(unchanged(m, secondary.GetEntry(exact[i]))) {
-			settled[i] = true;
-			found[exact[i]] = true;
-		}
+	auto changed = [&](const SnapshotEntry& m, const SnapshotEntry& s) {
+		return DiffEntry{m.time > s.time ? 'u' : 'p', m.isFolder, m.relFolder, m.name, uint64(m.id), uint64(s.id),
+		                 m.time, s.time, uint64(m.length), uint64(s.length)};
 	};
-	KeyHasher hash;
+	auto added = [](const SnapshotEntry& m) {
+		return DiffEntry{'n', m.isFolder, m.relFolder, m.name, uint64(m.id), 0, m.time, Time(), uint64(m.length), 0};
+	};
+	// A master entry without an exactly named twin but with candidates that match without
+	// regard to case is paired once every exact pair is known; its place in the list is
+	// held meanwhile (an entry with action 0, dropped if the pair turns out unchanged).
+	struct Loose {
+		int master, firstCandidate;
+		size_t place;
+	};
+	std::vector<Loose> loose;
 	// Where the two lists run alike, the entry after the last one paired is the exact
 	// twin; when its key is its own, it is the only candidate, and no lookup is needed.
+	// Elsewhere a lookup reads the table at random: each master entry's slot is asked for
+	// a few entries ahead.
 	int expected = 0;
 	std::unordered_set<String> unlisted;
+	MasterHashes hashes(master, masterCount, index);
 	for(int i = 0; i < masterCount; i++) {
 		const SnapshotEntry& m = master.GetEntry(i);
+		const std::uint64_t hash = hashes.Next();
 		NoteUnlisted(m, unlisted);
-		if(expected < secondaryCount && !index.Shared(expected) && SameName(m, secondary.GetEntry(expected))) {
-			candidates[i] = exact[i] = expected;
-			namedInMaster[expected++] = true;
-			settle(i, m);
-			continue;
+		int twin = -1, first = -1;
+		if(expected < secondaryCount && !index.Shared(expected) && SameName(m, secondary.GetEntry(expected)))
+			namedInMaster[twin = expected] = true;
+		else {
+			first = index.First(m, hash);
+			for(int k = first; k >= 0; k = index.Next(k))
+				if(SameName(m, secondary.GetEntry(k))) {
+					namedInMaster[k] = true;
+					twin = nearest(twin, k, i);
+				}
 		}
-		candidates[i] = index.First(m, hash(m));
-		for(int k = candidates[i]; k >= 0; k = index.Next(k))
-			if(SameName(m, secondary.GetEntry(k))) {
-				namedInMaster[k] = true;
-				exact[i] = nearest(exact[i], k, i);
+		if(twin >= 0) {
+			expected = twin + 1;
+			const SnapshotEntry& s = secondary.GetEntry(twin);
+			// An unchanged twin pairs whether the entry is excluded or not (the twin's
+			// exclusion is its own).
+			if(unchanged(m, s))
+				found[twin] = true;
+			else if(!IsExcluded(m, folder, excludedFolders, excludedFiles)) {
+				found[twin] = true;
+				entries.push_back(changed(m, s));
 			}
-		if(exact[i] >= 0) {
-			expected = exact[i] + 1;
-			settle(i, m);
-		}
-	}
-	auto pair = [&](int i) {
-		if(exact[i] >= 0)
-			return exact[i];
-		int loose = -1;
-		for(int k = candidates[i]; k >= 0; k = index.Next(k))
-			if(!namedInMaster[k] && !found[k])
-				loose = nearest(loose, k, i);
-		return loose;
-	};
-
-	for(int i = 0; i < masterCount; i++) {
-		if(settled[i])
 			continue;
-		const SnapshotEntry& m = master.GetEntry(i);
+		}
 		if(IsExcluded(m, folder, excludedFolders, excludedFiles))
 			continue;
-		int c = pair(i);
+		if(first < 0)
+			entries.push_back(added(m));
+		else {
+			loose.push_back({i, first, entries.size()});
+			entries.emplace_back();
+		}
+	}
+	bool unchangedLoosePair = false;
+	for(const Loose& l : loose) {
+		int c = -1;
+		for(int k = l.firstCandidate; k >= 0; k = index.Next(k))
+			if(!namedInMaster[k] && !found[k])
+				c = nearest(c, k, l.master);
+		const SnapshotEntry& m = master.GetEntry(l.master);
 		if(c < 0) {
-			entries.push_back({'n', m.isFolder, m.relFolder, m.name, uint64(m.id), 0, m.time, Time(),
-			                   uint64(m.length), 0});
-			same = false;
+			entries[l.place] = added(m);
 			continue;
 		}
 		found[c] = true;
-		const SnapshotEntry& s = secondary.GetEntry(c);
-		if(unchanged(m, s))
-			continue;
-		entries.push_back({m.time > s.time ? 'u' : 'p', m.isFolder, m.relFolder, m.name, uint64(m.id),
-		                   uint64(s.id), m.time, s.time, uint64(m.length), uint64(s.length)});
-		same = false;
+		if(unchanged(m, secondary.GetEntry(c)))
+			unchangedLoosePair = true;
+		else
+			entries[l.place] = changed(m, secondary.GetEntry(c));
 	}
+	if(unchangedLoosePair)
+		entries.erase(std::remove_if(entries.begin(), entries.end(), [](const DiffEntry& e) { return e.action == 0; }),
+		              entries.end());
 
 	for(int k = 0; k < secondaryCount; k++) {
 		if(found[k])
@@ -321,9 +458,8 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
 			continue;
 		entries.push_back({'d', s.isFolder, s.relFolder, s.name, 0, uint64(s.id), Time(), s.time, 0,
 		                   uint64(s.length)});
-		same = false;
 	}
-	return same;
+	return entries.empty();
 }
 
 } // namespace talvex

@@ -1,11 +1,15 @@
+#include <Talvex/bsdiff/Bzip2FileReader.h>
+#include <Talvex/bsdiff/ParallelBzip2Reader.h>
 #include <Talvex/bsdiff/Patch.h>
 #include <Talvex/bsdiff/PatchIo.h>
 
 #include <algorithm>
-#include <bzlib.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 namespace talvex {
 
@@ -15,58 +19,6 @@ using namespace detail;
 namespace {
 
 const char kCorrupt[] = "Corrupt patch";
-
-// One block of the patch: a stream of its own on the patch file, positioned at
-// the block's start, with a bzip2 reader on it.
-struct BlockReader {
-	FILE* file = nullptr;
-	BZFILE* bz = nullptr;
-
-	BlockReader() = default;
-	BlockReader(const BlockReader&) = delete;
-	BlockReader& operator=(const BlockReader&) = delete;
-	~BlockReader() { Close(); }
-
-	bool Open(const String& patchPath, long long offset)
-	{
-		file = OpenInputStream(patchPath);
-		if(!file)
-			return SetPatchError(PatchMessage("fopen(%s)", patchPath));
-		if(fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
-			return SetPatchError(PatchMessage("fseeko(%s, %lld)", patchPath, offset));
-		int error = BZ_OK;
-		bz = BZ2_bzReadOpen(&error, file, 0, 0, nullptr, 0);
-		return bz ? true : SetPatchError(PatchMessage("BZ2_bzReadOpen, bz2err = %d", error));
-	}
-
-	// Exactly `length` bytes, or false.
-	bool Read(unsigned char* out, int length)
-	{
-		int error = BZ_OK;
-		const int got = BZ2_bzRead(&error, bz, out, length);
-		return got == length && (error == BZ_OK || error == BZ_STREAM_END);
-	}
-
-	void CloseReader()
-	{
-		if(bz) {
-			int error;
-			BZ2_bzReadClose(&error, bz);
-			bz = nullptr;
-		}
-	}
-
-	// False when the stream does not close cleanly.
-	bool Close()
-	{
-		CloseReader();
-		if(!file)
-			return true;
-		const int result = std::fclose(file);
-		file = nullptr;
-		return result == 0;
-	}
-};
 
 bool ReadHeader(const String& patchPath, int& controlLength, int& diffLength, int& newSize)
 {
@@ -130,7 +82,7 @@ private:
 
 // Reads `length` bytes of a block to the new position, in chunks so that the
 // buffer only grows by what the stream has given.
-bool ReadInto(BlockReader& block, NewData& nw, int position, int length)
+bool ReadInto(ParallelBzip2Reader& block, NewData& nw, int position, int length)
 {
 	for(int done = 0; done < length;) {
 		const int chunk = std::min(length - done, kReadChunk);
@@ -151,28 +103,68 @@ void AddOld(unsigned char* out, int length, long long oldPosition, const unsigne
 		return;
 	const long long from = oldPosition < 0 ? -oldPosition : 0;
 	const long long to = std::min<long long>(length, oldSize - oldPosition);
-	for(long long k = from; k < to; k++)
+	long long k = from;
+	// Eight bytes at a time: each byte's low seven bits are added apart, so no
+	// carry crosses into the next byte, and the top bits are added without carry.
+	constexpr std::uint64_t kHigh = 0x8080808080808080;
+	for(; k + 8 <= to; k += 8) {
+		std::uint64_t a, b;
+		std::memcpy(&a, out + k, 8);
+		std::memcpy(&b, old + oldPosition + k, 8);
+		const std::uint64_t sum = ((a & ~kHigh) + (b & ~kHigh)) ^ ((a ^ b) & kHigh);
+		std::memcpy(out + k, &sum, 8);
+	}
+	for(; k < to; k++)
 		out[k] = static_cast<unsigned char>(out[k] + old[oldPosition + k]);
 }
 
-// The three blocks, each on a stream of its own positioned at its start.
+// The three blocks: each on a stream of its own positioned at its start, and
+// decoded on worker threads from a copy of the patch in memory.
 struct Blocks {
-	BlockReader control, diff, extra;
+	Bzip2FileReader controlFile, diffFile, extraFile;
+	String patch;
+	std::optional<ParallelBzip2Reader> control, diff, extra;
 
 	bool Open(const String& patchPath, int controlLength, int diffLength)
 	{
 		// Offsets are sums of two or three 31-bit values: 64-bit, so they cannot wrap.
-		return control.Open(patchPath, 32) && diff.Open(patchPath, 32LL + controlLength) &&
-		       extra.Open(patchPath, 32LL + controlLength + diffLength);
+		return controlFile.Open(patchPath, 32) && diffFile.Open(patchPath, 32LL + controlLength) &&
+		       extraFile.Open(patchPath, 32LL + controlLength + diffLength);
 	}
+
+	// Starts the decoding. A patch that cannot be read whole here is read in
+	// order through the streams, which then meet whatever went wrong.
+	void Start(const String& patchPath, int controlLength, int diffLength, int newSize)
+	{
+		const bool whole = ReadInput(patchPath, patch);
+		const auto* bytes = reinterpret_cast<const unsigned char*>(patch.data());
+		auto reader = [&](std::optional<ParallelBzip2Reader>& slot, Bzip2FileReader& file, long long offset,
+		                  size_t outputLimit) {
+			const bool inside = whole && offset <= static_cast<long long>(patch.size());
+			slot.emplace(file, inside ? bytes + offset : nullptr, inside ? patch.size() - offset : 0, outputLimit,
+			             Window());
+		};
+		// No diff or extra block can be used beyond the new file's length.
+		reader(control, controlFile, 32, SIZE_MAX);
+		reader(diff, diffFile, 32LL + controlLength, static_cast<size_t>(newSize));
+		reader(extra, extraFile, 32LL + controlLength + diffLength, static_cast<size_t>(newSize));
+	}
+
+	// Blocks decoded ahead per stream: the three streams are read side by side.
+	static int Window() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4); }
+
+	bool Finish() { return control->Finish() && diff->Finish() && extra->Finish(); }
 
 	bool Close(const String& patchPath)
 	{
-		control.CloseReader();
-		diff.CloseReader();
-		extra.CloseReader();
-		for(BlockReader* block : {&control, &diff, &extra})
-			if(!block->Close())
+		control.reset();
+		diff.reset();
+		extra.reset();
+		controlFile.CloseReader();
+		diffFile.CloseReader();
+		extraFile.CloseReader();
+		for(Bzip2FileReader* file : {&controlFile, &diffFile, &extraFile})
+			if(!file->Close())
 				return SetPatchError(PatchMessage("fclose(%s)", patchPath));
 		return true;
 	}
@@ -191,7 +183,7 @@ bool Rebuild(Blocks& blocks, const String& old, NewData& nw, int newSize)
 		unsigned char buffer[8];
 		int triple[3];
 		for(int& value : triple) {
-			if(!blocks.control.Read(buffer, 8))
+			if(!blocks.control->Read(buffer, 8))
 				return SetPatchError(PatchMessage(kCorrupt));
 			value = DecodeOffset(buffer);
 		}
@@ -199,7 +191,7 @@ bool Rebuild(Blocks& blocks, const String& old, NewData& nw, int newSize)
 
 		if(a < 0 || a > newSize - newPosition)
 			return SetPatchError(PatchMessage(kCorrupt));
-		if(!ReadInto(blocks.diff, nw, newPosition, a))
+		if(!ReadInto(*blocks.diff, nw, newPosition, a))
 			return false;
 		AddOld(nw.data() + newPosition, a, oldPosition, oldData, oldSize);
 		newPosition += a;
@@ -208,13 +200,13 @@ bool Rebuild(Blocks& blocks, const String& old, NewData& nw, int newSize)
 
 		if(b < 0 || b > newSize - newPosition)
 			return SetPatchError(PatchMessage(kCorrupt));
-		if(!ReadInto(blocks.extra, nw, newPosition, b))
+		if(!ReadInto(*blocks.extra, nw, newPosition, b))
 			return false;
 		newPosition += b;
 		if(__builtin_add_overflow(oldPosition, c, &oldPosition))
 			return SetPatchError(PatchMessage(kCorrupt));
 	}
-	return true;
+	return blocks.Finish() ? true : SetPatchError(PatchMessage(kCorrupt));
 }
 
 // Replaces any file at the new path with the new file, once it is written whole.
@@ -243,6 +235,7 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 	Blocks blocks;
 	if(!blocks.Open(patchPath, controlLength, diffLength))
 		return false;
+	blocks.Start(patchPath, controlLength, diffLength, newSize);
 
 	String old;
 	if(!ReadInput(oldPath, old))

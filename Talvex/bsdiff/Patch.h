@@ -36,6 +36,9 @@ bool MakeBinaryPatch(fw::String oldPath, fw::String newPath, fw::String patchPat
 
 // Rebuilds a new file from an old file and a patch. The whole patch is checked
 // before the new file is written, so newPath may name the old file or the patch.
+// The call blocks until it is done. The patch's bzip2 blocks are decoded on
+// worker threads that only decode memory and have all ended when it returns;
+// every file access and the error text stay on the caller's thread.
 bool ApplyBinaryPatch(fw::String oldPath, fw::String newPath, fw::String patchPath);
 
 } // namespace talvex

@@ -41,7 +41,19 @@ bool ReadInput(const String& path, String& data)
 {
 	// The length first, so that a file too long for the format is not read at all.
 	const fw::int64 length = fw::GetFileLength(path);
-	return length >= 0 && length <= INT_MAX && fw::LoadFile(path, data) && data.size() <= INT_MAX;
+	if(length < 0 || length > INT_MAX)
+		return false;
+	fw::Fd fd(fw::OpenFileForReading(path));
+	if(!fd)
+		return false;
+	// One read straight into the buffer; a file that has grown meanwhile is read
+	// on to its end, one that has shrunk ends early.
+	data.resize(static_cast<size_t>(length));
+	const ssize_t got = fw::ReadFull(fd.Get(), data.data(), data.size());
+	if(got < 0)
+		return false;
+	data.resize(static_cast<size_t>(got));
+	return (got < length || fw::ReadToEnd(fd.Get(), data)) && data.size() <= INT_MAX;
 }
 
 std::FILE* OpenInputStream(const String& path)

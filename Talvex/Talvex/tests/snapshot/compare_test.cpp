@@ -1,8 +1,17 @@
 // Comparing two snapshots into a difference list.
 #include "temp_folder_fixture.h"
 
+#include <framework/core/Path.h>
+#include <framework/core/PatternMatch.h>
+#include <framework/core/Text.h>
+
+#include <functional>
+#include <iterator>
+#include <random>
+
 using namespace talvex;
 using namespace talvex::testing;
+using namespace fw;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -188,3 +197,159 @@ TEST(FolderCompare, ScansOfShiftedTreesStillPairUp)
 }
 
 } // namespace
+
+namespace {
+
+// The pairing rules written out the slow, plain way: every lookup a walk over the
+// whole secondary. The compare must list exactly what this lists.
+struct PlainCompare {
+	const FolderSnapshot &m, &s;
+	String folder;
+	std::vector<String> excludedFolders, excludedFiles;
+	int tolerance;
+
+	bool Excluded(const SnapshotEntry& e) const
+	{
+		String path = AppendFileName(folder, e.relFolder);
+		if(e.isFolder)
+			path = AppendFileName(path, e.name);
+		for(const String& p : excludedFolders)
+			if(PatternMatch(p + "*", path))
+				return true;
+		if(!e.isFolder)
+			for(const String& p : excludedFiles)
+				if(PatternMatch(p, e.name))
+					return true;
+		return false;
+	}
+	static bool Exact(const SnapshotEntry& a, const SnapshotEntry& b)
+	{
+		return a.isFolder == b.isFolder && a.name == b.name && a.relFolder == b.relFolder;
+	}
+	static bool Loose(const SnapshotEntry& a, const SnapshotEntry& b)
+	{
+		return a.isFolder == b.isFolder && ToLower(a.name) == ToLower(b.name) &&
+		       ToLower(a.relFolder) == ToLower(b.relFolder);
+	}
+	// The order of FindNear's outward walk from index: index (at most n - 2), then one
+	// above, one below, two above, ...
+	int Rank(int k, int index) const
+	{
+		const int n = int(s.entries.size());
+		int start = n < 2 ? 0 : std::min(index, n - 2);
+		return k <= start ? 2 * (start - k) : 2 * (k - start) - 1;
+	}
+	int Nearest(int index, const std::function<bool(int)>& candidate) const
+	{
+		int best = -1;
+		for(int k = 0; k < int(s.entries.size()); k++)
+			if(candidate(k) && (best < 0 || Rank(k, index) < Rank(best, index)))
+				best = k;
+		return best;
+	}
+	bool Unchanged(const SnapshotEntry& a, const SnapshotEntry& b) const
+	{
+		if(a.isFolder)
+			return true;
+		if(m.useId && s.useId)
+			return a.id == b.id;
+		int64 apart = a.time - b.time;
+		return a.length == b.length && (apart < 0 ? -apart : apart) <= tolerance;
+	}
+	// Folders compare without their leading "/", which a top-level folder's path lacks.
+	static String Key(const String& folder)
+	{
+		String lower = ToLower(folder);
+		return lower.rfind("/", 0) == 0 ? lower.substr(1) : lower;
+	}
+	bool BelowUnlisted(const SnapshotEntry& e) const
+	{
+		for(const SnapshotEntry& f : m.entries) {
+			if(!f.isFolder || f.length >= 0)
+				continue;
+			String unlisted = Key(AppendFileName(f.relFolder, f.name)), below = Key(e.relFolder);
+			if(below == unlisted || below.rfind(unlisted + "/", 0) == 0)
+				return true;
+		}
+		return false;
+	}
+
+	std::vector<String> Run() const
+	{
+		const int nm = int(m.entries.size()), ns = int(s.entries.size());
+		std::vector<int> exact(nm);
+		std::vector<bool> named(ns), found(ns);
+		for(int i = 0; i < nm; i++) {
+			exact[i] = Nearest(i, [&](int k) { return Exact(m.entries[i], s.entries[k]); });
+			for(int k = 0; k < ns; k++)
+				if(Exact(m.entries[i], s.entries[k]))
+					named[k] = true;
+		}
+		std::vector<bool> settled(nm);
+		for(int i = 0; i < nm; i++)
+			if(exact[i] >= 0 && Unchanged(m.entries[i], s.entries[exact[i]]))
+				settled[i] = found[exact[i]] = true;
+		std::vector<String> listing;
+		for(int i = 0; i < nm; i++) {
+			const SnapshotEntry& e = m.entries[i];
+			if(settled[i] || Excluded(e))
+				continue;
+			int c = exact[i] >= 0 ? exact[i] : Nearest(i, [&](int k) {
+				return !named[k] && !found[k] && Loose(e, s.entries[k]);
+			});
+			String what = e.relFolder + "|" + e.name + (e.isFolder ? "/" : "");
+			if(c < 0) {
+				listing.push_back("n " + what);
+				continue;
+			}
+			found[c] = true;
+			if(!Unchanged(e, s.entries[c]))
+				listing.push_back(String(e.time > s.entries[c].time ? "u " : "p ") + what);
+		}
+		for(int k = 0; k < ns; k++) {
+			const SnapshotEntry& e = s.entries[k];
+			if(!found[k] && !Excluded(e) && !BelowUnlisted(e))
+				listing.push_back("d " + e.relFolder + "|" + e.name + (e.isFolder ? "/" : ""));
+		}
+		return listing;
+	}
+};
+
+} // namespace
+
+TEST(FolderCompare, ListsWhatThePlainPairingRulesList)
+{
+	// Small random snapshots over few names, so that exact twins, case twins, duplicates,
+	// a file and a folder of one name, shifted and unlisted folders all meet.
+	const char* folders[] = {"", "/a", "/A", "/a/b", "/é", "/É"};
+	const char* names[] = {"x", "X", "y", "Y", "é", "É", "ab", "AB", "b"};
+	struct Exclusion {
+		std::vector<String> folders, files;
+	} exclusions[] = {{{}, {}}, {{"/base/a"}, {}}, {{}, {"*.x", "y"}}, {{"/base/A/"}, {"x"}}};
+	std::mt19937 random(7);
+	auto entries = [&](int count) {
+		std::vector<SnapshotEntry> list;
+		for(int k = 0; k < count; k++) {
+			bool folder = random() % 4 == 0;
+			int64 length = folder ? (random() % 8 == 0 ? -1 : 0) : int64(random() % 2);
+			list.push_back(SnapshotEntry(folder, names[random() % std::size(names)],
+			                             folders[random() % std::size(folders)], length,
+			                             kNoon + int(random() % 3) * 2, int64(random() % 2)));
+		}
+		return list;
+	};
+	for(int round = 0; round < 3000; round++) {
+		FolderSnapshot m = Snapshot(entries(1 + random() % 24), round % 5 == 0);
+		FolderSnapshot s = Snapshot(entries(1 + random() % 24), round % 5 == 0 || round % 7 == 0);
+		if(round % 3 == 0) // mostly alike lists, as two scans of one tree give
+			s.entries.insert(s.entries.begin() + random() % s.entries.size(), m.entries.begin(), m.entries.end());
+		s.fileCount = int(s.entries.size());
+		s.folderCount = 0;
+		const Exclusion& x = exclusions[round % std::size(exclusions)];
+		FolderDiff d;
+		bool same = d.Compare(m, s, "/base", x.folders, x.files, 2);
+		std::vector<String> expected = PlainCompare{m, s, "/base", x.folders, x.files, 2}.Run();
+		ASSERT_EQ(Listing(d), expected) << "round " << round;
+		ASSERT_EQ(same, expected.empty()) << "round " << round;
+	}
+}

@@ -348,4 +348,60 @@ TEST(ApplyBinaryPatch, SurvivesRandomDamage)
 	EXPECT_LT(applied, 3000) << "the damage must reach the reader";
 }
 
+// Patches whose streams have many bzip2 blocks, damaged in one block: ours
+// and the reference bspatch both rebuild the same file, or both refuse.
+TEST(ApplyBinaryPatch, DamageInALaterBlockEndsAsTheReferenceEnds)
+{
+	std::mt19937 rng(31);
+	String oldData;
+	for(int i = 0; oldData.size() < 1500000; i++)
+		oldData += "record " + std::to_string(i) + " " + RandomBytes(rng, 20, 64) + String(i % 97, '\0') + "\n";
+	String newData = oldData;
+	for(size_t at = 1000; at + 100 < newData.size(); at += 9000 + rng() % 5000)
+		newData.replace(at, 30, RandomBytes(rng, 40 + rng() % 40));
+	TempFolder dir;
+	WriteFile(dir / "old", oldData);
+	WriteFile(dir / "new", newData);
+	ASSERT_TRUE(MakeBinaryPatch(dir / "old", dir / "new", dir / "made")) << GetPatchError();
+	const auto parts = ParsePatch(ReadFile(dir / "made").value_or(""));
+	ASSERT_TRUE(parts);
+	// The smallest bzip2 blocks: each stream of this patch then has several.
+	const String sound = BuildPatch(parts->newSize, parts->triples, parts->diff, parts->extra, 1);
+	const size_t diffStart = 32 + static_cast<size_t>(DecodeOffset(reinterpret_cast<const unsigned char*>(sound.data()) + 8));
+	const size_t extraStart =
+		diffStart + static_cast<size_t>(DecodeOffset(reinterpret_cast<const unsigned char*>(sound.data()) + 16));
+	ASSERT_GT(parts->diff.size(), 500000u) << "the diff stream must span several blocks";
+	auto flipped = [&](size_t byte, int bit) { String p = sound; p[byte] = static_cast<char>(p[byte] ^ (1 << bit)); return p; };
+	const struct {
+		const char* name;
+		String patch;
+	} rows[] = {
+		{"sound", sound},
+		{"diff stream, early in its last third", flipped(diffStart + (extraStart - diffStart) * 2 / 3, 3)},
+		{"diff stream, near its end", flipped(extraStart - 40, 6)},
+		{"diff stream, in the middle", flipped((diffStart + extraStart) / 2, 0)},
+		{"control stream, its second half", flipped(32 + (diffStart - 32) * 3 / 4, 5)},
+		{"extra stream, near its end", flipped(sound.size() - 60, 1)},
+		{"diff stream cut short", sound.substr(0, (diffStart + extraStart) / 2) + sound.substr(extraStart)},
+	};
+	for(const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		WriteFile(dir / "patch", row.patch);
+		std::remove((dir / "ours").c_str());
+		std::remove((dir / "reference").c_str());
+		const bool ours = ApplyBinaryPatch(dir / "old", dir / "ours", dir / "patch");
+		const bool reference = patchtest::Run({kReferencePatch, dir / "old", dir / "reference", dir / "patch"}) == 0;
+		EXPECT_EQ(ours, reference) << GetPatchError();
+		if(ours && reference) {
+			EXPECT_TRUE(ReadFile(dir / "ours") == ReadFile(dir / "reference"));
+		}
+		if(!ours) {
+			EXPECT_EQ(GetPatchError(), "Corrupt patch");
+		}
+		if(&row == &rows[0]) {
+			EXPECT_TRUE(ours && ReadFile(dir / "ours") == newData);
+		}
+	}
+}
+
 } // namespace

@@ -1,0 +1,85 @@
+#pragma once
+// A bzip2 stream of a patch decoded block by block on worker threads, and read
+// in order through the same Read as Bzip2FileReader, with the same bytes and
+// the same failures; internal.
+//
+// The stream is cut at its block magics (Bzip2Blocks.h) and each block decoded
+// as a stream of its own, a bounded window of blocks ahead of the reader. When
+// the cut does not explain the stream, or a block fails to decode (a false magic
+// inside compressed data splits it, or the patch is corrupt), the stream is read
+// by the Bzip2FileReader from that point on: it skips the bytes already
+// delivered and goes on, so the outcome is the one reading in order gives.
+//
+// Workers only decode memory. All file access stays with the caller's thread,
+// and the destructor waits for every worker.
+#include <Talvex/bsdiff/Bzip2Blocks.h>
+#include <Talvex/bsdiff/Bzip2FileReader.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <memory>
+
+namespace talvex::detail {
+
+// The output of one block; not ok when it did not decode whole.
+struct DecodedBlock {
+	struct Free {
+		void operator()(unsigned char* p) const { std::free(p); }
+	};
+	std::unique_ptr<unsigned char, Free> bytes;
+	size_t size = 0;
+	bool ok = false;
+};
+
+// Decodes block `index` of the stream at `data`; a block whose output would
+// pass `outputLimit` bytes, or a `stop` request, gives a block that is not ok.
+DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layout, size_t index, size_t outputLimit,
+                              const std::atomic<bool>& stop);
+
+class ParallelBzip2Reader {
+public:
+	// `inOrder` is open at the stream's start and not yet read. `data` holds the
+	// patch from the stream's start to the end of the file (null: read in order
+	// only) and outlives the reader. Blocks that decode to more than `outputLimit`
+	// bytes, which the caller can never use whole, are left to `inOrder`.
+	// `window` is the number of blocks decoded ahead.
+	ParallelBzip2Reader(Bzip2FileReader& inOrder, const unsigned char* data, size_t size, size_t outputLimit,
+	                    int window);
+	ParallelBzip2Reader(const ParallelBzip2Reader&) = delete;
+	ParallelBzip2Reader& operator=(const ParallelBzip2Reader&) = delete;
+	~ParallelBzip2Reader();
+
+	// Exactly `length` bytes, or false.
+	bool Read(unsigned char* out, int length);
+
+	// After the last Read: false where reading in order would have failed on it.
+	// A read that ends at the end of a block makes libbz2 start on the next
+	// block with the input it holds, and fail there if that block is corrupt.
+	bool Finish();
+
+	// True once the stream is read in order (for tests).
+	bool ReadsInOrder() const { return inOrderMode; }
+
+private:
+	void Launch();
+	bool TakeNext();
+	bool SwitchToInOrder();
+	void StopWorkers();
+
+	Bzip2FileReader& inOrder;
+	const unsigned char* data;
+	size_t outputLimit;
+	size_t window;
+	std::optional<Bzip2Layout> layout;
+	std::atomic<bool> stop{false};
+	std::deque<std::future<DecodedBlock>> ahead; // the blocks after `current`, in order
+	size_t launched = 0, taken = 0;
+	DecodedBlock current;
+	size_t used = 0; // bytes of `current` delivered
+	unsigned long long delivered = 0;
+	bool inOrderMode = false;
+};
+
+} // namespace talvex::detail
