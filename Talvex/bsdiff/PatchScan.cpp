@@ -289,21 +289,21 @@ std::vector<ControlTriple> ScanStretches(const MatchFinder& finder, const unsign
 	MatchFinder::Searcher searcher(finder);
 	Scan scan(searcher, old, oldSize, nw, newSize, ScanState());
 	std::vector<ControlTriple> triples;
-	int taken = 0;
+	int chunksJoined = 0;
 	ControlTriple triple;
 	while(scan.Next(triple)) {
 		triples.push_back(triple);
 		ScanState state = scan.State();
 		bool moved = false;
 		while(ahead.Join(state, triples)) {
-			taken++;
+			chunksJoined++;
 			moved = true;
 		}
 		if(moved)
 			scan.Resume(state);
 	}
 	if(joined)
-		*joined = taken;
+		*joined = chunksJoined;
 	return triples;
 }
 
