@@ -1,3 +1,4 @@
+#include <Talvex/bsdiff/ParallelBzip2Writer.h>
 #include <Talvex/bsdiff/Patch.h>
 #include <Talvex/bsdiff/PatchIo.h>
 #include <Talvex/bsdiff/PatchScan.h>
@@ -7,8 +8,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <new>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 namespace talvex {
@@ -18,46 +22,50 @@ using namespace detail;
 
 namespace {
 
-// The patch file being written, with at most one bzip2 stream open on it. Whatever
-// is still open when a step fails is given up here.
+// The patch file being written, with at most one bzip2 stream open on it. The
+// stream's blocks are compressed on worker threads; the bytes are written here.
 struct PatchWriter {
 	FILE* file = nullptr;
-	BZFILE* bz = nullptr;
+	std::optional<ParallelBzip2Writer> bz;
 
 	~PatchWriter()
 	{
-		if(bz) {
-			// libbz2 keeps (and leaks) a write handle whose file shows an error,
-			// even when told to abandon it; nothing more is written either way.
-			std::clearerr(file);
-			int error;
-			BZ2_bzWriteClose(&error, bz, 1, nullptr, nullptr);
-		}
+		bz.reset(); // waits for the blocks still being compressed
 		if(file)
 			std::fclose(file);
 	}
 
 	bool OpenStream()
 	{
-		int error = BZ_OK;
-		bz = BZ2_bzWriteOpen(&error, file, 9, 0, 0);
-		return bz ? true : SetPatchError(PatchMessage("BZ2_bzWriteOpen, bz2err = %d", error));
+		bz.emplace(WorkerThreads());
+		return true;
 	}
 
 	bool Write(const unsigned char* data, int length)
 	{
-		int error = BZ_OK;
-		BZ2_bzWrite(&error, bz, const_cast<unsigned char*>(data), length);
-		return error == BZ_OK ? true : SetPatchError(PatchMessage("BZ2_bzWrite, bz2err = %d", error));
+		const int error = bz->Write(data, static_cast<size_t>(length));
+		return error == BZ_OK ? Flush("BZ2_bzWrite, bz2err = %d")
+		                      : SetPatchError(PatchMessage("BZ2_bzWrite, bz2err = %d", error));
 	}
 
 	bool CloseStream()
 	{
-		int error = BZ_OK;
-		BZ2_bzWriteClose(&error, bz, 0, nullptr, nullptr);
-		if(error != BZ_OK) // the handle is released only by a close that succeeds
+		const int error = bz->Finish();
+		if(error != BZ_OK)
 			return SetPatchError(PatchMessage("BZ2_bzWriteClose, bz2err = %d", error));
-		bz = nullptr;
+		if(!Flush("BZ2_bzWriteClose, bz2err = %d"))
+			return false;
+		bz.reset();
+		return true;
+	}
+
+	// Writes the compressed bytes ready so far; a failure is told as libbz2's
+	// file functions tell it.
+	bool Flush(const char* message)
+	{
+		const std::vector<unsigned char> bytes = bz->Take();
+		if(!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+			return SetPatchError(PatchMessage(message, BZ_IO_ERROR));
 		return true;
 	}
 
@@ -214,9 +222,26 @@ bool WritePatch(PatchWriter& out, const String& patchPath, int newSize, const Pa
 
 const unsigned char* Bytes(const String& data) { return reinterpret_cast<const unsigned char*>(data.data()); }
 
+// Sorts the suffixes on a thread of its own when one can be had, else at once.
+std::future<bool> SortSuffixes(int* I, const unsigned char* old, int n)
+{
+	try {
+		return std::async(std::launch::async, BuildSuffixArray, I, old, n);
+	}
+	catch(const std::system_error&) {
+	}
+	catch(const std::bad_alloc&) {
+	}
+	std::promise<bool> sorted;
+	sorted.set_value(BuildSuffixArray(I, old, n));
+	return sorted.get_future();
+}
+
 // Reads the old file and sorts its suffixes, then reads the new file and scans it.
-// The suffix array is gone when it returns: the blocks are written from the
-// triples and the two files alone.
+// The sort runs on a thread of its own while this one reads the new file and
+// builds the match index, which needs no suffix array; failures are told in the
+// order of those steps. The suffix array is gone when it returns: the blocks are
+// written from the triples and the two files alone.
 bool ScanFiles(const String& oldPath, const String& newPath, String& old, String& nw,
                std::vector<ControlTriple>& triples)
 {
@@ -226,16 +251,29 @@ bool ScanFiles(const String& oldPath, const String& newPath, String& old, String
 
 	// The sort indexes n + 1 suffixes with int, so n + 1 must fit one.
 	std::unique_ptr<int[]> suffixes(oldSize == INT_MAX ? nullptr : new(std::nothrow) int[size_t(oldSize) + 1]);
-	if(!suffixes || !BuildSuffixArray(suffixes.get(), Bytes(old), oldSize))
+	if(!suffixes)
+		return SetPatchError(PatchMessage("Not enough memory"));
+	// Destroyed before the array: a future of std::async waits for the sort.
+	std::future<bool> sorted = SortSuffixes(suffixes.get(), Bytes(old), oldSize);
+
+	const bool newRead = ReadInput(newPath, nw);
+	const int newSize = static_cast<int>(nw.size());
+	std::optional<MatchFinder> finder;
+	try {
+		if(newRead)
+			finder.emplace(suffixes.get(), Bytes(old), oldSize, Bytes(nw), newSize);
+	}
+	catch(const std::bad_alloc&) {
+	}
+	if(!sorted.get())
+		return SetPatchError(PatchMessage("Not enough memory"));
+	if(!newRead)
+		return SetPatchError(PatchMessage("Error opening %s", newPath));
+	if(!finder)
 		return SetPatchError(PatchMessage("Not enough memory"));
 
-	if(!ReadInput(newPath, nw))
-		return SetPatchError(PatchMessage("Error opening %s", newPath));
-	const int newSize = static_cast<int>(nw.size());
-
 	try {
-		MatchFinder finder(suffixes.get(), Bytes(old), oldSize, Bytes(nw), newSize);
-		triples = ScanStretches(finder, Bytes(old), oldSize, Bytes(nw), newSize);
+		triples = ScanStretches(*finder, Bytes(old), oldSize, Bytes(nw), newSize, ScanChunks(newSize));
 	}
 	catch(const std::bad_alloc&) {
 		return SetPatchError(PatchMessage("Not enough memory"));

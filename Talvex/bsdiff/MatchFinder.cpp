@@ -253,53 +253,53 @@ void MatchFinder::Finish(Lane& lane) const
 	lane.position = x > y ? lowSuffix : highSuffix;
 }
 
-void MatchFinder::SearchBatch(int scan)
+void MatchFinder::Searcher::SearchBatch(int scan)
 {
 	batchStart = scan;
 	batchSize = 0;
 	// The last byte and the files too short for the two-byte table take the plain search.
-	if(n < 2 || m - scan < 2) {
+	if(finder.n < 2 || finder.m - scan < 2) {
 		Lane& lane = batch[batchSize++];
 		lane.scan = scan;
-		lane.length = SearchLongestMatch(I, old, n, nw + scan, m - scan, 0, n, &lane.position);
+		lane.length = SearchLongestMatch(finder.I, finder.old, finder.n, finder.nw + scan, finder.m - scan, 0, finder.n, &lane.position);
 		return;
 	}
 	Lane* active[kLanes];
 	int searching = 0;
-	for(; batchSize < lanes && m - (scan + batchSize) >= 2; batchSize++) {
+	for(; batchSize < lanes && finder.m - (scan + batchSize) >= 2; batchSize++) {
 		Lane& lane = batch[batchSize];
-		Start(lane, scan + batchSize);
-		if(Advance(lane)) {
-			__builtin_prefetch(I + lane.middle);
+		finder.Start(lane, scan + batchSize);
+		if(finder.Advance(lane)) {
+			__builtin_prefetch(finder.I + lane.middle);
 			active[searching++] = &lane;
 		}
 		else
-			Finish(lane);
+			finder.Finish(lane);
 	}
 	// Each round reads the suffix of every lane's step, then compares them all:
 	// the reads of one pass are independent of each other.
 	while(searching > 0) {
 		for(int k = 0; k < searching; k++) {
 			Lane& lane = *active[k];
-			lane.suffix = I[lane.middle];
-			__builtin_prefetch(old + lane.suffix + std::max(lane.known, std::min(lane.lowPrefix, lane.highPrefix)));
+			lane.suffix = finder.I[lane.middle];
+			__builtin_prefetch(finder.old + lane.suffix + std::max(lane.known, std::min(lane.lowPrefix, lane.highPrefix)));
 		}
 		int still = 0;
 		for(int k = 0; k < searching; k++) {
 			Lane& lane = *active[k];
-			Compare(lane);
-			if(Advance(lane)) {
-				__builtin_prefetch(I + lane.middle);
+			finder.Compare(lane);
+			if(finder.Advance(lane)) {
+				__builtin_prefetch(finder.I + lane.middle);
 				active[still++] = &lane;
 			}
 			else
-				Finish(lane);
+				finder.Finish(lane);
 		}
 		searching = still;
 	}
 }
 
-int MatchFinder::Find(int scan, int* position)
+int MatchFinder::Searcher::Find(int scan, int* position)
 {
 	if(scan < batchStart || scan >= batchStart + batchSize) {
 		const bool used = scan == batchStart + batchSize;

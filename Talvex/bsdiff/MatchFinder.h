@@ -25,18 +25,11 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n);
 // - the scan mostly asks for one position after another, so the searches of the
 //   next few positions run side by side, step by step, and their reads from
 //   memory overlap instead of waiting one after the other.
-// Inputs must outlive the finder.
+// The finder is the index, read-only once built; the searches in progress belong
+// to a Searcher, so that threads can share one finder with a Searcher each.
+// Building the finder reads the two files but not I, so I may still be being
+// sorted meanwhile. Inputs must outlive the finder, and the finder its searchers.
 class MatchFinder {
-public:
-	MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m);
-
-	// Length of the match at the scan position (below m); *position receives its
-	// start in the old file.
-	int Find(int scan, int* position);
-
-private:
-	static constexpr int kLanes = 16;
-
 	// One search in progress: the bounds and what is known of their common prefix
 	// with the probe, exact once compared, otherwise a lower bound.
 	struct Lane {
@@ -47,6 +40,36 @@ private:
 		int length, position; // the result
 	};
 
+public:
+	MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m);
+
+	class Searcher {
+	public:
+		explicit Searcher(const MatchFinder& finder)
+			: finder(finder)
+		{
+		}
+
+		// Length of the match at the scan position (below m); *position receives
+		// its start in the old file.
+		int Find(int scan, int* position);
+
+	private:
+		static constexpr int kLanes = 16;
+
+		// Searches positions scan, scan + 1, ... side by side into the batch.
+		void SearchBatch(int scan);
+
+		const MatchFinder& finder;
+		Lane batch[kLanes];
+		int batchStart = 0, batchSize = 0;
+		// Lanes of the next batch: doubled while the scan uses whole batches,
+		// halved when it jumps away from one, so that few searches are made for
+		// nothing.
+		int lanes = 8;
+	};
+
+private:
 	// Runs of one byte value of at least kMinRun bytes, by start, for a file.
 	class Runs {
 	public:
@@ -74,8 +97,6 @@ private:
 	bool Advance(Lane& lane) const;
 	void Compare(Lane& lane) const;
 	void Finish(Lane& lane) const;
-	// Searches positions scan, scan + 1, ... side by side into the batch.
-	void SearchBatch(int scan);
 
 	const int* I;
 	const unsigned char* old;
@@ -106,11 +127,6 @@ private:
 	// -1 when it is not needed: it sorts before the other suffixes of its range.
 	int shortRank[kMaxKnown] = {-1, -1, -1, -1, -1};
 	Runs oldRuns, newRuns;
-	Lane batch[kLanes];
-	int batchStart = 0, batchSize = 0;
-	// Lanes of the next batch: doubled while the scan uses whole batches, halved
-	// when it jumps away from one, so that few searches are made for nothing.
-	int lanes = 8;
 };
 
 } // namespace talvex::detail

@@ -28,6 +28,10 @@ fw::String GetPatchError();
 // names of the old file keep the old content.
 
 // Writes a patch from which ApplyBinaryPatch rebuilds newPath out of oldPath.
+// The call blocks until it is done. The suffix sort, the scan and the bzip2
+// compression run partly on worker threads that only compute on memory and have
+// all ended when it returns; every file access and the error text stay on the
+// caller's thread.
 bool MakeBinaryPatch(fw::String oldPath, fw::String newPath, fw::String patchPath);
 
 // Rebuilds a new file from an old file and a patch. The whole patch is checked

@@ -1,33 +1,64 @@
 #include <Talvex/bsdiff/PatchScan.h>
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <future>
+#include <system_error>
+#include <thread>
+
 namespace talvex::detail {
 
 namespace {
 
-// The scan state between stretches. Scores are 2 s - L: twice a count of up to
-// 2^31 - 1 bytes needs 64 bits.
-class Scan {
+// No chunk of the scan is smaller: a chunk costs the stretches that its scan
+// takes before it meets the scan from the start. More chunks than threads would
+// even out their costs, but a chunk inside one long stretch scans on to that
+// stretch's end, and more of them would scan it over and over.
+constexpr int kMinChunk = 1 << 20;
+constexpr int kMaxThreads = 8;
+
+// Everything the scan does from one stretch on depends on these alone.
+struct ScanState {
+	int scan = 0, length = 0, position = 0;
+	int lastScan = 0, lastPosition = 0, lastOffset = 0;
+	bool operator==(const ScanState&) const = default;
+};
+
+// The scan between stretches. Scores are 2 s - L: twice a count of up to 2^31 - 1
+// bytes needs 64 bits.
+class Scan : private ScanState {
 public:
-	Scan(MatchFinder& finder, const unsigned char* old, int oldSize, const unsigned char* nw, int newSize)
-		: finder(finder), old(old), oldSize(oldSize), nw(nw), newSize(newSize)
+	Scan(MatchFinder::Searcher& finder, const unsigned char* old, int oldSize, const unsigned char* nw, int newSize,
+	     const ScanState& from)
+		: ScanState(from), finder(finder), old(old), oldSize(oldSize), nw(nw), newSize(newSize)
 	{
 	}
 
-	std::vector<ControlTriple> Run()
+	const ScanState& State() const { return *this; }
+	void Resume(const ScanState& state) { static_cast<ScanState&>(*this) = state; }
+
+	// Scans on to the end of the next stretch and gives its triple; false at the
+	// end of the new file, or when the scan has stepped to `stopAt` within a
+	// stretch.
+	bool Next(ControlTriple& triple, int stopAt = INT_MAX)
 	{
-		std::vector<ControlTriple> triples;
 		while(scan < newSize) {
-			if(!FindStretchEnd())
+			if(!FindStretchEnd(stopAt)) {
+				if(scan >= stopAt)
+					return false;
 				continue;
+			}
 			int forward = ForwardLength(), backward = BackwardLength();
 			SplitOverlap(forward, backward);
-			triples.push_back({forward, (scan - backward) - (lastScan + forward),
-			                   (position - backward) - (lastPosition + forward)});
+			triple = {forward, (scan - backward) - (lastScan + forward),
+			          (position - backward) - (lastPosition + forward)};
 			lastScan = scan - backward;
 			lastPosition = position - backward;
 			lastOffset = position - scan;
+			return true;
 		}
-		return triples;
+		return false;
 	}
 
 private:
@@ -38,11 +69,13 @@ private:
 
 	// Moves the scan past the current match to where a match beats the old
 	// offset's by more than 8 bytes, or to the end; true when a stretch ends there.
-	bool FindStretchEnd()
+	bool FindStretchEnd(int stopAt)
 	{
 		int oldScore = 0;
 		scan += length;
 		for(int scored = scan; scan < newSize; scan++) {
+			if(scan >= stopAt)
+				return false;
 			length = finder.Find(scan, &position);
 			for(; scored < scan + length; scored++)
 				oldScore += OldMatchesAt(scored);
@@ -107,21 +140,171 @@ private:
 		backward -= split;
 	}
 
-	MatchFinder& finder;
+	MatchFinder::Searcher& finder;
 	const unsigned char* old;
 	int oldSize;
 	const unsigned char* nw;
 	int newSize;
-	int scan = 0, length = 0, position = 0;
-	int lastScan = 0, lastPosition = 0, lastOffset = 0;
+};
+
+// One stretch of a scan and the state after it.
+struct Stretch {
+	ControlTriple triple;
+	ScanState after;
+};
+
+// The stretches of a scan that starts at `from` as if a stretch had ended there,
+// up to the first that ends at or past `to`. A stretch that goes on past `giveUp`
+// is left: the scans of the chunks behind are in it too.
+std::vector<Stretch> ScanAhead(const MatchFinder& finder, const unsigned char* old, int oldSize,
+                               const unsigned char* nw, int newSize, int from, int to, int giveUp)
+{
+	MatchFinder::Searcher searcher(finder);
+	ScanState start;
+	start.scan = start.lastScan = from;
+	Scan scan(searcher, old, oldSize, nw, newSize, start);
+	std::vector<Stretch> stretches;
+	ControlTriple triple;
+	while(scan.Next(triple, giveUp)) {
+		stretches.push_back({triple, scan.State()});
+		if(scan.State().scan >= to)
+			break;
+	}
+	return stretches;
+}
+
+// The chunks scanned ahead by worker threads, each taking the next chunk not yet
+// taken, and met by the scan from the start in order.
+class ChunksAhead {
+public:
+	ChunksAhead(const MatchFinder& finder, const unsigned char* old, int oldSize, const unsigned char* nw,
+	            int newSize, int chunks)
+		: finder(finder), old(old), oldSize(oldSize), nw(nw), newSize(newSize),
+		  starts(static_cast<size_t>(chunks) + 1), scanned(static_cast<size_t>(chunks)),
+		  ahead(static_cast<size_t>(chunks))
+	{
+		for(int k = 0; k <= chunks; k++)
+			starts[static_cast<size_t>(k)] = static_cast<int>(static_cast<long long>(newSize) * k / chunks);
+		for(size_t k = 1; k < ahead.size(); k++)
+			ahead[k] = scanned[k].get_future();
+		for(int w = std::min(WorkerThreads(), chunks - 1); w > 0; w--) {
+			try {
+				workers.push_back(std::async(std::launch::async, [this] { Work(); }));
+			}
+			catch(const std::system_error&) { // fewer threads; with none, the scan goes through every chunk
+				break;
+			}
+		}
+	}
+
+	~ChunksAhead()
+	{
+		stop = true;
+		workers.clear(); // waits for the threads
+	}
+
+	// After a stretch of the scan from the start: when its state is one that a
+	// chunk reached, appends that chunk's later stretches, moves the state to its
+	// last one and is true.
+	bool Join(ScanState& state, std::vector<ControlTriple>& triples)
+	{
+		// The stretches of chunk k all end at or past its start.
+		while(next < ahead.size() && state.scan >= starts[next]) {
+			if(!fetched) {
+				stretches = workers.empty() ? std::vector<Stretch>() : ahead[next].get();
+				at = 0;
+				fetched = true;
+			}
+			if(!stretches.empty() && stretches.back().after.scan >= state.scan)
+				break;
+			Pass();
+		}
+		if(next >= ahead.size() || !fetched)
+			return false;
+		while(stretches[at].after.scan < state.scan)
+			at++;
+		if(!(stretches[at].after == state))
+			return false;
+		for(size_t i = at + 1; i < stretches.size(); i++)
+			triples.push_back(stretches[i].triple);
+		state = stretches.back().after;
+		Pass();
+		return true;
+	}
+
+private:
+	void Work()
+	{
+		for(size_t k; !stop && (k = taken++) < scanned.size();) {
+			try {
+				// A chunk's scan gives up on a stretch that runs on two chunks past
+				// its end: the scans of the chunks behind step through it as well,
+				// and so would scan it over and over.
+				const int giveUp = k + 3 < starts.size() ? starts[k + 3] : INT_MAX;
+				scanned[k].set_value(ScanAhead(finder, old, oldSize, nw, newSize, starts[k], starts[k + 1], giveUp));
+			}
+			catch(...) { // std::bad_alloc, for the scan from the start to throw
+				scanned[k].set_exception(std::current_exception());
+			}
+		}
+	}
+
+	void Pass()
+	{
+		next++;
+		fetched = false;
+		stretches.clear();
+	}
+
+	const MatchFinder& finder;
+	const unsigned char* old;
+	int oldSize;
+	const unsigned char* nw;
+	int newSize;
+	std::vector<int> starts;
+	// The scan-ahead of each chunk but the first, as the workers finish them.
+	std::vector<std::promise<std::vector<Stretch>>> scanned;
+	std::vector<std::future<std::vector<Stretch>>> ahead;
+	std::atomic<size_t> taken = 1;
+	std::atomic<bool> stop = false;
+	size_t next = 1; // the first chunk not yet passed
+	bool fetched = false;
+	std::vector<Stretch> stretches; // of chunk `next`, once fetched
+	size_t at = 0;                  // the first of them that may still be met
+	// Last, so that they end first; a future of std::async waits for its thread.
+	std::vector<std::future<void>> workers;
 };
 
 } // namespace
 
-std::vector<ControlTriple> ScanStretches(MatchFinder& finder, const unsigned char* old, int oldSize,
-                                         const unsigned char* nw, int newSize)
+int WorkerThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads); }
+
+int ScanChunks(int newSize) { return std::clamp(newSize / kMinChunk, 1, WorkerThreads()); }
+
+std::vector<ControlTriple> ScanStretches(const MatchFinder& finder, const unsigned char* old, int oldSize,
+                                         const unsigned char* nw, int newSize, int chunks, int* joined)
 {
-	return Scan(finder, old, oldSize, nw, newSize).Run();
+	chunks = std::clamp(chunks, 1, std::max(newSize, 1));
+	ChunksAhead ahead(finder, old, oldSize, nw, newSize, chunks);
+	MatchFinder::Searcher searcher(finder);
+	Scan scan(searcher, old, oldSize, nw, newSize, ScanState());
+	std::vector<ControlTriple> triples;
+	int chunksJoined = 0;
+	ControlTriple triple;
+	while(scan.Next(triple)) {
+		triples.push_back(triple);
+		ScanState state = scan.State();
+		bool moved = false;
+		while(ahead.Join(state, triples)) {
+			chunksJoined++;
+			moved = true;
+		}
+		if(moved)
+			scan.Resume(state);
+	}
+	if(joined)
+		*joined = chunksJoined;
+	return triples;
 }
 
 } // namespace talvex::detail

@@ -12,11 +12,28 @@ struct ControlTriple {
 	int diff, extra, step;
 };
 
+// Worker threads worth starting: one per core, at most 8.
+int WorkerThreads();
+
+// Into how many chunks ScanStretches cuts a new file of newSize bytes: one for
+// each worker thread, and none below a MB, so that small files stay on one thread.
+int ScanChunks(int newSize);
+
 // The control triples of the patch from old to new, in order. Applied from
 // position 0 in both files they also give the diff and extra blocks: the diff
-// part of each triple lies inside the old file. Throws std::bad_alloc when the
-// list cannot grow.
-std::vector<ControlTriple> ScanStretches(MatchFinder& finder, const unsigned char* old, int oldSize,
-                                         const unsigned char* nw, int newSize);
+// part of each triple lies inside the old file.
+//
+// The new file is cut into `chunks` chunks; every chunk but the first is scanned
+// ahead by worker threads, in order, each from a guessed state, while this
+// thread scans from the start. Once the scan's state after a stretch equals the
+// state that a chunk's scan had after the same stretch, what follows is the
+// same, so the scan takes the chunk's later stretches and goes on from where it
+// stopped; where they never meet, the scan goes through the chunk itself. The
+// result is that of the scan on one thread, whatever the count. *joined, when
+// given, receives the number of chunks taken over. The threads only read the
+// files and the finder, and all have ended when the function returns or throws.
+// Throws std::bad_alloc when memory runs out on any of the threads.
+std::vector<ControlTriple> ScanStretches(const MatchFinder& finder, const unsigned char* old, int oldSize,
+                                         const unsigned char* nw, int newSize, int chunks, int* joined = nullptr);
 
 } // namespace talvex::detail

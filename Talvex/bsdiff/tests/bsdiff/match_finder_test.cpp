@@ -84,7 +84,8 @@ TEST(MatchFinder, AnswersAsThePlainSearchAtEveryPosition)
 		for(const auto& [probeName, nw] : probes) {
 			SCOPED_TRACE(testing::Message() << name << ", new: " << probeName);
 			const int m = static_cast<int>(nw.size());
-			MatchFinder finder(I.data(), Bytes(old), n, Bytes(nw), m);
+			const MatchFinder finder(I.data(), Bytes(old), n, Bytes(nw), m);
+			MatchFinder::Searcher searcher(finder);
 			std::vector<int> order(static_cast<size_t>(m));
 			for(int i = 0; i < m; i++)
 				order[static_cast<size_t>(i)] = i;
@@ -94,7 +95,7 @@ TEST(MatchFinder, AnswersAsThePlainSearchAtEveryPosition)
 				int expectedPosition = -1, position = -2;
 				const int expected =
 					SearchLongestMatch(I.data(), Bytes(old), n, Bytes(nw) + scan, m - scan, 0, n, &expectedPosition);
-				ASSERT_EQ(finder.Find(scan, &position), expected) << "at " << scan;
+				ASSERT_EQ(searcher.Find(scan, &position), expected) << "at " << scan;
 				ASSERT_EQ(position, expectedPosition) << "at " << scan;
 			}
 		}
