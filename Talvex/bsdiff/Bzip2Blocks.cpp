@@ -1,4 +1,5 @@
 #include <Talvex/bsdiff/Bzip2Blocks.h>
+#include <Talvex/bsdiff/Bzip2Format.h>
 
 #include <array>
 #include <cstring>
@@ -7,10 +8,9 @@ namespace talvex::detail {
 
 namespace {
 
-constexpr std::uint64_t kBlockMagic = 0x314159265359;
-constexpr std::uint64_t kEndMagic = 0x177245385090;
+constexpr std::uint64_t kBlockMagic = kBzip2BlockMagic, kEndMagic = kBzip2EndMagic;
 constexpr std::uint64_t kMask48 = (std::uint64_t(1) << 48) - 1;
-constexpr int kMagicBits = 48, kCrcBits = 32, kHeaderBits = 32;
+constexpr int kMagicBits = kBzip2MagicBits, kCrcBits = kBzip2CrcBits, kHeaderBits = 8 * kBzip2HeaderBytes;
 // A real stream for a 2 GiB file has a few thousand blocks; more means planted magics.
 constexpr size_t kMaxBlocks = size_t(1) << 16;
 
@@ -45,37 +45,6 @@ const std::array<std::uint16_t, 65536>& MagicShifts()
 	}();
 	return table;
 }
-
-// Appends bits, most significant first.
-class BitWriter {
-public:
-	explicit BitWriter(std::vector<unsigned char>& out) : out(out) {}
-
-	void Put(std::uint64_t value, int count)
-	{
-		for(int k = count - 1; k >= 0; k--) {
-			pending = static_cast<unsigned char>(pending << 1 | (value >> k & 1));
-			if(++filled == 8) {
-				out.push_back(pending);
-				pending = 0;
-				filled = 0;
-			}
-		}
-	}
-
-	// Pads the last byte with zero bits.
-	void Flush()
-	{
-		if(filled)
-			out.push_back(static_cast<unsigned char>(pending << (8 - filled)));
-		filled = 0;
-	}
-
-private:
-	std::vector<unsigned char>& out;
-	unsigned char pending = 0;
-	int filled = 0;
-};
 
 } // namespace
 
@@ -119,7 +88,7 @@ std::optional<Bzip2Layout> FindBzip2Blocks(const unsigned char* data, size_t siz
 			return std::nullopt;
 		const std::uint32_t crc = Bits(data, size, layout.bounds[k] + kMagicBits, kCrcBits);
 		layout.blockCrcs.push_back(crc);
-		combined = (combined << 1 | combined >> 31) ^ crc;
+		combined = CombineBlockCrc(combined, crc);
 	}
 	layout.combinedCrc = Bits(data, size, layout.bounds.back() + kMagicBits, kCrcBits);
 	if(combined != layout.combinedCrc)
@@ -144,13 +113,13 @@ std::vector<unsigned char> SingleBlockStream(const unsigned char* data, const Bz
 
 	// Past the block's last byte `data` may end: read its bits through Bits.
 	const size_t size = (layout.bounds[index + 1] + 7) / 8;
-	BitWriter writer(out);
+	BitAppender writer(out);
 	const int rest = static_cast<int>(span % 8);
 	if(rest)
 		writer.Put(Bits(data, size, begin + whole * 8, rest), rest);
 	writer.Put(kEndMagic, kMagicBits);
 	writer.Put(layout.blockCrcs[index], kCrcBits);
-	writer.Flush();
+	writer.PadToByte();
 	return out;
 }
 

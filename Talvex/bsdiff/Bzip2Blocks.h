@@ -2,11 +2,7 @@
 // The blocks of a bzip2 stream, found by their bit patterns, and each block
 // turned into a complete stream of its own that libbz2 decodes independently;
 // internal.
-//
-// A stream is "BZh" and a level digit, then blocks, each starting with the 48-bit
-// block magic 0x314159265359 and the block's 32-bit CRC, then the 48-bit end
-// magic 0x177245385090, the combined CRC and padding to a byte. Blocks are not
-// byte-aligned, so the magics are looked for at every bit offset.
+// Blocks are not byte-aligned, so the magics are looked for at every bit offset.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

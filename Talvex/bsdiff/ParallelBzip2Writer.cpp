@@ -1,4 +1,5 @@
 #include <Talvex/bsdiff/ParallelBzip2Writer.h>
+#include <Talvex/bsdiff/Bzip2Format.h>
 
 #include <algorithm>
 #include <bzlib.h>
@@ -11,10 +12,9 @@ namespace {
 constexpr int kBlockSize = 9;
 // libbz2's limit on a block's shortened form, with room for the last run.
 constexpr size_t kBlockLimit = 100000 * kBlockSize - 19;
-// Header bytes before a stream's first block: "BZh" and the level digit.
-constexpr size_t kHeaderBytes = 4;
+constexpr size_t kHeaderBytes = kBzip2HeaderBytes;
 // End magic and combined CRC.
-constexpr int kTrailerBits = 48 + 32;
+constexpr int kTrailerBits = kBzip2MagicBits + kBzip2CrcBits;
 
 std::uint32_t BigEndian32(const unsigned char* p)
 {
@@ -28,7 +28,7 @@ int BitAt(const std::vector<unsigned char>& data, size_t at) { return data[at / 
 // bits before the end. 0 when it is not found.
 size_t TrailerStart(const std::vector<unsigned char>& stream, std::uint32_t crc)
 {
-	const std::uint64_t magic = 0x177245385090ULL;
+	const std::uint64_t magic = kBzip2EndMagic;
 	for(int pad = 0; pad < 8; pad++) {
 		const size_t end = stream.size() * 8 - static_cast<size_t>(pad);
 		if(end < (kHeaderBytes + 10) * 8 + kTrailerBits)
@@ -91,10 +91,10 @@ private:
 } // namespace
 
 ParallelBzip2Writer::ParallelBzip2Writer(int threads)
-	: threads(std::max(threads, 1))
+	: threads(std::max(threads, 1)), bits(bytes)
 {
 	for(const int c : {int('B'), int('Z'), int('h'), '0' + kBlockSize})
-		PutBits(static_cast<std::uint32_t>(c), 8);
+		bits.Put(static_cast<std::uint32_t>(c), 8);
 }
 
 int ParallelBzip2Writer::Write(const unsigned char* data, size_t length)
@@ -140,11 +140,9 @@ int ParallelBzip2Writer::Finish()
 		Collect();
 	if(error != BZ_OK)
 		return error;
-	PutBits(0x177245, 24);
-	PutBits(0x385090, 24);
-	PutBits(combinedCrc, 32);
-	if(bitCount % 8)
-		PutBits(0, 8 - bitCount % 8);
+	bits.Put(kBzip2EndMagic, kBzip2MagicBits);
+	bits.Put(combinedCrc, kBzip2CrcBits);
+	bits.PadToByte();
 	return BZ_OK;
 }
 
@@ -238,21 +236,11 @@ void ParallelBzip2Writer::AppendBlock(const Compressed& compressed)
 	}
 	const size_t start = kHeaderBytes * 8, wholeBytes = (end - start) / 8;
 	for(size_t i = 0; i < wholeBytes; i++)
-		PutBits(stream[kHeaderBytes + i], 8);
+		bits.Put(stream[kHeaderBytes + i], 8);
 	const int rest = static_cast<int>((end - start) % 8);
 	if(rest)
-		PutBits(stream[kHeaderBytes + wholeBytes] >> (8 - rest), rest);
-	combinedCrc = (combinedCrc << 1 | combinedCrc >> 31) ^ crc;
-}
-
-void ParallelBzip2Writer::PutBits(std::uint32_t value, int count)
-{
-	bitBuffer = bitBuffer << count | (value & ((std::uint64_t(1) << count) - 1));
-	bitCount += count;
-	while(bitCount >= 8) {
-		bitCount -= 8;
-		bytes.push_back(static_cast<unsigned char>(bitBuffer >> bitCount));
-	}
+		bits.Put(stream[kHeaderBytes + wholeBytes] >> (8 - rest), rest);
+	combinedCrc = CombineBlockCrc(combinedCrc, crc);
 }
 
 } // namespace talvex::detail

@@ -10,6 +10,8 @@
 // bytes alone, so each block is compressed as a stream of its own, and the bits
 // of its one block are joined behind one header with a trailer whose CRC is
 // combined from the blocks' CRCs, as libbz2 combines them.
+#include <Talvex/bsdiff/Bzip2Format.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -42,7 +44,6 @@ private:
 	void AddRun();
 	void Launch();
 	void Collect();
-	void PutBits(std::uint32_t value, int count);
 	void AppendBlock(const Compressed& block);
 
 	int threads;
@@ -56,8 +57,7 @@ private:
 	int error = 0;
 	std::uint32_t combinedCrc = 0;
 	std::vector<unsigned char> bytes; // compressed, not yet taken
-	std::uint64_t bitBuffer = 0;      // bits not yet in whole bytes, the newest lowest
-	int bitCount = 0;
+	BitAppender bits;                 // into bytes
 };
 
 } // namespace talvex::detail

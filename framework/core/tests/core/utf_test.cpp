@@ -74,8 +74,9 @@ TEST(Utf, OneCharacterCodecAcceptsOnlyWellFormedCharacters)
 		SCOPED_TRACE(r.bytes);
 		char32_t c = 0;
 		EXPECT_EQ(Utf8CharAt(r.bytes, r.left, c), r.length);
-		if(r.length)
+		if(r.length) {
 			EXPECT_EQ(c, r.code);
+		}
 	}
 	String out;
 	for(char32_t c : {U'\u00C4', char32_t(0xD800), char32_t(0x110000)})
