@@ -9,7 +9,8 @@
 // Each time is the best of five runs; the compare, which takes milliseconds, runs 21
 // times at 100k and proportionally more often below, so that the best of a size
 // below a millisecond is not one lucky or unlucky run. The spread (worst / best) is
-// printed beside it.
+// printed beside it, and beside that the time of one plain read of both snapshots,
+// which shows how much of the growth from 10k to 100k the caches alone make.
 #include <Talvex/Talvex/FolderDiff.h>
 
 #include <algorithm>
@@ -134,11 +135,30 @@ void MakeComparePair(const String& master, const String& secondary, int n, bool 
 	Shell("find " + Quote(master) + " " + Quote(secondary) + " -exec touch -h -d 2009-03-07T14:05:09 {} +");
 }
 
+// Where ReadBoth's sums go, so that the reads are not optimised away.
+volatile size_t readSink;
+
+// One read of every entry of both snapshots: what any compare must at least do, and
+// how that alone grows once the snapshots no longer fit in the processor's caches.
+double ReadBoth(const FolderSnapshot& m, const FolderSnapshot& s, int repeat)
+{
+	Timing t = Measure(
+		[&] {
+			size_t sum = 0;
+			for(const FolderSnapshot* x : {&m, &s})
+				for(const SnapshotEntry& e : x->entries)
+					sum += e.name.size() + e.relFolder.size() + size_t(e.length) + size_t(e.id);
+			readSink = sum;
+		},
+		repeat);
+	return t.best;
+}
+
 void CompareBench(const String& root)
 {
 	std::printf("compare (10%% missing, 10%% new) against rsync -a --delete --dry-run:\n");
 	for(bool clustered : {false, true}) {
-		double first = 0;
+		double first = 0, firstRead = 0;
 		for(int n : {10000, 30000, 100000}) {
 			String master = root + "/master", secondary = root + "/secondary";
 			fs::remove_all(root);
@@ -151,12 +171,17 @@ void CompareBench(const String& root)
 			String rsyncCommand = "rsync -a --delete --dry-run " + Quote(master + "/") + " " + Quote(secondary + "/") +
 			                      " > /dev/null";
 			Timing rsync = Measure([&] { Shell(rsyncCommand); });
-			if(n == 10000)
+			const double read = ReadBoth(m, s, 21 * 100000 / n);
+			if(n == 10000) {
 				first = compare.best;
+				firstRead = read;
+			}
 			std::printf("  %-9s %6d entries, %5d differences: rsync %7.4f s (spread %.2f), compare %6.3f ms "
-			            "(spread %.2f), %.3f x rsync, %4.1f x the 10k time\n",
+			            "(spread %.2f), %.3f x rsync, %4.1f x the 10k time; one read of both snapshots %6.3f ms, "
+			            "%4.1f x the 10k read\n",
 			            clustered ? "clustered" : "random", m.GetCount(), diff.GetCount(), rsync.best, rsync.Spread(),
-			            compare.best * 1000, compare.Spread(), compare.best / rsync.best, compare.best / first);
+			            compare.best * 1000, compare.Spread(), compare.best / rsync.best, compare.best / first,
+			            read * 1000, read / firstRead);
 		}
 	}
 	fs::remove_all(root);

@@ -391,7 +391,9 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
 	};
 	std::vector<Loose> loose;
 	// Where the two lists run alike, the entry after the last one paired is the exact
-	// twin; when its key is its own, it is the only candidate, and no lookup is needed.
+	// twin, or one of the next few when the secondary holds entries the master lacks;
+	// when its key is its own, it is the only candidate, and no lookup is needed.
+	constexpr int kTries = 3;
 	// Elsewhere a lookup reads the table at random: each master entry's slot is asked for
 	// a few entries ahead.
 	int expected = 0;
@@ -402,9 +404,10 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
 		const std::uint64_t hash = hashes.Next();
 		NoteUnlisted(m, unlisted);
 		int twin = -1, first = -1;
-		if(expected < secondaryCount && !index.Shared(expected) && SameName(m, secondary.GetEntry(expected)))
-			namedInMaster[twin = expected] = true;
-		else {
+		for(int k = expected; twin < 0 && k < std::min(expected + kTries, secondaryCount); k++)
+			if(!index.Shared(k) && SameName(m, secondary.GetEntry(k)))
+				namedInMaster[twin = k] = true;
+		if(twin < 0) {
 			first = index.First(m, hash);
 			for(int k = first; k >= 0; k = index.Next(k))
 				if(SameName(m, secondary.GetEntry(k))) {
