@@ -86,7 +86,7 @@ void AddTerms(const unsigned char* data, size_t n, std::uint32_t& i, std::uint64
 int OpenContentAt(int dirfd, const String& name, const struct stat& st)
 {
 	if(S_ISREG(st.st_mode))
-		return OpenFileForReadingBeneath(dirfd, name);
+		return OpenRegularFileBeneath(dirfd, name);
 	return OpenFileForReading(detail::PathAt(dirfd, name));
 }
 

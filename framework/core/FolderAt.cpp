@@ -165,9 +165,9 @@ bool MakeLinkBeneath(int dirfd, const String& relative, const String& target)
 	return result == 0;
 }
 
-int OpenFileForReadingBeneath(int dirfd, const String& relative)
+int OpenRegularFileBeneath(int dirfd, const String& relative)
 {
-	// O_NONBLOCK for the open only: opening a pipe would wait for a writer.
+	// O_NONBLOCK: opening a pipe would wait for a writer.
 	Fd fd(OpenFileBeneath(dirfd, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
 	if(!fd)
 		return -1;
@@ -178,6 +178,14 @@ int OpenFileForReadingBeneath(int dirfd, const String& relative)
 		errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 		return -1;
 	}
+	return fd.Release();
+}
+
+int OpenFileForReadingBeneath(int dirfd, const String& relative)
+{
+	Fd fd(OpenRegularFileBeneath(dirfd, relative));
+	if(!fd)
+		return -1;
 	int flags = Sys().fcntl(fd.Get(), F_GETFL, 0);
 	if(flags < 0 || Sys().fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
 		return -1;

@@ -44,6 +44,10 @@ bool MakeLinkBeneath(int dirfd, const String& relative, const String& target);
 // folder too (EISDIR), a link as the last component (ELOOP). The descriptor blocks
 // on reads as usual.
 int OpenFileForReadingBeneath(int dirfd, const String& relative);
+// The same, with the descriptor left non-blocking: reading a regular file waits for
+// the disk whatever O_NONBLOCK says, so a caller that only reads the file saves the
+// two calls that clear the flag.
+int OpenRegularFileBeneath(int dirfd, const String& relative);
 
 // Removes the entry `relative` below `dirfd`: a file or link, or with `folder` an
 // empty folder.

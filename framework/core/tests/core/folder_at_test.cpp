@@ -168,6 +168,9 @@ TEST(FolderAt, OpensOnlyRegularFilesForReadingWithoutWaiting)
 	EXPECT_EQ(fcntl(file.Get(), F_GETFL) & O_NONBLOCK, 0); // reads block as usual
 	char buffer[16];
 	EXPECT_EQ(ReadFull(file.Get(), buffer, sizeof buffer), 6);
+	Fd unchanged(OpenRegularFileBeneath(root, "sub/file")); // non-blocking, read whole all the same
+	ASSERT_TRUE(unchanged);
+	EXPECT_EQ(ReadFull(unchanged.Get(), buffer, sizeof buffer), 6);
 	EXPECT_FALSE(Fd(OpenFileForReadingBeneath(root, "sub")));
 	EXPECT_EQ(errno, EISDIR);
 	EXPECT_FALSE(Fd(OpenFileForReadingBeneath(root, "relative-link/file"))); // a link on the way
