@@ -53,19 +53,23 @@ Drawing DrawingDraw::GetResult() const
 	return result;
 }
 
-void DrawingDraw::DrawRect(int x, int y, int cx, int cy, Color color)
+DrawingOp& DrawingDraw::Record(DrawingOp::Kind kind, const Rect& rect)
 {
 	DrawingOp& op = ops.emplace_back();
-	op.kind = DrawingOp::RECT;
-	op.rect = Rect(x, y, x + cx, y + cy);
+	op.kind = kind;
+	op.rect = rect;
+	return op;
+}
+
+void DrawingDraw::DrawRect(int x, int y, int cx, int cy, Color color)
+{
+	DrawingOp& op = Record(DrawingOp::RECT, Rect(x, y, x + cx, y + cy));
 	op.color = color;
 }
 
 void DrawingDraw::DrawLine(int x1, int y1, int x2, int y2, int width, Color color)
 {
-	DrawingOp& op = ops.emplace_back();
-	op.kind = DrawingOp::LINE;
-	op.rect = Rect(x1, y1, x2, y2);
+	DrawingOp& op = Record(DrawingOp::LINE, Rect(x1, y1, x2, y2));
 	op.width = width;
 	op.color = color;
 }
@@ -91,34 +95,26 @@ void DrawingDraw::DrawText(int x, int y, const WString& text, Font font, Color i
 
 void DrawingDraw::DrawImage(int x, int y, int cx, int cy, const Image& image)
 {
-	DrawingOp& op = ops.emplace_back();
-	op.kind = DrawingOp::IMAGE;
-	op.rect = Rect(x, y, x + cx, y + cy);
+	DrawingOp& op = Record(DrawingOp::IMAGE, Rect(x, y, x + cx, y + cy));
 	op.image = image;
 }
 
 void DrawingDraw::DrawImage(int x, int y, int cx, int cy, const Image& image, Color color)
 {
-	DrawingOp& op = ops.emplace_back();
-	op.kind = DrawingOp::IMAGE_MASK;
-	op.rect = Rect(x, y, x + cx, y + cy);
+	DrawingOp& op = Record(DrawingOp::IMAGE_MASK, Rect(x, y, x + cx, y + cy));
 	op.image = image;
 	op.color = color;
 }
 
 void DrawingDraw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
 {
-	DrawingOp& op = ops.emplace_back();
-	op.kind = DrawingOp::DRAWING;
-	op.rect = Rect(x, y, x + cx, y + cy);
+	DrawingOp& op = Record(DrawingOp::DRAWING, Rect(x, y, x + cx, y + cy));
 	op.drawing = drawing;
 }
 
 void DrawingDraw::DrawEllipse(const Rect& r, Color fill, int pen, Color penColor)
 {
-	DrawingOp& op = ops.emplace_back();
-	op.kind = DrawingOp::ELLIPSE;
-	op.rect = r;
+	DrawingOp& op = Record(DrawingOp::ELLIPSE, r);
 	op.color = fill;
 	op.width = pen;
 	op.penColor = penColor;
@@ -126,9 +122,7 @@ void DrawingDraw::DrawEllipse(const Rect& r, Color fill, int pen, Color penColor
 
 void DrawingDraw::DrawArc(const Rect& r, Point start, Point end, int width, Color color)
 {
-	DrawingOp& op = ops.emplace_back();
-	op.kind = DrawingOp::ARC;
-	op.rect = r;
+	DrawingOp& op = Record(DrawingOp::ARC, r);
 	op.start = start;
 	op.end = end;
 	op.width = width;
@@ -137,25 +131,19 @@ void DrawingDraw::DrawArc(const Rect& r, Point start, Point end, int width, Colo
 
 void DrawingDraw::Offset(int x, int y)
 {
-	DrawingOp& op = ops.emplace_back();
-	op.kind = DrawingOp::OFFSET;
-	op.rect = Rect(x, y, x, y);
+	Record(DrawingOp::OFFSET, Rect(x, y, x, y));
 	open++;
 }
 
 void DrawingDraw::Clip(const Rect& r)
 {
-	DrawingOp& op = ops.emplace_back();
-	op.kind = DrawingOp::CLIP;
-	op.rect = r;
+	Record(DrawingOp::CLIP, r);
 	open++;
 }
 
 void DrawingDraw::Clipoff(const Rect& r)
 {
-	DrawingOp& op = ops.emplace_back();
-	op.kind = DrawingOp::CLIPOFF;
-	op.rect = r;
+	Record(DrawingOp::CLIPOFF, r);
 	open++;
 }
 

@@ -93,6 +93,9 @@ public:
 	void End() override;
 
 private:
+	// A new operation of this kind over this rectangle, its other fields to be set.
+	DrawingOp& Record(DrawingOp::Kind kind, const Rect& rect);
+
 	Size size;
 	bool dots;
 	std::vector<DrawingOp> ops;
