@@ -11,7 +11,7 @@
 // below a millisecond is not one lucky or unlucky run. The spread (worst / best) is
 // printed beside it, and beside that the time of one plain read of both snapshots,
 // which shows how much of the growth from 10k to 100k the caches alone make.
-#include <Talvex/Talvex/FolderDiff.h>
+#include <Talvex/snapshot/FolderDiff.h>
 
 #include <algorithm>
 #include <chrono>

@@ -9,8 +9,8 @@
 #include <framework/core/Path.h>
 #include <framework/core/Text.h>
 #include <framework/core/Value.h>
-#include <platform/Registry.h>
-#include <platform/ShellFolders.h>
+#include <framework/platform/Registry.h>
+#include <framework/platform/ShellFolders.h>
 
 #include <optional>
 

@@ -2,8 +2,8 @@
 
 #include <Talvex/Talvex/Variant.h>
 #include <framework/core/Utf.h>
-#include <platform/TextConversion.h>
-#include <platform/Wmi.h>
+#include <framework/platform/TextConversion.h>
+#include <framework/platform/Wmi.h>
 
 namespace talvex {
 

@@ -3,7 +3,7 @@
 // folder, and a mount list that names no file system, so that no other trash on the
 // machine is counted or emptied. Both are restored afterwards.
 #include <framework/core/Path.h>
-#include <platform/SystemRoot.h>
+#include <framework/platform/SystemRoot.h>
 #include <testing/ScopedEnv.h>
 #include <testing/TempFolder.h>
 

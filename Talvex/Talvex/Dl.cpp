@@ -2,7 +2,7 @@
 
 #include <framework/core/Exc.h>
 #include <framework/core/Translate.h>
-#include <platform/DynamicLibrary.h>
+#include <framework/platform/DynamicLibrary.h>
 
 #include <exception>
 

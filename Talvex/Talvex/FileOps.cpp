@@ -6,7 +6,7 @@
 #include <framework/core/FileSystem.h>
 #include <framework/core/Path.h>
 #include <framework/core/Stream.h>
-#include <platform/FileAttributes.h>
+#include <framework/platform/FileAttributes.h>
 
 #include <cerrno>
 #include <cstring>

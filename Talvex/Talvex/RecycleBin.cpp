@@ -1,7 +1,7 @@
 #include <Talvex/Talvex/RecycleBin.h>
 
 #include <framework/core/FileSystem.h>
-#include <platform/Trash.h>
+#include <framework/platform/Trash.h>
 
 using namespace fw;
 

@@ -5,7 +5,7 @@
 #include <framework/core/FileSystem.h>
 #include <framework/core/FolderAt.h>
 #include <framework/core/Path.h>
-#include <platform/Shell.h>
+#include <framework/platform/Shell.h>
 
 #include <cerrno>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include <framework/core/Env.h>
 #include <framework/core/Path.h>
-#include <platform/CurrentDirectory.h>
-#include <platform/Registry.h>
-#include <platform/ShellFolders.h>
+#include <framework/platform/CurrentDirectory.h>
+#include <framework/platform/Registry.h>
+#include <framework/platform/ShellFolders.h>
 
 namespace talvex {
 

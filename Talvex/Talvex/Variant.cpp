@@ -2,7 +2,7 @@
 
 #include <framework/core/Format.h>
 #include <framework/core/Time.h>
-#include <platform/TextConversion.h>
+#include <framework/platform/TextConversion.h>
 
 namespace talvex {
 

@@ -2,7 +2,7 @@
 // Conversion of automation VARIANTs (as WMI returns them) to framework Values.
 #include <framework/core/String.h>
 #include <framework/core/Value.h>
-#include <platform/Variant.h>
+#include <framework/platform/Variant.h>
 
 namespace talvex {
 

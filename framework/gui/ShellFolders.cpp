@@ -1,6 +1,6 @@
 #include <framework/gui/ShellFolders.h>
 
-#include <platform/ShellFolders.h>
+#include <framework/platform/ShellFolders.h>
 
 namespace fw {
 

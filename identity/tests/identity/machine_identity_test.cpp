@@ -1,9 +1,9 @@
 #include <identity/MachineIdentity.h>
 
-#include <platform/Registry.h>
-#include <platform/ShellFolders.h>
-#include <platform/SystemRoot.h>
-#include <platform/WmiProvider.h>
+#include <framework/platform/Registry.h>
+#include <framework/platform/ShellFolders.h>
+#include <framework/platform/SystemRoot.h>
+#include <framework/platform/WmiProvider.h>
 #include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>

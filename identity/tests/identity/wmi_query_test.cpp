@@ -1,8 +1,8 @@
 #include <identity/Wmi.h>
 
-#include <platform/SystemRoot.h>
-#include <platform/Wmi.h>
-#include <platform/WmiProvider.h>
+#include <framework/platform/SystemRoot.h>
+#include <framework/platform/Wmi.h>
+#include <framework/platform/WmiProvider.h>
 #include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include <framework/gui/Prompt.h>
 #include <framework/richtext/DeQtf.h>
 #include <framework/gui/ShellFolders.h>
-#include <platform/SystemRoot.h>
-#include <platform/WmiProvider.h>
+#include <framework/platform/SystemRoot.h>
+#include <framework/platform/WmiProvider.h>
 
 #include <gtest/gtest.h>
 

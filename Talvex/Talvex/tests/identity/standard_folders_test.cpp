@@ -1,7 +1,7 @@
 #include <Talvex/Talvex/StandardFolders.h>
 
-#include <platform/Registry.h>
-#include <platform/ShellFolders.h>
+#include <framework/platform/Registry.h>
+#include <framework/platform/ShellFolders.h>
 #include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>

@@ -1,0 +1,237 @@
+// Carrying out a difference list on a folder or on a snapshot.
+//
+// The folder is changed by descriptors: the target folder is opened once, and the folder
+// of each entry below it without following a link, so another process that swaps a
+// folder for a link while the list is applied cannot send a write or a deletion outside.
+#include <Talvex/snapshot/FolderDiff.h>
+#include <Talvex/Talvex/FileFlags.h>
+#include <Talvex/Talvex/FileOps.h>
+#include <Talvex/snapshot/SnapshotDetail.h>
+
+#include <framework/core/FileIo.h>
+#include <framework/core/FileSystem.h>
+#include <framework/core/FolderAt.h>
+#include <framework/core/Format.h>
+#include <framework/core/Path.h>
+#include <framework/core/Translate.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+
+using namespace fw;
+
+namespace talvex {
+
+namespace {
+
+// A difference list may come from a file: an entry whose path would leave the target
+// folder (a ".." component, a name that is empty, "." or holds "/", an absolute folder)
+// is refused.
+bool StaysInside(const DiffEntry& e, const String& to)
+{
+	// The entry's folder is relative to the target; with the current folder as the
+	// target (an empty one) a folder that starts with "/" would name a path from the root.
+	if(to.empty() && !e.relFolder.empty() && e.relFolder[0] == '/')
+		return false;
+	if(e.name.empty() || e.name == "." || e.name == ".." || e.name.find('/') != String::npos)
+		return false;
+	size_t start = 0;
+	for(;;) {
+		size_t end = e.relFolder.find('/', start);
+		String part = e.relFolder.substr(start, end == String::npos ? String::npos : end - start);
+		if(part == "..")
+			return false;
+		if(end == String::npos)
+			return true;
+		start = end + 1;
+	}
+}
+
+// The path of an entry below the target folder, with the kind it must have.
+String NameKey(const DiffEntry& e, bool isFolder)
+{
+	return String(1, isFolder ? 'd' : 'f') + e.relFolder + '\0' + e.name;
+}
+
+// The folder that holds an entry, opened below the target by its descriptor without
+// following a link on the way (ELOOP where one stands).
+int OpenEntryFolder(int root, const DiffEntry& e)
+{
+	String relative = !e.relFolder.empty() && e.relFolder[0] == '/' ? e.relFolder.substr(1) : e.relFolder;
+	int fd = OpenFolderBeneath(root, relative);
+	if(fd >= 0 || errno != ENOTDIR)
+		return fd;
+	// The walk by components reports a link on the way as "not a folder".
+	String prefix;
+	for(size_t start = 0; start <= relative.size();) {
+		size_t end = std::min(relative.find('/', start), relative.size());
+		prefix = AppendFileName(prefix, relative.substr(start, end - start));
+		struct stat st;
+		if(StatBeneath(root, prefix, st) && S_ISLNK(st.st_mode)) {
+			errno = ELOOP;
+			return -1;
+		}
+		start = end + 1;
+	}
+	errno = ENOTDIR;
+	return -1;
+}
+
+class FolderApplier {
+public:
+	FolderApplier(FolderDiff& diff, const String& to, const String& from, int flags)
+		: diff(diff), to(to), from(from), flags(flags), root(OpenFolder(to.empty() ? String(".") : to)),
+		  rootError(root ? 0 : errno)
+	{
+	}
+
+	bool Apply(int i)
+	{
+		const DiffEntry& e = diff.entries[i];
+		const bool write = e.action == 'n' || e.action == 'u', remove = e.action == 'd';
+		if(!write && !remove)
+			return true;
+		target = AppendFileName(to, AppendFileName(e.relFolder, e.name));
+		if(!StaysInside(e, to))
+			return Failed(write, EINVAL);
+		Fd folder(root ? OpenEntryFolder(root.Get(), e) : -1);
+		if(!folder) {
+			int error = root ? errno : rootError;
+			// Nothing to delete in a folder that is not there.
+			return remove && (error == ENOENT || error == ENOTDIR) ? true : Failed(write, error);
+		}
+		const int dir = folder.Get();
+		struct stat st;
+		const bool exists = StatBeneath(dir, e.name, st);
+		if(!exists && errno != ENOENT) // what is there is unknown, so nothing is done
+			return Failed(write, errno);
+		const bool link = exists && S_ISLNK(st.st_mode), isDir = exists && S_ISDIR(st.st_mode);
+		const String at = detail::PathAt(dir, e.name);
+		// A link as the target of a write would be written through; one as the target of
+		// a deletion is removed itself, and its read-only state (that of what it points
+		// to) is left alone.
+		if(write && link)
+			return Failed(true, ELOOP);
+		if((e.action == 'u' || remove) && exists && !link && isDir == e.isFolder &&
+		   !MarkReadOnly(at.c_str(), false)) {
+			diff.SetError(t_("Not possible to modify ") + target);
+			return false;
+		}
+		bool ok;
+		if(write && e.isFolder)
+			ok = isDir || MakeFolderBeneath(dir, e.name);
+		else if(write)
+			ok = (!exists || isDir || MarkReadOnly(at.c_str(), false)) &&
+			     detail::CopyFileInto(AppendFileName(from, FormatInt(i)), dir, e.name);
+		else if(e.isFolder) // outright, never to the recycle bin
+			ok = !(isDir || (link && DirectoryExists(at))) || DeleteTreeAt(dir, e.name);
+		else // the trash records the path as the caller knows it
+			ok = !exists || isDir || (link && DirectoryExists(at)) ||
+			     DeleteFileWithFlags((flags & TO_RECYCLE_BIN ? target : at).c_str(), flags);
+		return ok || Failed(write, errno);
+	}
+
+private:
+	bool Failed(bool write, int error)
+	{
+		errno = error;
+		diff.SetError(write ? t_("Not possible to create ") + target + ". " + Win32ErrorMessage()
+		                    : t_("Not possible to delete") + String(" ") + target + ". " + Win32ErrorMessage());
+		return false;
+	}
+
+	FolderDiff& diff;
+	const String& to;
+	const String& from;
+	const int flags;
+	Fd root;
+	const int rootError;
+	String target;
+};
+
+} // namespace
+
+String Win32ErrorMessage()
+{
+	char buf[256];
+	// The GNU strerror_r may return a static text instead of filling buf.
+	return strerror_r(errno, buf, sizeof buf);
+}
+
+bool FolderDiff::ApplyToFolder(String to, String from, int flags)
+{
+	// Where the master has a folder and the secondary a file of the same name (or the
+	// reverse), the list holds a deletion of the one after the creation of the other:
+	// that deletion runs first, to make room.
+	std::unordered_map<String, int> deletions;
+	for(int i = 0; i < GetCount(); i++)
+		if(entries[i].action == 'd')
+			deletions.try_emplace(NameKey(entries[i], entries[i].isFolder), i);
+	std::vector<bool> done(GetCount(), false);
+	FolderApplier applier(*this, to, from, flags);
+	for(int i = 0; i < GetCount(); i++) {
+		if(done[i])
+			continue;
+		const DiffEntry& e = entries[i];
+		if(e.action == 'n' || e.action == 'u') {
+			auto room = deletions.find(NameKey(e, !e.isFolder));
+			if(room != deletions.end() && room->second > i && !done[room->second]) {
+				done[room->second] = true;
+				if(!applier.Apply(room->second))
+					return false;
+			}
+		}
+		done[i] = true;
+		if(!applier.Apply(i))
+			return false;
+	}
+	return true;
+}
+
+bool FolderSnapshot::ApplyDiff(const FolderSnapshot& source, const FolderDiff& diff)
+{
+	basePath = source.basePath;
+	fileCount = source.fileCount;
+	folderCount = source.folderCount;
+	totalSize = source.totalSize;
+	useId = source.useId;
+	// As many entries as the source counts; source may be this snapshot itself.
+	const size_t n = size_t(std::max(0, source.GetCount()));
+	std::vector<SnapshotEntry> copy(source.entries.begin(),
+	                                source.entries.begin() + std::min(n, source.entries.size()));
+	copy.resize(n);
+	entries = std::move(copy);
+
+	for(const DiffEntry& e : diff.entries) {
+		if(e.action == 'n') {
+			entries.emplace_back(e.isFolder, e.name, e.relFolder, int64(e.lengthMaster), e.timeMaster,
+			                     int64(e.idMaster));
+			(e.isFolder ? folderCount : fileCount)++;
+			continue;
+		}
+		int k = Find(e.relFolder, e.name, e.isFolder);
+		if(k < 0)
+			return false;
+		switch(e.action) {
+		case 'd':
+			entries.erase(entries.begin() + k);
+			(e.isFolder ? folderCount : fileCount)--;
+			break;
+		case 'u':
+			entries[k].id = int64(e.idMaster);
+			entries[k].length = int64(e.lengthMaster);
+			entries[k].time = e.timeMaster;
+			break;
+		case 'p':
+			SetError(t_("Problem found"));
+			return false;
+		default:
+			break;
+		}
+	}
+	return true;
+}
+
+} // namespace talvex

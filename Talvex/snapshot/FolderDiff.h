@@ -1,0 +1,64 @@
+#pragma once
+// Difference lists between two folder snapshots: comparison, applying to a folder,
+// and their text form.
+#include <Talvex/snapshot/Snapshot.h>
+
+namespace talvex {
+
+using fw::uint64;
+
+struct DiffEntry {
+	char action = 0; // 'n' new, 'u' update, 'p' problem, 'd' delete
+	bool isFolder = false;
+	String relFolder;
+	String name;
+	uint64 idMaster = 0;
+	uint64 idSecondary = 0;
+	Time timeMaster;
+	Time timeSecondary;
+	uint64 lengthMaster = 0;
+	uint64 lengthSecondary = 0;
+};
+
+class FolderDiff : public ErrorHolder {
+public:
+	std::vector<DiffEntry> entries;
+
+	void Clear() { entries.clear(); }
+	int GetCount() const { return int(entries.size()); }
+	DiffEntry& GetEntry(int index) { return entries[index]; }
+	const DiffEntry& GetEntry(int index) const { return entries[index]; }
+
+	// Fills the list with what secondary needs to match master; true when nothing differs.
+	// folder joined with an entry's relFolder is what excludedFolders are matched against.
+	//
+	// Names that differ only in letter case are two files on this file system: a master
+	// entry is paired with the exactly named secondary entry when there is one, else with
+	// one that matches without regard to case and that neither has an exactly named
+	// master entry of its own nor was paired already (the nearest to the master's index
+	// when several are left). The pairing goes through an index, so the compare stays
+	// linear however far the two lists are shifted. Nothing below a master folder that
+	// its scan could not list (length -1) is deleted.
+	bool Compare(const FolderSnapshot& master, const FolderSnapshot& secondary, const String& folder,
+	             const std::vector<String>& excludedFolders, const std::vector<String>& excludedFiles,
+	             int toleranceSeconds);
+
+	// Carries the list out on folder to, copying the file of entry i from from/i.
+	// False at the first failure, with the message in lastError.
+	//
+	// The folder is changed by descriptors: no link in it is ever written through, and an
+	// entry that would leave it (a ".." component, an absolute folder with the empty
+	// target) is refused. Where the master has a folder and the secondary a file of the
+	// same name, or the reverse, the deletion that the list holds for that name runs
+	// before the creation, to make room.
+	bool ApplyToFolder(String to, String from, int flags);
+
+	String ToText() const;
+	bool Save(const char* file) const;
+	bool Load(const char* file);
+};
+
+// The system's message text for the calling thread's last error.
+String Win32ErrorMessage();
+
+} // namespace talvex

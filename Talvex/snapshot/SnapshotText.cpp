@@ -1,0 +1,169 @@
+// The text form of a folder snapshot: one line of six "; "-terminated fields per entry.
+#include <Talvex/snapshot/Snapshot.h>
+#include <Talvex/snapshot/SnapshotDetail.h>
+#include <Talvex/Talvex/FileOps.h>
+#include <Talvex/Talvex/TextScanner.h>
+
+#include <framework/core/FileSystem.h>
+#include <framework/core/Text.h>
+
+#include <algorithm>
+#include <climits>
+
+using namespace fw;
+
+namespace talvex {
+
+namespace {
+
+// The framework writes its 64-bit null (the smallest value) as the empty text.
+String Int64Text(int64 v) { return v == INT64_MIN ? String() : std::to_string(v); }
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+bool NeedsQuotes(const String& s)
+{
+	if(s.empty())
+		return false;
+	if(IsSpace((unsigned char)s[0]))
+		return true;
+	for(char c : s)
+		if(c == ';' || c == '"' || IsControl((unsigned char)c))
+			return true;
+	return false;
+}
+
+int HexDigit(char c)
+{
+	if(c >= '0' && c <= '9')
+		return c - '0';
+	c = ToAsciiLower(c);
+	return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+} // namespace
+
+void detail::AppendTextField(String& out, const String& text)
+{
+	if(!NeedsQuotes(text)) {
+		out += text;
+		out += "; ";
+		return;
+	}
+	// The scanner takes the character after a backslash literally, so every escape that
+	// DecodeQuotedField reads is written with its backslash doubled.
+	static const char hex[] = "0123456789abcdef";
+	out += '"';
+	for(char c : text) {
+		unsigned char u = (unsigned char)c;
+		switch(c) {
+		case '"': out += "\\\""; break;
+		case '\\': out += "\\\\\\\\"; break;
+		case '\n': out += "\\\\n"; break;
+		case '\r': out += "\\\\r"; break;
+		case '\t': out += "\\\\t"; break;
+		default:
+			if(IsControl(u)) {
+				out += "\\\\x";
+				out += hex[u >> 4];
+				out += hex[u & 15];
+			}
+			else
+				out += c;
+		}
+	}
+	out += "\"; ";
+}
+
+String detail::DecodeQuotedField(const String& token)
+{
+	String out;
+	const size_t n = token.size();
+	for(size_t i = 0; i < n; i++) {
+		char c = token[i];
+		char next = i + 1 < n ? token[i + 1] : 0;
+		int hi = -1, lo = -1;
+		if(c == '\\' && (next == '\\' || next == 'n' || next == 'r' || next == 't')) {
+			out += next == 'n' ? '\n' : next == 'r' ? '\r'
+			                        : next == 't'   ? '\t'
+			                                        : '\\';
+			i++;
+		}
+		else if(c == '\\' && next == 'x' && i + 3 < n && (hi = HexDigit(token[i + 2])) >= 0 &&
+		        (lo = HexDigit(token[i + 3])) >= 0) {
+			out += char(hi * 16 + lo);
+			i += 3;
+		}
+		else
+			out += c;
+	}
+	return out;
+}
+
+int detail::CountEntryLines(const String& text, int fieldsPerEntry)
+{
+	TextScanner scanner(text);
+	const int size = int(text.size());
+	int lines = 0;
+	int64 fields = 0;
+	bool fieldOnLine = false;
+	for(int at = 0; at < size;) {
+		// The white space before the next field, as the scanner skips it.
+		for(; at < size && TextScanner::IsTokenBreak((signed char)text[at]); at++)
+			if(text[at] == '\n' && fieldOnLine) {
+				lines++;
+				fieldOnLine = false;
+			}
+		if(at >= size || text[at] == 0)
+			break;
+		scanner.ReadToken(";");
+		if(scanner.Position() <= at) // the field ran into a zero byte, where reading ends
+			break;
+		at = scanner.Position();
+		fields++; // the ";" left after a quoted field counts as one more: never too few
+		fieldOnLine = true;
+	}
+	return int(std::min<int64>(lines, (fields + fieldsPerEntry - 1) / fieldsPerEntry));
+}
+
+String FolderSnapshot::ToText() const
+{
+	String out;
+	for(const SnapshotEntry& e : entries) {
+		detail::AppendTextField(out, e.relFolder);
+		detail::AppendTextField(out, e.name);
+		out += e.isFolder ? "true; " : "false; ";
+		out += Int64Text(e.length) + "; ";
+		out += AsString(e.time) + "; ";
+		out += Int64Text(e.id) + "; \n";
+	}
+	return out;
+}
+
+bool FolderSnapshot::Save(const char* file) const { return SaveFile(file, ToText()); }
+
+bool FolderSnapshot::Append(const char* file) const { return AppendTextToFile(file, ToText().c_str()); }
+
+bool FolderSnapshot::Load(const char* file)
+{
+	Clear();
+	String text = LoadFile(file);
+	if(text.empty())
+		return false;
+	TextScanner scanner(text);
+	entries.resize(detail::CountEntryLines(text, 6));
+	for(SnapshotEntry& e : entries) {
+		e.relFolder = detail::ReadTextField(scanner);
+		e.name = detail::ReadTextField(scanner);
+		e.isFolder = scanner.ReadToken(";") == "true";
+		(e.isFolder ? folderCount : fileCount)++;
+		e.length = scanner.ReadInt64(";");
+		Time t;
+		StrToTime(t, scanner.ReadToken(";").c_str());
+		e.time = t;
+		e.id = scanner.ReadInt64(";");
+	}
+	return true;
+}
+
+} // namespace talvex
