@@ -504,13 +504,17 @@ void QtfReader::CloseBracket()
 	// The paragraph takes its format from the last bracket closed in it. A bracket
 	// opened inside the text (for a bold word) lends it paragraph codes only: its
 	// character format stays the one the text began in.
-	bool inlineOnly = !phantomBrackets && !stack.empty() && inlineBracket.back() && candidateSet;
-	if(inlineOnly)
-		static_cast<ParaFormat&>(candidate) = cur;
-	else
-		candidate = cur;
-	candidateSet = true;
-	candidateIsCurrent = false;
+	// A bracket that closes before the next paragraph has begun (right after "&" or
+	// "}}&") belongs to the paragraph before: it lends the new one no format.
+	if(started) {
+		bool inlineOnly = !phantomBrackets && !stack.empty() && inlineBracket.back() && candidateSet;
+		if(inlineOnly)
+			static_cast<ParaFormat&>(candidate) = cur;
+		else
+			candidate = cur;
+		candidateSet = true;
+		candidateIsCurrent = false;
+	}
 	if(phantomBrackets) {
 		phantomBrackets--;
 	}

@@ -246,6 +246,16 @@ TEST(ParseQTF, Tables)
 	ASSERT_EQ(after.GetPartCount(), 2);
 	EXPECT_TRUE(after.IsTable(0));
 	EXPECT_EQ(after.GetPara(1).GetText(), "b");
+	// A bracket closed right after a paragraph end lends the next, empty paragraph
+	// nothing: it keeps the codes of its own bracket.
+	for(String qtf : {"[2 {{1 a}}&][s0;l96; &]", "[2 a&][s0;l96; &]"}) {
+		SCOPED_TRACE(qtf);
+		std::vector<RichPara> paras = Paragraphs(ParseQTF(qtf));
+		ASSERT_FALSE(paras.empty());
+		EXPECT_TRUE(paras.back().IsEmpty());
+		EXPECT_EQ(paras.back().format.lm, 96);
+		EXPECT_EQ(paras.back().format.height, 100);
+	}
 
 	// One bracket may cover several cells.
 	RichText spread = ParseQTF("{{1:1:1 [= a:: b:: c]}}");
