@@ -1,554 +1,337 @@
 #include <framework/richtext/RichLayout.h>
 
-#include <framework/core/Text.h>
-#include <framework/core/Utf.h>
-#include <framework/draw/Font.h>
-#include <framework/richtext/Utf8Text.h>
-
-#include <hb.h>
-#include <pango/pangocairo.h>
+#include <framework/richtext/ParaLines.h>
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
-#include <unordered_map>
 
 namespace fw::detail {
 
 namespace {
 
-// Pango counts in 1/1024 of the layout's unit; its coordinates are ints, so a very
-// long paragraph is laid out in pieces of about this many bytes.
-constexpr size_t kMaxLayoutBytes = 32768;
-constexpr int kMaxTabStops = 256;
 constexpr int kMaxHeight = INT_MAX / 4; // of a row: sums of heights stay within an int
 
-int ToUnits(int64 pango) { return int(std::lround(double(pango) / PANGO_SCALE)); }
-
-// One piece of a line as the target draws it.
-struct Run {
-	int x = 0;
-	int width = 0;
-	WString text;
-	std::vector<int> dx;
-	Font font;
-	Color ink;
-	Color paper;
-	int rise = 0;
-	RichObject object;
+struct CellBox {
+	std::vector<Slice> content;
+	int left = 0, right = 0; // from the row's left
+	CellFormat format;
 };
 
-struct Line {
-	int top = 0; // from the top of the paragraph's lines
+struct Row {
+	std::vector<CellBox> cells;
+	int height = 0;    // laid out whole
+	int minHeight = 0; // the tallest minimum height its cells ask for
+	int left = 0, right = 0;
+	TableFormat format;
+	bool first = false, last = false; // of its table
+};
+
+// The backgrounds, grid lines and frame of a row, or of a band of it, `height` high.
+void PaintRowBox(Draw& w, const Row& row, int x, int y, int height, bool top, bool bottom)
+{
+	const TableFormat& f = row.format;
+	for(const CellBox& box : row.cells) {
+		Rect rc(x + box.left, y, x + box.right, y + height);
+		if(!box.format.color.IsNull())
+			w.DrawRect(rc, box.format.color);
+		if(!f.gridColor.IsNull() && f.grid > 0) {
+			w.DrawRect(rc.left, rc.top, rc.Width(), f.grid, f.gridColor);
+			w.DrawRect(rc.left, rc.bottom - f.grid, rc.Width(), f.grid, f.gridColor);
+			w.DrawRect(rc.left, rc.top, f.grid, rc.Height(), f.gridColor);
+			w.DrawRect(rc.right - f.grid, rc.top, f.grid, rc.Height(), f.gridColor);
+		}
+	}
+	if(f.frameColor.IsNull() || f.frame <= 0)
+		return;
+	w.DrawRect(x + row.left, y, f.frame, height, f.frameColor);
+	w.DrawRect(x + row.right - f.frame, y, f.frame, height, f.frameColor);
+	if(top)
+		w.DrawRect(x + row.left, y, row.right - row.left, f.frame, f.frameColor);
+	if(bottom)
+		w.DrawRect(x + row.left, y + height - f.frame, row.right - row.left, f.frame, f.frameColor);
+}
+
+// What one cell shows in one band of its row.
+struct CellPiece {
+	struct Part {
+		Paint paint;
+		int y = 0;
+		int clip = 0; // above 0: clipped to this height
+	};
 	int height = 0;
-	int baseline = 0; // from the line's top
-	std::vector<Run> runs;
+	bool moved = false;
+	std::vector<Part> parts;
 };
 
-// Where each part of a paragraph stands in the text handed to pango.
-struct PartSpan {
-	int start = 0, end = 0;
-	const RichPara::Part* part = nullptr; // null for a bullet
-	CharFormat format;
-	Font font;
+// Takes a cell's content line by line into the bands of its row.
+class CellCutter {
+public:
+	explicit CellCutter(const CellBox* box) : box(box) {}
+	CellCutter(const CellCutter& o)
+		: box(o.box), next(o.next), started(o.started), done(o.done), partial(o.partial ? o.partial->Clone() : nullptr)
+	{
+	}
+	bool Done() const { return done; }
+	CellPiece Next(int room, bool force);
+
+private:
+	const CellBox* box;
+	size_t next = 0;      // the first content slice not yet taken whole
+	bool started = false; // the top margin is placed
+	bool done = false;
+	std::unique_ptr<Cutter> partial; // cutting content[next]
 };
 
-// A font that the target can draw: a named face that fontconfig cannot find gives
-// the standard face instead of text that is not drawn.
-Font DrawableFont(const CharFormat& f, int height)
+CellPiece CellCutter::Next(int room, bool force)
 {
-	Font font = f.GetFont().Height(std::max(height, 1));
-	if(!font.Info().IsFound())
-		font.Face(Font::STDFONT);
-	return font;
-}
-
-int ScriptHeight(const CharFormat& f)
-{
-	return f.script == CharFormat::NORMALSCRIPT ? f.height : std::max(f.height * 2 / 3, 1);
-}
-
-int ScriptRise(const CharFormat& f)
-{
-	switch(f.script) {
-	case CharFormat::SUPERSCRIPT: return f.height / 3;
-	case CharFormat::SUBSCRIPT: return -f.height / 5;
+	CellPiece piece;
+	if(done) {
+		piece.moved = true;
+		return piece;
 	}
-	return 0;
-}
-
-PangoTabAlign TabAlign(int align)
-{
-	switch(align) {
-	case TabStop::RIGHT: return PANGO_TAB_RIGHT;
-	case TabStop::CENTER: return PANGO_TAB_CENTER;
+	int used = started ? 0 : std::min(box->format.tm, room);
+	bool took = false;
+	const std::vector<Slice>& content = box->content;
+	while(next < content.size()) {
+		const Slice& s = content[next];
+		int left = room - used;
+		if(!partial && s.height <= left) {
+			piece.parts.push_back({s.paint, used});
+			used += s.height;
+			next++;
+			took = true;
+			continue;
+		}
+		if(!partial && s.cut)
+			partial = s.cut();
+		if(partial) {
+			Band b = partial->Next(left, force && !took);
+			if(b.moved) {
+				piece.parts.push_back({std::move(b.paint), used});
+				used += b.height;
+				took = true;
+			}
+			if(!partial->Done())
+				break;
+			partial.reset();
+			next++;
+			continue;
+		}
+		if(force && !took) { // a line taller than any band: as much of it as there is room for
+			piece.parts.push_back({s.paint, used, std::max(left, 1)});
+			used = room;
+			next++;
+			took = true;
+		}
+		break;
 	}
-	return PANGO_TAB_LEFT;
+	if(!took && next < content.size())
+		return {}; // nothing fits: the cell waits for the next band
+	started = true;
+	if(next == content.size()) {
+		used += std::clamp(room - used, 0, box->format.bm);
+		done = true;
+	}
+	piece.height = used;
+	piece.moved = true;
+	return piece;
 }
 
-PangoFontDescription* Description(const Font& font)
+// Cuts a table row into bands, each cell at its own line boundaries.
+class RowCutter : public Cutter {
+public:
+	explicit RowCutter(std::shared_ptr<const Row> row) : row(std::move(row))
+	{
+		for(const CellBox& box : this->row->cells)
+			cells.emplace_back(&box);
+	}
+	std::unique_ptr<Cutter> Clone() const override { return std::make_unique<RowCutter>(*this); }
+	bool Done() const override
+	{
+		return std::all_of(cells.begin(), cells.end(), [](const CellCutter& c) { return c.Done(); });
+	}
+	Band Next(int room, bool force) override;
+
+private:
+	std::shared_ptr<const Row> row;
+	std::vector<CellCutter> cells;
+	int drawn = 0; // the height of the bands before
+};
+
+Band RowCutter::Next(int room, bool force)
 {
-	PangoFontDescription* d = pango_font_description_new();
-	FontInfo info = font.Info();
-	String family = info.IsFound() ? info.GetFamily() : String("sans-serif");
-	pango_font_description_set_family(d, family.c_str());
-	pango_font_description_set_weight(d, font.IsBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-	pango_font_description_set_style(d, font.IsItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-	pango_font_description_set_absolute_size(d, double(font.GetHeight()) * PANGO_SCALE);
-	return d;
+	std::vector<CellPiece> pieces(cells.size());
+	Band band;
+	band.whole = true;
+	for(size_t i = 0; i < cells.size(); i++) {
+		if(cells[i].Done())
+			continue;
+		pieces[i] = cells[i].Next(room, force);
+		band.moved = band.moved || pieces[i].moved;
+		band.whole = band.whole && pieces[i].moved;
+		band.height = std::max(band.height, pieces[i].height);
+	}
+	bool done = Done();
+	if(done && drawn + band.height < row->minHeight)
+		band.height = std::min(room, row->minHeight - drawn);
+	bool top = drawn == 0 && row->first, bottom = done && row->last;
+	band.paint = [row = row, pieces = std::move(pieces), height = band.height, top, bottom](Draw& w, int x, int y) {
+		PaintRowBox(w, *row, x, y, height, top, bottom);
+		for(size_t i = 0; i < pieces.size(); i++) {
+			const CellBox& box = row->cells[i];
+			for(const CellPiece::Part& part : pieces[i].parts) {
+				if(part.clip > 0)
+					w.Clip(Rect(x + box.left, y + part.y, x + box.right, y + part.y + part.clip));
+				part.paint(w, x + box.left + box.format.lm, y + part.y);
+				if(part.clip > 0)
+					w.End();
+			}
+		}
+	};
+	drawn += band.height;
+	return band;
 }
 
-void Insert(PangoAttrList* list, PangoAttribute* a, int start, int end)
+// The least height of a slice's first band.
+int Lead(const Slice& s) { return s.cut ? s.lead : s.height; }
+
+// The column edges of a table `width` wide.
+std::vector<int> ColumnEdges(const TableFormat& f, int width)
 {
-	a->start_index = start;
-	a->end_index = end;
-	pango_attr_list_insert(list, a);
+	int columns = std::max(int(f.column.size()), 1);
+	int inner = std::max(width - f.lm - f.rm, columns);
+	int64 total = 0;
+	for(int w : f.column)
+		total += w;
+	std::vector<int> edge(columns + 1);
+	int64 sum = 0;
+	for(int c = 0; c <= columns; c++) {
+		edge[c] = f.lm + int(total > 0 ? sum * inner / total : int64(inner) * c / columns);
+		if(c < int(f.column.size()))
+			sum += f.column[c];
+	}
+	edge[columns] = f.lm + inner;
+	return edge;
 }
 
-// The text as the target draws it: control characters (tabs among them) become
-// spaces, which pango has already given their width.
-WString Drawable(const String& utf8)
+// A row laid out as a slice that moves whole or is cut into bands.
+Slice RowSlice(std::shared_ptr<const Row> row)
 {
-	WString w = ToUtf16(utf8);
-	for(auto& c : w)
-		if(c < 32)
-			c = ' ';
-	return w;
+	Slice s;
+	s.height = row->height;
+	for(const CellBox& box : row->cells)
+		s.lead = std::max(s.lead, box.format.tm + (box.content.empty() ? box.format.bm : Lead(box.content.front())));
+	s.lead = std::min(s.lead, s.height);
+	s.paint = [row](Draw& w, int x, int y) { RowCutter(row).Next(row->height, true).paint(w, x, y); };
+	s.cut = [row] { return std::make_unique<RowCutter>(row); };
+	return s;
 }
 
 } // namespace
 
 struct RichLayout::Impl {
-	PangoContext* context = nullptr;
-	int pageHeight = 0; // rows taller than this are cut into bands of it; 0: no pages
+	ParaShaper shaper;
+	int pageHeight = 0; // 0: no pages
 
 	// Spaces and margins that text asks for are at most a page: no text makes more
 	// than a blank page of one of them.
 	int MaxGap() const { return pageHeight > 0 ? pageHeight : kMaxHeight; }
 
-	Impl()
-	{
-		context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-		// Unhinted metrics: widths scale with the size, as on a printed page.
-		cairo_font_options_t* options = cairo_font_options_create();
-		cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-		cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-		pango_cairo_context_set_font_options(context, options);
-		cairo_font_options_destroy(options);
-	}
-	~Impl() { g_object_unref(context); }
-
-	std::vector<Slice> Txt(const RichTxt& txt, int width)
-	{
-		std::vector<Slice> out;
-		for(int i = 0; i < txt.GetPartCount(); i++) {
-			std::vector<Slice> s = txt.IsTable(i) ? Table(txt.GetTable(i), width) : Para(txt.GetPara(i), width);
-			for(Slice& slice : s)
-				out.push_back(std::move(slice));
-		}
-		return out;
-	}
-
-	// The characters of a left-to-right run with their widths.
-	static std::vector<std::pair<unsigned, int>> LeftToRight(PangoGlyphItem* gi, const String& piece)
-	{
-		std::vector<int> widths(g_utf8_strlen(piece.data(), piece.size()));
-		pango_glyph_string_get_logical_widths(gi->glyphs, piece.data(), int(piece.size()), gi->item->analysis.level,
-		                                      widths.data());
-		std::vector<std::pair<unsigned, int>> out;
-		size_t i = 0;
-		for(int w : widths)
-			if(i < piece.size())
-				out.emplace_back(detail::NextCodePoint(piece, i), w);
-		return out;
-	}
-
-	// A right-to-left run as pango shaped it, glyph by glyph from the left. The target
-	// draws characters, not glyphs: a glyph that the face also maps from an Arabic
-	// presentation form is drawn as that form, so that joined letters stay joined;
-	// another glyph is drawn as the first character of its cluster, and further
-	// glyphs of a cluster only widen the one before.
-	std::vector<std::pair<unsigned, int>> ShapedRightToLeft(PangoGlyphItem* gi, const String& piece)
-	{
-		const auto& forms = PresentationForms(gi->item->analysis.font);
-		PangoGlyphString* g = gi->glyphs;
-		std::vector<std::pair<unsigned, int>> out;
-		int lastCluster = -1;
-		for(int i = 0; i < g->num_glyphs; i++) {
-			int width = g->glyphs[i].geometry.width;
-			int cluster = g->log_clusters[i];
-			auto form = forms.find(g->glyphs[i].glyph);
-			if(form != forms.end())
-				out.emplace_back(form->second, width);
-			else if(cluster != lastCluster && cluster >= 0 && size_t(cluster) < piece.size()) {
-				size_t at = cluster;
-				out.emplace_back(detail::NextCodePoint(piece, at), width);
-			}
-			else if(!out.empty())
-				out.back().second += width;
-			lastCluster = cluster;
-		}
-		return out;
-	}
-
-	// Glyph to presentation-form character, for the faces met so far.
-	std::unordered_map<hb_face_t*, std::unordered_map<unsigned, unsigned>> forms;
-	const std::unordered_map<unsigned, unsigned>& PresentationForms(PangoFont* font)
-	{
-		static const std::unordered_map<unsigned, unsigned> none;
-		hb_font_t* hb = font ? pango_font_get_hb_font(font) : nullptr;
-		if(!hb)
-			return none;
-		auto [it, added] = forms.try_emplace(hb_font_get_face(hb));
-		if(added)
-			for(auto [first, last] : {std::pair<unsigned, unsigned>{0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}})
-				for(unsigned cp = first; cp <= last; cp++) {
-					hb_codepoint_t glyph;
-					if(hb_font_get_nominal_glyph(hb, cp, &glyph))
-						it->second.emplace(glyph, cp);
-				}
-		return it->second;
-	}
-
-	std::vector<Slice> Para(const RichPara& para, int width);
-	void LayoutPiece(const RichPara& para, const std::vector<PartSpan>& spans, const String& text, bool first,
-	                 int width, std::vector<Line>& lines, int& top);
-	std::vector<Slice> Table(const RichTable& table, int width);
+	// `room`: the most height that one line of the text can have on a page.
+	std::vector<Slice> Txt(const RichTxt& txt, int width, int room);
+	std::vector<Slice> Para(const RichPara& para, int width, int room);
+	std::vector<Slice> Table(const RichTable& table, int width, int room);
+	std::shared_ptr<Row> LayoutRow(const RichTable& table, int r, const std::vector<int>& edge, int room);
 };
 
-void RichLayout::Impl::LayoutPiece(const RichPara& para, const std::vector<PartSpan>& spans, const String& text,
-                                   bool first, int width, std::vector<Line>& lines, int& top)
+std::vector<Slice> RichLayout::Impl::Txt(const RichTxt& txt, int width, int room)
 {
-	const RichPara::Format& f = para.format;
-	PangoLayout* layout = pango_layout_new(context);
-	int available = std::max(width - f.lm - f.rm, 1);
-	pango_layout_set_width(layout, int(std::min<int64>(int64(available) * PANGO_SCALE, INT32_MAX / 2)));
-	pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-	// With a bullet the indent hangs: the bullet at the margin, the text at margin + indent.
-	int indent = f.bullet ? -std::abs(f.indent) : f.indent;
-	if(first)
-		pango_layout_set_indent(layout, int(std::clamp<int64>(int64(indent) * PANGO_SCALE, -INT32_MAX / 2, INT32_MAX / 2)));
-	else if(indent < 0)
-		pango_layout_set_indent(layout, int(std::max<int64>(int64(indent) * PANGO_SCALE, -INT32_MAX / 2)));
-	switch(f.align) {
-	case ParaFormat::CENTER: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
-	case ParaFormat::RIGHT: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
-	case ParaFormat::JUSTIFY: pango_layout_set_justify(layout, TRUE); break;
+	std::vector<Slice> out;
+	for(int i = 0; i < txt.GetPartCount(); i++) {
+		std::vector<Slice> s = txt.IsTable(i) ? Table(txt.GetTable(i), width, room) : Para(txt.GetPara(i), width, room);
+		for(Slice& slice : s)
+			out.push_back(std::move(slice));
 	}
-	// Tab stops count from the left edge of the text area, the layout from the margin.
-	PangoTabArray* tabs = pango_tab_array_new(0, FALSE);
-	int n = 0;
-	auto addTab = [&](PangoTabAlign align, int pos) {
-		if(pos <= 0 || n >= kMaxTabStops)
-			return;
-		pango_tab_array_resize(tabs, ++n);
-		pango_tab_array_set_tab(tabs, n - 1, align, pos * PANGO_SCALE);
-	};
-	if(f.bullet)
-		addTab(PANGO_TAB_LEFT, std::abs(f.indent));
-	for(const TabStop& t : f.tabs)
-		addTab(TabAlign(t.align), t.pos - f.lm);
-	if(f.tabSize > 0)
-		for(int pos = f.tabSize; pos < available && n < kMaxTabStops; pos += f.tabSize)
-			addTab(PANGO_TAB_LEFT, pos);
-	if(n) {
-		pango_tab_array_sort(tabs);
-		pango_layout_set_tabs(layout, tabs);
-	}
-	pango_tab_array_free(tabs);
-
-	PangoFontDescription* base = Description(DrawableFont(f, f.height));
-	pango_layout_set_font_description(layout, base);
-	pango_font_description_free(base);
-	PangoAttrList* attrs = pango_attr_list_new();
-	for(const PartSpan& s : spans) {
-		if(s.part && s.part->IsObject()) {
-			Size sz = s.part->object.GetSize();
-			PangoRectangle r = {0, -sz.cy * PANGO_SCALE, sz.cx * PANGO_SCALE, sz.cy * PANGO_SCALE};
-			Insert(attrs, pango_attr_shape_new(&r, &r), s.start, s.end);
-			continue;
-		}
-		PangoFontDescription* d = Description(s.font);
-		Insert(attrs, pango_attr_font_desc_new(d), s.start, s.end);
-		pango_font_description_free(d);
-		if(int rise = ScriptRise(s.format))
-			Insert(attrs, pango_attr_rise_new(rise * PANGO_SCALE), s.start, s.end);
-	}
-	pango_layout_set_text(layout, text.data(), int(text.size()));
-	pango_layout_set_attributes(layout, attrs);
-	pango_attr_list_unref(attrs);
-
-	PangoLayoutIter* it = pango_layout_get_iter(layout);
-	int pieceTop = top;
-	do {
-		PangoLayoutLine* pl = pango_layout_iter_get_line_readonly(it);
-		PangoRectangle logical;
-		pango_layout_iter_get_line_extents(it, nullptr, &logical);
-		Line line;
-		line.top = pieceTop + ToUnits(logical.y);
-		line.height = std::max(ToUnits(logical.height), 1);
-		line.baseline = ToUnits(pango_layout_iter_get_baseline(it)) - ToUnits(logical.y);
-		int64 x = logical.x;
-		for(GSList* l = pl->runs; l; l = l->next) {
-			PangoGlyphItem* gi = static_cast<PangoGlyphItem*>(l->data);
-			int offset = gi->item->offset, length = gi->item->length;
-			int64 runWidth = pango_glyph_string_get_width(gi->glyphs);
-			auto span = std::upper_bound(spans.begin(), spans.end(), offset,
-			                             [](int o, const PartSpan& s) { return o < s.end; });
-			if(span == spans.end()) {
-				x += runWidth;
-				continue;
-			}
-			Run run;
-			run.x = f.lm + ToUnits(x);
-			run.width = ToUnits(x + runWidth) - ToUnits(x);
-			run.ink = span->format.ink;
-			run.paper = span->format.paper;
-			run.rise = ScriptRise(span->format);
-			if(span->part && span->part->IsObject()) {
-				run.object = span->part->object;
-			}
-			else {
-				String piece = text.substr(offset, length);
-				// Characters in drawing order, each advancing by pango's width.
-				bool rtl = gi->item->analysis.level % 2;
-				std::vector<std::pair<unsigned, int>> glyphs = rtl ? ShapedRightToLeft(gi, piece) : LeftToRight(gi, piece);
-				String drawn;
-				int64 at = x;
-				for(const auto& [cp, width] : glyphs) {
-					AppendUtf8(drawn, cp);
-					run.dx.push_back(ToUnits(at + width) - ToUnits(at));
-					if(cp > 0xFFFF)
-						run.dx.push_back(0);
-					at += width;
-				}
-				run.text = Drawable(drawn);
-				run.dx.resize(run.text.size(), 0);
-				// Characters that the part's face lacks come from the face pango fell back to.
-				run.font = span->font;
-				if(PangoFont* used = gi->item->analysis.font) {
-					PangoFontDescription* d = pango_font_describe(used);
-					const char* family = pango_font_description_get_family(d);
-					FontInfo info = run.font.Info();
-					if(family && info.IsFound() && !EqualsAsciiNoCase(family, info.GetFamily())) {
-						Font fallback = run.font;
-						fallback.Face(Font::FindFaceNameIndex(family));
-						if(fallback.Info().IsFound())
-							run.font = fallback;
-					}
-					pango_font_description_free(d);
-				}
-			}
-			line.runs.push_back(std::move(run));
-			x += runWidth;
-		}
-		lines.push_back(std::move(line));
-	} while(pango_layout_iter_next_line(it));
-	pango_layout_iter_free(it);
-	PangoRectangle extent;
-	pango_layout_get_extents(layout, nullptr, &extent);
-	top = pieceTop + ToUnits(extent.height);
-	g_object_unref(layout);
+	return out;
 }
 
-std::vector<Slice> RichLayout::Impl::Para(const RichPara& para, int width)
+std::vector<Slice> RichLayout::Impl::Para(const RichPara& para, int width, int room)
 {
 	const RichPara::Format& f = para.format;
-	// The paragraph's text in pieces that pango's coordinates can hold.
-	std::vector<std::pair<String, std::vector<PartSpan>>> pieces(1);
-	auto add = [&](const String& text, const RichPara::Part* part, const CharFormat& format) {
-		if(pieces.back().first.size() > kMaxLayoutBytes)
-			pieces.emplace_back();
-		auto& [buffer, spans] = pieces.back();
-		PartSpan s;
-		s.start = int(buffer.size());
-		buffer += text;
-		s.end = int(buffer.size());
-		s.part = part;
-		s.format = format;
-		s.font = DrawableFont(format, ScriptHeight(format));
-		spans.push_back(std::move(s));
-	};
-	if(f.bullet && f.bullet != 9)
-		add("\xe2\x80\xa2\t", nullptr, f); // a round bullet, then the text at the hanging indent
-	for(const RichPara::Part& part : para.part) {
-		if(part.IsObject()) {
-			add("\xef\xbf\xbc", &part, part.format);
-			continue;
-		}
-		String text = part.format.capitals ? ToUpper(part.text) : part.text;
-		for(size_t at = 0; at < text.size();) {
-			size_t take = std::min(text.size() - at, kMaxLayoutBytes);
-			while(at + take < text.size() && (static_cast<unsigned char>(text[at + take]) & 0xC0) == 0x80)
-				take++; // never split a character
-			add(text.substr(at, take), &part, part.format);
-			at += take;
-		}
-	}
-	auto lines = std::make_shared<std::vector<Line>>();
-	int top = 0;
-	for(size_t i = 0; i < pieces.size(); i++)
-		LayoutPiece(para, pieces[i].second, pieces[i].first, i == 0, width, *lines, top);
+	int before = std::clamp(f.before, 0, MaxGap());
+	int after = std::clamp(f.after, 0, MaxGap());
+	// An object stands on the baseline: room for the descent of the text beside it.
+	int objectRoom = room - before - after - f.GetFont().Height(std::max(f.height, 1)).Info().GetDescent();
+	auto lines = std::make_shared<std::vector<Line>>(shaper.Lines(para, width, std::max(objectRoom, room / 2)));
 
 	std::vector<Slice> out;
 	for(size_t i = 0; i < lines->size(); i++) {
-		const Line& line = (*lines)[i];
 		bool firstLine = i == 0, lastLine = i + 1 == lines->size();
-		int before = firstLine ? std::clamp(f.before, 0, MaxGap()) : 0;
-		int after = lastLine ? std::clamp(f.after, 0, MaxGap()) : 0;
+		int above = firstLine ? before : 0;
 		Slice s;
-		s.height = before + line.height + after;
+		s.height = above + (*lines)[i].height + (lastLine ? after : 0);
 		s.pageBefore = firstLine && f.newPage;
 		s.keepNext = (f.keep && !lastLine) || (f.keepNext && lastLine);
-		s.paint = [lines, i, before](Draw& w, int x, int y) {
+		s.paint = [lines, i, above](Draw& w, int x, int y) {
 			const Line& line = (*lines)[i];
-			int top = y + before;
-			for(const Run& r : line.runs) {
-				if(!r.paper.IsNull())
-					w.DrawRect(x + r.x, top, r.width, line.height, r.paper);
-				int baseline = top + line.baseline - r.rise;
-				if(!r.object.IsNull()) {
-					Size sz = r.object.GetSize();
-					r.object.Paint(w, Rect(x + r.x, baseline - sz.cy, x + r.x + sz.cx, baseline));
-					continue;
-				}
-				if(r.text.empty())
-					continue;
-				Color ink = r.ink.IsNull() ? Color(0, 0, 0) : r.ink;
-				w.DrawText(x + r.x, baseline - r.font.Info().GetAscent(), r.text, r.font, ink, r.dx.data());
-			}
+			int top = y + above;
+			for(const Run& r : line.runs)
+				DrawRun(w, r, x, top, line.height, top + line.baseline);
 		};
 		out.push_back(std::move(s));
 	}
 	return out;
 }
 
-std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width)
+std::shared_ptr<Row> RichLayout::Impl::LayoutRow(const RichTable& table, int r, const std::vector<int>& edge, int room)
 {
-	const TableFormat& f = table.format;
-	int columns = std::max(table.GetColumns(), 1);
-	int inner = std::max(width - f.lm - f.rm, columns);
-	int64 total = 0;
-	for(int c = 0; c < table.GetColumns(); c++)
-		total += f.column[c];
-	std::vector<int> edge(columns + 1);
-	for(int c = 0; c <= columns; c++) {
-		int64 sum = 0;
-		for(int k = 0; k < c && k < table.GetColumns(); k++)
-			sum += f.column[k];
-		edge[c] = f.lm + int(total > 0 ? sum * inner / total : int64(inner) * c / columns);
+	auto row = std::make_shared<Row>();
+	int columns = int(edge.size()) - 1;
+	row->format = table.format;
+	row->left = edge[0];
+	row->right = edge[columns];
+	row->first = r == 0;
+	row->last = r + 1 == table.GetRows();
+	int64 height = 0;
+	for(int c = 0; c < int(table.cell[r].size()) && c < columns; c++) {
+		const RichCell& cell = table.cell[r][c];
+		CellBox& box = row->cells.emplace_back();
+		box.format = cell.format;
+		box.format.tm = std::clamp(box.format.tm, 0, MaxGap());
+		box.format.bm = std::clamp(box.format.bm, 0, MaxGap());
+		box.left = edge[c];
+		box.right = edge[c + 1];
+		int contentWidth = std::max(box.right - box.left - cell.format.lm - cell.format.rm, 1);
+		int contentRoom = std::max(room - box.format.tm - box.format.bm, room / 2);
+		box.content = Txt(cell.text, contentWidth, contentRoom);
+		int64 contentHeight = box.format.tm + box.format.bm;
+		for(const Slice& s : box.content)
+			contentHeight += s.height;
+		row->minHeight = std::max(row->minHeight, std::clamp(cell.format.minHeight, 0, MaxGap()));
+		height = std::max(height, contentHeight);
 	}
-	edge[columns] = f.lm + inner;
+	row->height = int(std::min<int64>(std::max<int64>(height, row->minHeight), kMaxHeight));
+	return row;
+}
 
-	struct CellBox {
-		std::vector<Slice> content;
-		Rect rect; // relative to the row's top-left, content inset applied in painting
-		CellFormat format;
-	};
+std::vector<Slice> RichLayout::Impl::Table(const RichTable& table, int width, int room)
+{
+	std::vector<int> edge = ColumnEdges(table.format, width);
+	int header = std::clamp(table.format.header, 0, std::max(table.GetRows() - 1, 0));
 	std::vector<Slice> rows;
-	int rowCount = table.GetRows();
-	int header = std::clamp(f.header, 0, std::max(rowCount - 1, 0));
-	size_t headerSlices = 0;
-	for(int r = 0; r < rowCount; r++) {
-		if(r == header)
-			headerSlices = rows.size();
-		auto cells = std::make_shared<std::vector<CellBox>>();
-		int height = 0;
-		for(int c = 0; c < int(table.cell[r].size()) && c < columns; c++) {
-			const RichCell& cell = table.cell[r][c];
-			CellBox box;
-			box.format = cell.format;
-			int cellWidth = edge[c + 1] - edge[c];
-			box.content = Txt(cell.text, std::max(cellWidth - cell.format.lm - cell.format.rm, 1));
-			box.format.tm = std::min(box.format.tm, MaxGap());
-			box.format.bm = std::min(box.format.bm, MaxGap());
-			int64 contentHeight = box.format.tm + box.format.bm;
-			for(const Slice& s : box.content)
-				contentHeight += s.height;
-			height = int(std::min<int64>(std::max<int64>({height, contentHeight, std::min(cell.format.minHeight, MaxGap())}),
-			                             kMaxHeight));
-			box.rect = Rect(edge[c], 0, edge[c + 1], 0);
-			cells->push_back(std::move(box));
-		}
-		for(CellBox& box : *cells)
-			box.rect.bottom = height;
-		bool firstRow = r == 0, lastRow = r + 1 == rowCount;
-		// Paints the row at (x, y); of the cell contents only those that start in its
-		// rows [from, to), or cover them whole, are drawn.
-		auto paintRow = [cells, f, firstRow, lastRow, left = edge[0], right = edge[columns]](
-							Draw& w, int x, int y, int from, int to) {
-			for(const CellBox& box : *cells) {
-				Rect rc(x + box.rect.left, y + box.rect.top, x + box.rect.right, y + box.rect.bottom);
-				if(!box.format.color.IsNull())
-					w.DrawRect(rc, box.format.color);
-				int cy = box.format.tm;
-				for(const Slice& content : box.content) {
-					if((cy >= from && cy < to) || (cy < from && cy + content.height >= to))
-						content.paint(w, rc.left + box.format.lm, y + cy);
-					cy += content.height;
-				}
-				if(!f.gridColor.IsNull() && f.grid > 0) {
-					w.DrawRect(rc.left, rc.top, rc.Width(), f.grid, f.gridColor);
-					w.DrawRect(rc.left, rc.bottom - f.grid, rc.Width(), f.grid, f.gridColor);
-					w.DrawRect(rc.left, rc.top, f.grid, rc.Height(), f.gridColor);
-					w.DrawRect(rc.right - f.grid, rc.top, f.grid, rc.Height(), f.gridColor);
-				}
-			}
-			if(!f.frameColor.IsNull() && f.frame > 0) {
-				int h = cells->empty() ? 0 : (*cells)[0].rect.Height();
-				w.DrawRect(x + left, y, f.frame, h, f.frameColor);
-				w.DrawRect(x + right - f.frame, y, f.frame, h, f.frameColor);
-				if(firstRow)
-					w.DrawRect(x + left, y, right - left, f.frame, f.frameColor);
-				if(lastRow)
-					w.DrawRect(x + left, y + h - f.frame, right - left, f.frame, f.frameColor);
-			}
-		};
-		if(pageHeight <= 0 || height <= pageHeight) {
-			Slice s;
-			s.height = height;
-			s.paint = [paintRow](Draw& w, int x, int y) { paintRow(w, x, y, INT_MIN, INT_MAX); };
-			rows.push_back(std::move(s));
-			continue;
-		}
-		// A row taller than a page goes on over several pages, a band of it on each,
-		// cut between the lines of its tallest cell where they allow it.
-		std::vector<int> cuts;
-		const CellBox* tallest = nullptr;
-		int tallestHeight = -1;
-		for(const CellBox& box : *cells) {
-			int h = 0;
-			for(const Slice& c : box.content)
-				h += c.height;
-			if(h > tallestHeight)
-				tallest = &box, tallestHeight = h;
-		}
-		if(tallest) {
-			int at = tallest->format.tm;
-			for(const Slice& c : tallest->content)
-				cuts.push_back(at += c.height);
-		}
-		for(int top = 0; top < height;) {
-			int bottom = std::min(top + pageHeight, height);
-			auto fit = std::upper_bound(cuts.begin(), cuts.end(), bottom);
-			if(bottom < height && fit != cuts.begin() && *(fit - 1) > top)
-				bottom = *(fit - 1);
-			Slice band;
-			band.height = bottom - top;
-			band.paint = [paintRow, top, bottom, left = edge[0], right = edge[columns]](Draw& w, int x, int y) {
-				w.Clip(Rect(x + left, y, x + right, y + bottom - top));
-				paintRow(w, x, y - top, top, bottom);
-				w.End();
-			};
-			rows.push_back(std::move(band));
-			top = bottom;
-		}
+	int headerHeight = 0;
+	for(int r = 0; r < table.GetRows(); r++) {
+		// Rows under a repeated header have the room the header leaves.
+		int rowRoom = headerHeight <= room / 2 ? room - headerHeight : room;
+		rows.push_back(RowSlice(LayoutRow(table, r, edge, r < header ? room : rowRoom)));
+		if(r < header)
+			headerHeight = int(std::min<int64>(int64(headerHeight) + rows.back().height, kMaxHeight));
 	}
-	if(headerSlices > 0) {
-		auto head = std::make_shared<std::vector<Slice>>(rows.begin(), rows.begin() + headerSlices);
-		for(size_t i = 0; i < headerSlices; i++)
+	if(header > 0) {
+		auto head = std::make_shared<std::vector<Slice>>(rows.begin(), rows.begin() + header);
+		for(int i = 0; i < header; i++)
 			rows[i].keepNext = true; // a header row never ends a page
-		for(size_t i = headerSlices; i < rows.size(); i++)
+		for(size_t i = header; i < rows.size(); i++)
 			rows[i].header = head;
 	}
 	return rows;
@@ -559,8 +342,8 @@ RichLayout::~RichLayout() = default;
 
 std::vector<Slice> RichLayout::Layout(const RichTxt& txt, int width, int pageHeight)
 {
-	impl->pageHeight = pageHeight;
-	return impl->Txt(txt, width);
+	impl->pageHeight = std::max(pageHeight, 0);
+	return impl->Txt(txt, width, pageHeight > 0 ? pageHeight : kMaxHeight);
 }
 
 } // namespace fw::detail
