@@ -115,6 +115,20 @@ void Report(const char* step, const Measure& m, const char* extra = "")
 		std::printf("%-22s %9.3f s  peak %7ld KB%s\n", step, m.seconds, m.peakKb, extra);
 }
 
+// Lines that break inside words (a paragraph one character wide) at doubling sizes:
+// the time per kilobyte stays about the same when printing is linear in the text.
+void PrintNarrowLines()
+{
+	for(int kb : {4, 8, 16, 32}) {
+		RichText text = ParseQTF("[l3960; " + String(kb * 1024, 'y') + "]");
+		auto start = std::chrono::steady_clock::now();
+		PdfDraw w(5100, 6600);
+		int pages = Print(w, text, Rect(0, 0, 3968, 6074));
+		double s = Since(start);
+		std::printf("Print narrow %2d KB     %9.3f s  %5d pages  %.4f s/KB (flat when linear)\n", kb, s, pages, s / kb);
+	}
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,6 +206,7 @@ int main(int argc, char** argv)
 	Report("Chromium print-to-pdf", chromium, "  (its largest process)");
 	if(print.ok && chromium.ok)
 		std::printf("Print / Chromium: %.3f (goal below 1)\n", print.seconds / chromium.seconds);
+	PrintNarrowLines();
 	std::system(("rm -rf '" + folder + "'").c_str());
 	return parse.ok && encode.ok && print.ok ? 0 : 1;
 }
