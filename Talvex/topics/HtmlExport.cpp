@@ -88,11 +88,17 @@ bool TopicGatherer::ExportHtml(const char* folderPath, Gate2<int, int> progress)
 		String anchor = label;
 		std::transform(anchor.begin(), anchor.end(), anchor.begin(),
 		               [](char c) { return char(AnchorChar((unsigned char)c)); });
-		const String target = linkMap.Get(labelTopicMap[i], String()) + "#" + anchor;
+		const String& topicLink = labelTopicMap[i];
+		const int page = linkMap.Find(topicLink);
+		const String target = (page >= 0 ? linkMap[page] : String()) + "#" + anchor;
 		linkMap.Add(label, target);
 		for(const char* suffix : {"::struct", "::class", "::union"})
 			if(TextEndsWith(label, suffix))
 				linkMap.Add(label.substr(0, label.size() - strlen(suffix)), target);
+		// A link to the label through its topic goes to the label's anchor too (the
+		// encoder would append the label itself, which names no anchor).
+		if(page >= 0)
+			linkMap.Add(topicLink + "#" + label, target);
 		anchorMap.Add(label, anchor);
 	}
 

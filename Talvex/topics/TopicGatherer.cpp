@@ -1,3 +1,4 @@
+#include <Talvex/topics/TextMatch.h>
 #include <Talvex/topics/TopicGatherer.h>
 #include <Talvex/topics/TopicIterators.h>
 #include <Talvex/topics/TopicNames.h>
@@ -11,6 +12,17 @@
 namespace talvex {
 
 using namespace fw;
+
+namespace {
+
+// A link to a label gathers the label's topic: the page of the topic holds the label
+// as an anchor, so the topic is stored and written once, under its link without label.
+String WithoutLabel(const String& link)
+{
+	return TextStartsWith(link, "topic://") ? link.substr(0, link.find('#')) : link;
+}
+
+} // namespace
 
 bool TopicGatherer::LoadTopics(const String& rootTopicPath, Gate2<int, int> progress)
 {
@@ -71,7 +83,8 @@ String TopicGatherer::CollectLinkedTopics(const char* link, String& title)
 	std::vector<Pending> stack;
 	// Stores the topic under `key` unless it is there already or has no text, and
 	// queues its links; false when nothing was stored.
-	auto gather = [&](const String& key, String* titleOut) {
+	auto gather = [&](const String& link, String* titleOut) {
+		const String key = WithoutLabel(link);
 		if(int i = FindTopic(key); i >= 0) {
 			if(titleOut)
 				*titleOut = TopicAt(i).title;
@@ -90,7 +103,7 @@ String TopicGatherer::CollectLinkedTopics(const char* link, String& title)
 		return true;
 	};
 
-	const String root = link ? link : "";
+	const String root = WithoutLabel(link ? link : "");
 	if(!gather(root, &title) && FindTopic(root) < 0)
 		return "index.html";
 	while(!stack.empty()) {

@@ -46,8 +46,9 @@ public:
 	void ScanTopicFolders(const char* folder);
 
 	// Gathers the topic and, depth first, every topic its text links to, each once per
-	// link text. Answers the topic's page name, or "index.html" when it has no file or
-	// an empty text (it is then not stored); `title` gets the topic's title.
+	// link text; a "topic://" link to a label stands for its topic, without the label.
+	// Answers the topic's page name, or "index.html" when it has no file or an empty
+	// text (it is then not stored); `title` gets the topic's title.
 	fw::String CollectLinkedTopics(const char* link, fw::String& title);
 	fw::String CollectLinkedTopics(const char* link);
 
@@ -63,7 +64,8 @@ public:
 
 	// Replaces `folder` with one page per gathered topic: the root topic's page is
 	// "index.html", the others are named by TopicHtmlFileName. Links between topics and
-	// to labels become links between the pages. The folder is wiped first; a symbolic
+	// to labels (also as topic link + "#" + label) become links between the pages, to
+	// the labels' anchors. The folder is wiped first; a symbolic
 	// link inside it is removed, never followed, and neither is a link as the folder
 	// itself. Pages whose name would leave the folder are not written. False only when
 	// cancelled (the pages before stay); a page that cannot be written is left out.

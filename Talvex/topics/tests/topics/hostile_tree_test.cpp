@@ -78,11 +78,10 @@ TEST(HostileTree, SelfLinksAndCyclesEnd)
 	TopicGatherer g;
 	g.rootFolders = {r};
 	ASSERT_TRUE(g.LoadTopics(a));
-	EXPECT_EQ(g.topics.GetKeys().GetKeys(),
-	          (std::vector<String>{"topic://P/g/A", "topic://P/g/B", "topic://P/g/A#x"}));
+	EXPECT_EQ(g.topics.GetKeys().GetKeys(), (std::vector<String>{"topic://P/g/A", "topic://P/g/B"}));
 	// Loading again reuses what is there.
 	ASSERT_TRUE(g.LoadTopics(a));
-	EXPECT_EQ(g.topics.GetCount(), 3);
+	EXPECT_EQ(g.topics.GetCount(), 2);
 }
 
 TEST(HostileTree, SymbolicLinkLoopsAmongPackageFolders)

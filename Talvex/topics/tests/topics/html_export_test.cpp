@@ -23,8 +23,9 @@ std::vector<String> Listing(const String& folder)
 	return names;
 }
 
-// A documentation set: Main links to A, to a class label in String and to a label in
-// A; String links to that label too, and to the web. Hidden is never reached.
+// A documentation set: Main links to A, to a class label in String, to a label in A
+// and to a label of its own; String links to the label in A too, and to the web.
+// Hidden is never reached.
 struct Docs : ::testing::Test {
 	TempFolder dir;
 	String r = dir.Folder("R");
@@ -33,7 +34,9 @@ struct Docs : ::testing::Test {
 	                         Para("Main text " + Link("topic://Core/src/A", "see A") + ", " +
 	                              Link(":Upp::String", "the String class") + ", " +
 	                              Link("Upp::String::class", "by label") + ", " +
-	                              Link("topic://Core/src/A#Upp::A::f", "A's f")));
+	                              Link("topic://Core/src/A#Upp::A::f", "A's f") + ", " +
+	                              Link("topic://Core/src/Main#Top", "the top")) +
+	                             LabelledPara("Top", "top of main"));
 	String a = WriteTopic(r, "Core", "src", "A", "A & <B>",
 	                      Para("Topic A text") + LabelledPara("Upp::A::f", "function f") +
 	                          Para(Link("topic://Core/src/String", "String")));
@@ -58,8 +61,9 @@ struct Docs : ::testing::Test {
 TEST_F(Docs, WritesOnePagePerTopicUnderItsName)
 {
 	TopicGatherer g = Gather();
-	ASSERT_EQ(g.topics.GetKeys().GetKeys(), (std::vector<String>{"topic://Core/src/Main", "topic://Core/src/A",
-	                                                             "topic://Core/src/String", "topic://Core/src/A#Upp::A::f"}));
+	// A link to a label gathers the label's topic: each topic is there once.
+	ASSERT_EQ(g.topics.GetKeys().GetKeys(),
+	          (std::vector<String>{"topic://Core/src/Main", "topic://Core/src/A", "topic://Core/src/String"}));
 	EXPECT_TRUE(g.ExportHtml(out.c_str()));
 	EXPECT_EQ(Listing(out), (std::vector<String>{"index.html", "src$Core$A.html", "src$Core$String.html"}));
 	EXPECT_NE(LoadFile(out + "/index.html").find("Main text"), String::npos);
@@ -77,12 +81,16 @@ TEST_F(Docs, LinkMapsLeadToPagesAndAnchors)
 		{"topic://Core/src/Main", "index.html"},
 		{"topic://Core/src/A", "src$Core$A.html"},
 		{"topic://Core/src/String", "src$Core$String.html"},
-		{"topic://Core/src/A#Upp::A::f", "src$Core$A.html"}, // the label plays no part in a page name
-		// then the labels in scan order: A, Hidden, String
+		// then the labels in scan order: A, Hidden, Main, String, each also through
+		// the link of its topic when that was gathered
 		{"Upp::A::f", "src$Core$A.html#Upp..A..f"},
+		{"topic://Core/src/A#Upp::A::f", "src$Core$A.html#Upp..A..f"},
 		{"Unreached", "#Unreached"}, // a topic that was not gathered has no page
+		{"Top", "index.html#Top"},
+		{"topic://Core/src/Main#Top", "index.html#Top"},
 		{":Upp::String::class", "src$Core$String.html#.Upp..String..class"},
 		{":Upp::String", "src$Core$String.html#.Upp..String..class"},
+		{"topic://Core/src/String#:Upp::String::class", "src$Core$String.html#.Upp..String..class"},
 	};
 	EXPECT_EQ(links, expected);
 	EXPECT_EQ(g.anchorMap.Get(":Upp::String::class"), ".Upp..String..class");
@@ -116,6 +124,19 @@ TEST_F(Docs, LinksBetweenPagesResolve)
 		}
 	}
 	EXPECT_GE(internal, 5);
+}
+
+TEST_F(Docs, LinksToLabelsGoToTheirAnchors)
+{
+	TopicGatherer g = Gather();
+	ASSERT_TRUE(g.ExportHtml(out.c_str()));
+	const std::vector<String> fromMain = AttributeValues(LoadFile(out + "/index.html"), "href");
+	for(const char* href : {"src$Core$A.html#Upp..A..f", "index.html#Top", "src$Core$String.html#.Upp..String..class"})
+		EXPECT_NE(std::find(fromMain.begin(), fromMain.end(), href), fromMain.end()) << href;
+	const std::vector<String> fromString = AttributeValues(LoadFile(out + "/src$Core$String.html"), "href");
+	EXPECT_NE(std::find(fromString.begin(), fromString.end(), "src$Core$A.html#Upp..A..f"), fromString.end());
+	// The root topic's own label leads to index.html, the one page of the root topic.
+	EXPECT_FALSE(fw::FileExists(out + "/src$Core$Main.html"));
 }
 
 TEST_F(Docs, PagesAreValidHtml401AndRenderInABrowser)
@@ -273,9 +294,9 @@ TEST_F(Docs, CancellingKeepsThePagesBefore)
 	TopicGatherer g = Gather();
 	std::vector<std::pair<int, int>> calls;
 	EXPECT_FALSE(g.ExportHtml(out.c_str(), [&](int i, int n) { calls.emplace_back(i, n); return i == 2; }));
-	EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}}));
+	EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
 	EXPECT_EQ(Listing(out), (std::vector<String>{"index.html"}));
-	EXPECT_EQ(g.linkMap.GetCount(), 8); // the maps were filled first
+	EXPECT_EQ(g.linkMap.GetCount(), 11); // the maps were filled first
 }
 
 TEST(HtmlExport, EmptySetStillReplacesTheFolder)
