@@ -6,6 +6,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace fw::testing {
 
 // The payload bytes (all >= 128) of `data`: groups of one byte with bit 7 of each of
@@ -55,6 +58,33 @@ inline String QtfImageObject(const Image& image, Size dots)
 	for(size_t i = 0; i < payload.size(); i += 80)
 		out += "\n" + payload.substr(i, 80);
 	return out;
+}
+
+// A small picture as a topic holds it: 3 x 2 pixels, opaque red, green and blue, then
+// white at half alpha, transparent and opaque black; the object is "@@image:19&13".
+inline String QtfImageExamplePayload()
+{
+	const char* hex = "808483808280808080808080808080f8f9dae3e0f8ff9fe19abf88e0f8df8084e48c90f09f8081ab8288fa";
+	String out;
+	for(const char* p = hex; p[0] && p[1]; p += 2)
+		out += char(std::stoi(String(p, 2), nullptr, 16));
+	return out;
+}
+
+// A picture easy to find again: the left half opaque red, the right half opaque blue.
+inline Image RedBluePicture(int cx, int cy)
+{
+	ImageBuffer b(cx, cy);
+	for(int y = 0; y < cy; y++)
+		for(int x = 0; x < cx; x++)
+			b[y][x] = x < cx / 2 ? RGBA{255, 0, 0, 255} : RGBA{0, 0, 255, 255};
+	return Image(std::move(b));
+}
+
+// Colours close enough to be taken for one another after scaling and rendering.
+inline bool NearColour(RGBA a, RGBA b)
+{
+	return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 40;
 }
 
 } // namespace fw::testing

@@ -14,44 +14,21 @@
 #include <gtest/gtest.h>
 
 using namespace fw;
+using fw::testing::NearColour;
 using fw::testing::PackQtfPayload;
 using fw::testing::QtfImageData;
 using fw::testing::QtfImageObject;
+using fw::testing::RedBluePicture;
 
 namespace {
 
-String FromHex(const char* hex)
-{
-	String out;
-	for(const char* p = hex; p[0] && p[1]; p += 2)
-		out += char(std::stoi(String(p, 2), nullptr, 16));
-	return out;
-}
-
 // 3 x 2 pixels: opaque red, green, blue; white at half alpha, transparent, opaque black.
-const String kExample =
-	FromHex("808483808280808080808080808080f8f9dae3e0f8ff9fe19abf88e0f8df8084e48c90f09f8081ab8288fa");
-const RGBA kExamplePixels[] = {{255, 0, 0, 255},     {0, 255, 0, 255}, {0, 0, 255, 255},
-                               {255, 255, 255, 128}, {0, 0, 0, 0},     {0, 0, 0, 255}};
+const String kExample = fw::testing::QtfImageExamplePayload();
+const RGBA kExamplePixels[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}, {0, 0, 0, 0}, {0, 0, 0, 255}};
 
 RichObject FirstObject(const RichText& text)
 {
 	return text.GetPara(0).part.at(0).object;
-}
-
-// Left half red, right half blue, opaque.
-Image TwoColours(int cx, int cy)
-{
-	ImageBuffer b(cx, cy);
-	for(int y = 0; y < cy; y++)
-		for(int x = 0; x < cx; x++)
-			b[y][x] = x < cx / 2 ? RGBA{255, 0, 0, 255} : RGBA{0, 0, 255, 255};
-	return Image(std::move(b));
-}
-
-bool Near(RGBA a, RGBA b)
-{
-	return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 40;
 }
 
 } // namespace
@@ -93,7 +70,7 @@ TEST(QtfImage, PicturesOfEverySizeRoundTrip)
 
 TEST(QtfImage, PayloadsThatDoNotDecodeStayEmptyBoxes)
 {
-	const String data = QtfImageData(TwoColours(4, 2));
+	const String data = QtfImageData(RedBluePicture(4, 2));
 	auto withByte = [&](size_t at, char c) {
 		String d = data;
 		d[at] = c;
@@ -114,7 +91,7 @@ TEST(QtfImage, PayloadsThatDoNotDecodeStayEmptyBoxes)
 		{"a group with no data byte at the end", PackQtfPayload(data) + "\x80"},
 		{"a header only", PackQtfPayload(data.substr(0, 13))},
 		{"more pixels than a topic needs, however small the stream",
-		 PackQtfPayload(String("\x04\xff\xff\xff\xff", 5) + String(8, '\0') + data.substr(13))},
+	     PackQtfPayload(String("\x04\xff\xff\xff\xff", 5) + String(8, '\0') + data.substr(13))},
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.why);
@@ -136,7 +113,7 @@ TEST(QtfImage, HtmlShowsThePictureAtTheObjectsSize)
 	const String folder = outside_tools::OutputFolder("html-pictures");
 	for(const char* f : {"page_1.png", "page_2.png", "page_3.png"})
 		FileDelete(folder + "/" + f);
-	const String picture = QtfImageObject(TwoColours(40, 20), Size(2000, 1000));
+	const String picture = QtfImageObject(RedBluePicture(40, 20), Size(2000, 1000));
 	// The same picture twice shares one file; the example has one of its own.
 	const String qtf = "[s0; " + picture + " and " + picture + "&]" + "[s0; @@image:19&13" + kExample + "&]";
 	Index<String> css;
@@ -148,8 +125,8 @@ TEST(QtfImage, HtmlShowsThePictureAtTheObjectsSize)
 	EXPECT_FALSE(FileExists(folder + "/page_3.png"));
 	const Image png = DecodePng(LoadFile(folder + "/page_1.png"));
 	ASSERT_EQ(png.GetSize(), Size(400, 200));
-	EXPECT_TRUE(Near(png.Pixel(100, 100), RGBA{255, 0, 0, 255}));
-	EXPECT_TRUE(Near(png.Pixel(300, 100), RGBA{0, 0, 255, 255}));
+	EXPECT_TRUE(NearColour(png.Pixel(100, 100), RGBA{255, 0, 0, 255}));
+	EXPECT_TRUE(NearColour(png.Pixel(300, 100), RGBA{0, 0, 255, 255}));
 }
 
 TEST(QtfImage, PrintDrawsThePictureIntoItsRectangle)
@@ -159,15 +136,15 @@ TEST(QtfImage, PrintDrawsThePictureIntoItsRectangle)
 	FileDelete(png + ".png");
 	PdfDraw w(5100, 6600);
 	// 2500 x 1250 dots at the page's top left corner.
-	Print(w, ParseQTF("[s0; " + QtfImageObject(TwoColours(40, 20), Size(2500, 1250)) + "&]"), Rect(0, 0, 3968, 6074));
+	Print(w, ParseQTF("[s0; " + QtfImageObject(RedBluePicture(40, 20), Size(2500, 1250)) + "&]"), Rect(0, 0, 3968, 6074));
 	ASSERT_TRUE(SaveFile(pdf, w.Finish()));
 	// At 60 pixels per inch a dot is a tenth of a pixel: the picture covers 250 x 125.
 	auto ppm = outside_tools::Run({"pdftoppm", "-png", "-r", "60", "-singlefile", pdf, png});
 	ASSERT_EQ(ppm.exitCode, 0) << ppm.out;
 	const Image page = DecodePng(LoadFile(png + ".png"));
 	ASSERT_EQ(page.GetSize(), Size(510, 660));
-	EXPECT_TRUE(Near(page.Pixel(60, 60), RGBA{255, 0, 0, 255}));
-	EXPECT_TRUE(Near(page.Pixel(190, 60), RGBA{0, 0, 255, 255}));
-	EXPECT_TRUE(Near(page.Pixel(400, 60), RGBA{255, 255, 255, 255}));
-	EXPECT_TRUE(Near(page.Pixel(60, 200), RGBA{255, 255, 255, 255}));
+	EXPECT_TRUE(NearColour(page.Pixel(60, 60), RGBA{255, 0, 0, 255}));
+	EXPECT_TRUE(NearColour(page.Pixel(190, 60), RGBA{0, 0, 255, 255}));
+	EXPECT_TRUE(NearColour(page.Pixel(400, 60), RGBA{255, 255, 255, 255}));
+	EXPECT_TRUE(NearColour(page.Pixel(60, 200), RGBA{255, 255, 255, 255}));
 }
