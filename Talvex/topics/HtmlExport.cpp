@@ -1,3 +1,4 @@
+#include <Talvex/topics/ExportFolder.h>
 #include <Talvex/topics/TextMatch.h>
 #include <Talvex/topics/TopicGatherer.h>
 #include <Talvex/topics/TopicNames.h>
@@ -39,15 +40,6 @@ HtmlTag PackedTable()
 	return table;
 }
 
-// The folder as given, without trailing "/": with one, a symbolic link as the folder
-// itself would be seen through.
-String WithoutTrailingSlash(String folder)
-{
-	while(folder.size() > 1 && folder.back() == '/')
-		folder.pop_back();
-	return folder;
-}
-
 bool IsRealFolder(const String& path)
 {
 	struct stat st;
@@ -65,10 +57,17 @@ Htmls BorderedBox(const Htmls& content, const String& borderColor, Color backgro
 
 bool TopicGatherer::ExportHtml(const char* folderPath, Gate2<int, int> progress)
 {
-	const String folder = WithoutTrailingSlash(folderPath ? folderPath : "");
-	// DeleteFolderDeep removes a link without following it; the file system's root is
-	// never wiped.
+	// Told by the folder it resolves to, not by its spelling ("/tmp/.." is "/"), with a
+	// link as the folder itself kept: DeleteFolderDeep removes it without following it.
+	const String folder = detail::ResolveOutputFolder(folderPath ? folderPath : "");
+	// The file system's root is never wiped.
 	const bool named = !folder.empty() && folder != "/";
+	// Nor a file, nor a folder that holds the topics being exported.
+	std::vector<String> sources = rootFolders;
+	if(!rootTopicFile.empty())
+		sources.push_back(rootTopicFile);
+	if(named && (detail::IsOtherThanFolderOrLink(folder) || detail::HoldsAnyOf(folder, sources)))
+		return false;
 	if(named) {
 		DeleteFolderDeep(folder);
 		DirectoryCreate(folder);

@@ -4,9 +4,11 @@
 
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
+#include <framework/core/Path.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace talvex;
@@ -307,4 +309,78 @@ TEST(HtmlExport, EmptySetStillReplacesTheFolder)
 	EXPECT_TRUE(g.ExportHtml((dir / "out").c_str()));
 	EXPECT_TRUE(fw::DirectoryExists(dir / "out"));
 	EXPECT_TRUE(Listing(dir / "out").empty());
+}
+
+TEST_F(Docs, TheFolderIsToldByWhatItResolvesTo)
+{
+	TopicGatherer g = Gather();
+	// Every spelling of the file system's root writes nothing, as "/" itself.
+	ASSERT_FALSE(fw::FileExists("/src$Core$A.html"));
+	for(const char* root : {"/", "/.", "/tmp/..", "//", "/./", "/tmp/../."}) {
+		SCOPED_TRACE(root);
+		EXPECT_TRUE(g.ExportHtml(root));
+		EXPECT_FALSE(fw::FileExists("/src$Core$A.html"));
+	}
+	// "." is wiped and filled like its full path.
+	const String here = dir.Folder("here");
+	dir.Write("here/old.txt", "earlier content");
+	const String before = fw::GetCurrentDirectory();
+	ASSERT_EQ(chdir(here.c_str()), 0);
+	const bool exported = g.ExportHtml(".");
+	ASSERT_EQ(chdir(before.c_str()), 0);
+	EXPECT_TRUE(exported);
+	EXPECT_EQ(Listing(here), (std::vector<String>{"index.html", "src$Core$A.html", "src$Core$String.html"}));
+}
+
+TEST_F(Docs, RefusesToWipeTheTopicsItExports)
+{
+	ASSERT_EQ(symlink(r.c_str(), (dir / "linked-root").c_str()), 0);
+	struct Row {
+		const char* why;
+		String folder;
+		std::vector<String> roots;
+	};
+	const Row rows[] = {
+		{"the root folder", r, {r}},
+		{"the root folder, spelled with a trailing dot", r + "/.", {r}},
+		{"the folder holding the root folder", dir.Path(), {r}},
+		{"the same, spelled through the root folder", r + "/..", {r}},
+		{"a folder holding the root topic", r + "/Core", {r}},
+		{"a root folder named through a link", r, {dir / "linked-root"}},
+		{"a second root folder", r, {dir.Folder("first"), r}},
+	};
+	const String mainText = LoadFile(main);
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.why);
+		TopicGatherer g;
+		g.rootFolders = row.roots;
+		ASSERT_TRUE(g.LoadTopics(main));
+		EXPECT_FALSE(g.ExportHtml(row.folder.c_str()));
+		EXPECT_EQ(LoadFile(main), mainText);
+		EXPECT_EQ(Listing(r + "/Core/src.tpp").size(), 4u);
+		EXPECT_TRUE(g.linkMap.IsEmpty());
+	}
+	// The root topic's file is kept also where no root folder holds it.
+	TopicGatherer g;
+	g.rootFolders = {dir.Folder("other")};
+	const String lone = WriteTopic(dir / "lone", "P", "g", "Root", "", Para("alone"));
+	ASSERT_TRUE(g.LoadTopics(lone));
+	EXPECT_FALSE(g.ExportHtml((dir / "lone/P").c_str()));
+	EXPECT_TRUE(fw::FileExists(lone));
+}
+
+TEST(HtmlExport, RefusesAFileInTheFoldersPlace)
+{
+	TempFolder dir;
+	TopicGatherer g;
+	g.AddTopic("topic://P/g/T").text = "[s0; x]";
+	const String file = dir.Write("notes.txt", "keep me");
+	const String fifo = dir / "pipe";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	for(const String& path : {file, file + "/", fifo}) {
+		SCOPED_TRACE(path);
+		EXPECT_FALSE(g.ExportHtml(path.c_str()));
+	}
+	EXPECT_EQ(LoadFile(file), "keep me");
+	EXPECT_EQ(Listing(dir.Path()), (std::vector<String>{"notes.txt", "pipe"}));
 }
