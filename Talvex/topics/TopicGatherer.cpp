@@ -96,10 +96,10 @@ String TopicGatherer::CollectLinkedTopics(const char* link, String& title)
 		int next = 0;
 	};
 	std::vector<Pending> stack;
-	// Stores the topic under `key` unless it is there already or has no text, and
-	// queues its links; false when nothing was stored.
-	auto gather = [&](const String& link, String* titleOut) {
-		const String key = WithoutLabel(link);
+	// Stores the topic under its link without label unless it is there already or has
+	// no text, and queues its links; false when nothing was stored.
+	auto gather = [&](const String& linkText, String* titleOut) {
+		const String key = WithoutLabel(linkText);
 		if(int i = FindTopic(key); i >= 0) {
 			if(titleOut)
 				*titleOut = TopicAt(i).title;
