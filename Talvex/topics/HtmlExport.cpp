@@ -1,3 +1,4 @@
+#include <Talvex/topics/ExportFolder.h>
 #include <Talvex/topics/TextMatch.h>
 #include <Talvex/topics/TopicGatherer.h>
 #include <Talvex/topics/TopicNames.h>
@@ -39,15 +40,6 @@ HtmlTag PackedTable()
 	return table;
 }
 
-// The folder as given, without trailing "/": with one, a symbolic link as the folder
-// itself would be seen through.
-String WithoutTrailingSlash(String folder)
-{
-	while(folder.size() > 1 && folder.back() == '/')
-		folder.pop_back();
-	return folder;
-}
-
 bool IsRealFolder(const String& path)
 {
 	struct stat st;
@@ -65,10 +57,17 @@ Htmls BorderedBox(const Htmls& content, const String& borderColor, Color backgro
 
 bool TopicGatherer::ExportHtml(const char* folderPath, Gate2<int, int> progress)
 {
-	const String folder = WithoutTrailingSlash(folderPath ? folderPath : "");
-	// DeleteFolderDeep removes a link without following it; the file system's root is
-	// never wiped.
+	// Told by the folder it resolves to, not by its spelling ("/tmp/.." is "/"), with a
+	// link as the folder itself kept: DeleteFolderDeep removes it without following it.
+	const String folder = detail::ResolveOutputFolder(folderPath ? folderPath : "");
+	// The file system's root is never wiped.
 	const bool named = !folder.empty() && folder != "/";
+	// Nor a file, nor a folder that holds the topics being exported.
+	std::vector<String> sources = rootFolders;
+	if(!rootTopicFile.empty())
+		sources.push_back(rootTopicFile);
+	if(named && (detail::IsOtherThanFolderOrLink(folder) || detail::HoldsAnyOf(folder, sources)))
+		return false;
 	if(named) {
 		DeleteFolderDeep(folder);
 		DirectoryCreate(folder);
@@ -88,11 +87,17 @@ bool TopicGatherer::ExportHtml(const char* folderPath, Gate2<int, int> progress)
 		String anchor = label;
 		std::transform(anchor.begin(), anchor.end(), anchor.begin(),
 		               [](char c) { return char(AnchorChar((unsigned char)c)); });
-		const String target = linkMap.Get(labelTopicMap[i], String()) + "#" + anchor;
+		const String& topicLink = labelTopicMap[i];
+		const int page = linkMap.Find(topicLink);
+		const String target = (page >= 0 ? linkMap[page] : String()) + "#" + anchor;
 		linkMap.Add(label, target);
 		for(const char* suffix : {"::struct", "::class", "::union"})
 			if(TextEndsWith(label, suffix))
 				linkMap.Add(label.substr(0, label.size() - strlen(suffix)), target);
+		// A link to the label through its topic goes to the label's anchor too (the
+		// encoder would append the label itself, which names no anchor).
+		if(page >= 0)
+			linkMap.Add(topicLink + "#" + label, target);
 		anchorMap.Add(label, anchor);
 	}
 

@@ -1,20 +1,47 @@
+#include <Talvex/topics/TextMatch.h>
 #include <Talvex/topics/TopicGatherer.h>
 #include <Talvex/topics/TopicIterators.h>
 #include <Talvex/topics/TopicNames.h>
 
+#include <framework/core/FileIo.h>
 #include <framework/core/FileSystem.h>
+#include <framework/core/FolderAt.h>
 #include <framework/core/FindFile.h>
 #include <framework/core/Path.h>
 #include <framework/richtext/ParseQtf.h>
 #include <framework/richtext/TopicLink.h>
 
+#include <sys/stat.h>
+
 namespace talvex {
 
 using namespace fw;
 
+namespace {
+
+// A link to a label gathers the label's topic: the page of the topic holds the label
+// as an anchor, so the topic is stored and written once, under its link without label.
+String WithoutLabel(const String& link)
+{
+	return TextStartsWith(link, "topic://") ? link.substr(0, link.find('#')) : link;
+}
+
+// An entry that is not a folder at `relative` below the root folder, reached without
+// following a symbolic link: like the scan, gathering stays inside the root folders,
+// whatever package folders, group folders or topic files link to.
+bool IsTopicFileBelow(const String& root, const String& relative)
+{
+	Fd folder(OpenFolder(root));
+	struct stat st;
+	return folder && StatBeneath(folder.Get(), relative, st) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
 bool TopicGatherer::LoadTopics(const String& rootTopicPath, Gate2<int, int> progress)
 {
 	rootLink = PathToTopicLink(rootTopicPath);
+	rootTopicFile = rootTopicPath;
 	const int n = int(rootFolders.size());
 	for(int i = 0; i < n; i++) {
 		if(progress && progress(i + 1, n))
@@ -33,8 +60,8 @@ bool TopicGatherer::LoadTopics(const String& rootTopicPath, Gate2<int, int> prog
 
 void TopicGatherer::ScanTopicFolders(const char* folder)
 {
-	// FindFile never reports a symbolic link as a folder, so the scan stays in the tree
-	// even when package folders link to each other.
+	// FindFile never reports a symbolic link as a folder, and linked topic files are
+	// passed over: the scan stays in the tree, wherever the links point.
 	for(FindFile package(AppendFileName(folder, "*.*")); package; package.Next()) {
 		if(!package.IsFolder())
 			continue;
@@ -42,7 +69,7 @@ void TopicGatherer::ScanTopicFolders(const char* folder)
 			if(!group.IsFolder())
 				continue;
 			for(FindFile file(AppendFileName(group.GetPath(), "*.tpp")); file; file.Next()) {
-				if(!file.IsFile())
+				if(!file.IsFile() || file.IsSymLink())
 					continue;
 				ScanTopicIterator labels(&labelTopicMap);
 				labels.link = TopicLinkString(package.GetName(), GetFileTitle(group.GetName()),
@@ -69,9 +96,10 @@ String TopicGatherer::CollectLinkedTopics(const char* link, String& title)
 		int next = 0;
 	};
 	std::vector<Pending> stack;
-	// Stores the topic under `key` unless it is there already or has no text, and
-	// queues its links; false when nothing was stored.
-	auto gather = [&](const String& key, String* titleOut) {
+	// Stores the topic under its link without label unless it is there already or has
+	// no text, and queues its links; false when nothing was stored.
+	auto gather = [&](const String& linkText, String* titleOut) {
+		const String key = WithoutLabel(linkText);
 		if(int i = FindTopic(key); i >= 0) {
 			if(titleOut)
 				*titleOut = TopicAt(i).title;
@@ -90,7 +118,7 @@ String TopicGatherer::CollectLinkedTopics(const char* link, String& title)
 		return true;
 	};
 
-	const String root = link ? link : "";
+	const String root = WithoutLabel(link ? link : "");
 	if(!gather(root, &title) && FindTopic(root) < 0)
 		return "index.html";
 	while(!stack.empty()) {
@@ -112,13 +140,13 @@ String TopicGatherer::TopicFilePath(const char* link)
 	// Link texts come from the documents: they must not lead out of the root folders.
 	if(!StaysInsideFolder(relative))
 		return String();
-	if(String path = AppendFileName(currentFolder, relative); FileExists(path))
-		return path;
+	if(IsTopicFileBelow(currentFolder, relative))
+		return AppendFileName(currentFolder, relative);
 	for(const String& root : rootFolders) {
 		if(root == currentFolder)
 			continue;
-		if(String path = AppendFileName(root, relative); FileExists(path))
-			return path;
+		if(IsTopicFileBelow(root, relative))
+			return AppendFileName(root, relative);
 	}
 	return String();
 }

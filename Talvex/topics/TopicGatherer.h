@@ -42,18 +42,21 @@ public:
 	bool LoadTopics(const fw::String& rootTopicPath, Gate2<int, int> progress = {});
 
 	// Adds (label, link) to labelTopicMap for every labelled paragraph of every topic
-	// file below `folder`. Unreadable files add nothing.
+	// file below `folder`; symbolic links are not followed. Unreadable files add nothing.
 	void ScanTopicFolders(const char* folder);
 
 	// Gathers the topic and, depth first, every topic its text links to, each once per
-	// link text. Answers the topic's page name, or "index.html" when it has no file or
-	// an empty text (it is then not stored); `title` gets the topic's title.
+	// link text; a "topic://" link to a label stands for its topic, without the label.
+	// Answers the topic's page name, or "index.html" when it has no file or an empty
+	// text (it is then not stored); `title` gets the topic's title.
 	fw::String CollectLinkedTopics(const char* link, fw::String& title);
 	fw::String CollectLinkedTopics(const char* link);
 
 	// The existing topic file that the link names, looked for below currentFolder and
-	// then below every other root folder in order; empty when there is none, and for a
-	// link whose parts would lead out of the root folder ("..").
+	// then below every other root folder in order, reached without following a symbolic
+	// link (a linked package folder, group folder or topic file is not there); empty
+	// when there is none, and for a link whose parts would lead out of the root folder
+	// ("..").
 	fw::String TopicFilePath(const char* link);
 
 	int FindTopic(const fw::String& link) const { return topics.Find(link); }
@@ -63,10 +66,15 @@ public:
 
 	// Replaces `folder` with one page per gathered topic: the root topic's page is
 	// "index.html", the others are named by TopicHtmlFileName. Links between topics and
-	// to labels become links between the pages. The folder is wiped first; a symbolic
-	// link inside it is removed, never followed, and neither is a link as the folder
-	// itself. Pages whose name would leave the folder are not written. False only when
-	// cancelled (the pages before stay); a page that cannot be written is left out.
+	// to labels (also as topic link + "#" + label) become links between the pages, to
+	// the labels' anchors. The folder is told by what it resolves to: every spelling of
+	// the file system's root writes nothing (and answers true). The folder is wiped
+	// first; a symbolic link inside it is removed, never followed, and neither is a
+	// link as the folder itself. A folder that is or holds a root folder or the root
+	// topic's file, and an existing file in the folder's place, are refused: nothing is
+	// deleted or written and the answer is false. Pages whose name would leave the
+	// folder are not written. False also when cancelled (the pages before stay); a
+	// page that cannot be written is left out.
 	bool ExportHtml(const char* folder, Gate2<int, int> progress = {});
 	// Writes page i; linkMap must hold the pages of the topics first (ExportHtml does).
 	void ExportTopicPage(int i, fw::String folder, fw::String keywords);
@@ -79,6 +87,9 @@ public:
 	// PDF file of 612 x 792 pt pages, each topic from a new page. False when cancelled;
 	// nothing is written then and an existing file stays.
 	bool ExportPdf(const char* path, Gate2<int, int> progress = {});
+
+private:
+	fw::String rootTopicFile; // as LoadTopics was given it; an export never wipes it
 };
 
 // `content` in a full-width table with a solid 1-pixel border of the colour given as

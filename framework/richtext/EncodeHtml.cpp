@@ -9,8 +9,10 @@
 #include <framework/draw/Png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace fw {
@@ -88,6 +90,35 @@ String Declarations(const std::vector<std::pair<String, String>>& properties)
 	String out;
 	for(const auto& [name, value] : properties)
 		out += name + ":" + value + ";";
+	return out;
+}
+
+// The link as a URI may stand: bytes that a URI cannot hold (controls, blanks, bytes
+// of multi-byte characters, "<>\"\\^`{|}[]", a "%" that starts no escape, a second
+// "#") percent-encoded; what a URI can hold is left as it is, escapes included.
+String UriEscaped(const String& link)
+{
+	static const char hex[] = "0123456789ABCDEF";
+	String out;
+	bool fragment = false;
+	for(size_t i = 0; i < link.size(); i++) {
+		const unsigned char c = link[i];
+		bool keep = c > 0x20 && c < 0x7F && !std::strchr("<>\"\\^`{|}[]", c);
+		if(c == '%')
+			keep = i + 2 < link.size() && std::isxdigit((unsigned char)link[i + 1]) &&
+			       std::isxdigit((unsigned char)link[i + 2]);
+		if(c == '#') {
+			keep = !fragment;
+			fragment = true;
+		}
+		if(keep)
+			out += char(c);
+		else {
+			out += '%';
+			out += hex[c >> 4];
+			out += hex[c & 15];
+		}
+	}
 	return out;
 }
 
@@ -241,7 +272,7 @@ private:
 			return;
 		CloseLink();
 		if(!wanted.empty())
-			out += "<a href=\"" + Escaped(Link(wanted)) + "\">";
+			out += "<a href=\"" + Escaped(UriEscaped(Link(wanted))) + "\">";
 		openLink = wanted;
 	}
 	void CloseLink()
@@ -405,7 +436,7 @@ private:
 	{
 		Size shown(std::max(zoom * object.GetSize().cx, 1), std::max(zoom * object.GetSize().cy, 1));
 		if(object.CanPaint() && !outdir.empty()) {
-			out += "<img src=\"" + Escaped(PictureFile(object, shown)) + "\" width=\"" + std::to_string(shown.cx) +
+			out += "<img src=\"" + Escaped(UriEscaped(PictureFile(object, shown))) + "\" width=\"" + std::to_string(shown.cx) +
 			       "\" height=\"" + std::to_string(shown.cy) + "\" alt=\"\">";
 			return;
 		}

@@ -3,6 +3,7 @@
 #include <framework/core/Utf.h>
 #include <framework/core/Text.h>
 #include <framework/draw/Font.h>
+#include <framework/richtext/QtfImage.h>
 #include <framework/richtext/Utf8Text.h>
 
 #include <algorithm>
@@ -602,8 +603,12 @@ bool QtfReader::Object()
 	}
 	Size size(std::clamp(cx, 0, kMaxObjectSide), std::clamp(cy, 0, kMaxObjectSide));
 	RichObject object = detail::FindLiveQtfObject(payload);
-	if(object.IsNull() || object.GetTypeName() != type)
-		object = RichObject(type, size, nullptr, size, payload);
+	if(object.IsNull() || object.GetTypeName() != type) {
+		// A payload that does not decode keeps its bytes and shows as an empty box.
+		const Image image = type == "image" ? DecodeQtfImage(payload) : Image();
+		object = image.IsEmpty() ? RichObject(type, size, nullptr, size, payload)
+		                         : CreateImageObject(image, size, payload);
+	}
 	else
 		object.SetSize(size);
 	FlushText();

@@ -226,21 +226,27 @@ TEST(Gather, LabelsResolveDuringGathering)
 	EXPECT_EQ(g.labelTopicMap.Get(":Late"), "topic://Q/g/Late"); // known afterwards
 }
 
-TEST(Gather, OneFileUnderTwoLinkTextsIsStoredTwice)
+TEST(Gather, LinksToLabelsGatherTheirTopicOnce)
 {
+	// A is first reached through one of its labels, the root through its own label; a
+	// link without "topic://" is another text for A's file and is kept apart.
 	TempFolder dir;
 	const String r = dir.Folder("R");
 	const String main = WriteTopic(r, "P", "g", "Main", "Main",
-	                               Para(Link("topic://P/g/A", "a") + Link("topic://P/g/A#sec", "a sec") +
-	                                    Link("topic://P/g/A", "a again")));
+	                               LabelledPara("top", "top") +
+	                                   Para(Link("topic://P/g/A#sec", "a sec") + Link("topic://P/g/A", "a") +
+	                                        Link("topic://P/g/Main#top", "top") + Link("P/g/A", "a again")));
 	WriteTopic(r, "P", "g", "A", "A", LabelledPara("sec", "section") + Para(Link("topic://P/g/B", "b")));
 	WriteTopic(r, "P", "g", "B", "B", Para(Link("topic://P/g/A#sec", "back")));
 	TopicGatherer g;
 	g.rootFolders = {r};
 	EXPECT_TRUE(g.LoadTopics(main));
-	EXPECT_EQ(Keys(g), (std::vector<String>{"topic://P/g/Main", "topic://P/g/A", "topic://P/g/B",
-	                                        "topic://P/g/A#sec"}));
+	EXPECT_EQ(Keys(g), (std::vector<String>{"topic://P/g/Main", "topic://P/g/A", "topic://P/g/B", "P/g/A"}));
 	EXPECT_EQ(g.TopicAt(1).text, g.TopicAt(3).text);
+	String title;
+	EXPECT_EQ(g.CollectLinkedTopics("topic://P/g/B#nowhere", title), "g$P$B.html");
+	EXPECT_EQ(title, "B");
+	EXPECT_EQ(g.topics.GetCount(), 4);
 }
 
 TEST(Gather, PackageFolderWithADotKeepsItsNameInTheScanOnly)

@@ -5,6 +5,7 @@
 #include <Talvex/topics/TopicGatherer.h>
 
 #include <framework/core/FileSystem.h>
+#include <framework/core/FindFile.h>
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,10 @@ TEST(HostileTree, SelfLinksAndCyclesEnd)
 	TopicGatherer g;
 	g.rootFolders = {r};
 	ASSERT_TRUE(g.LoadTopics(a));
-	EXPECT_EQ(g.topics.GetKeys().GetKeys(),
-	          (std::vector<String>{"topic://P/g/A", "topic://P/g/B", "topic://P/g/A#x"}));
+	EXPECT_EQ(g.topics.GetKeys().GetKeys(), (std::vector<String>{"topic://P/g/A", "topic://P/g/B"}));
 	// Loading again reuses what is there.
 	ASSERT_TRUE(g.LoadTopics(a));
-	EXPECT_EQ(g.topics.GetCount(), 3);
+	EXPECT_EQ(g.topics.GetCount(), 2);
 }
 
 TEST(HostileTree, SymbolicLinkLoopsAmongPackageFolders)
@@ -100,9 +100,9 @@ TEST(HostileTree, SymbolicLinkLoopsAmongPackageFolders)
 	TopicGatherer g;
 	g.rootFolders = {r};
 	ASSERT_TRUE(g.LoadTopics(main));
-	// The loop finds nothing; "Self" has no group folder g.tpp; the alias reads the same
-	// file under another link.
-	EXPECT_EQ(g.topics.GetKeys().GetKeys(), (std::vector<String>{"topic://P/g/Main", "topic://Alias/g/Main"}));
+	// Gathering follows no link: not the loop, not the root inside itself, not a second
+	// name for a package.
+	EXPECT_EQ(g.topics.GetKeys().GetKeys(), (std::vector<String>{"topic://P/g/Main"}));
 }
 
 TEST(HostileTree, RootTopicOutsideEveryRootFolder)
@@ -117,4 +117,36 @@ TEST(HostileTree, RootTopicOutsideEveryRootFolder)
 	EXPECT_EQ(g.rootLink, "topic://Q/h/Root");
 	EXPECT_TRUE(g.topics.IsEmpty());
 	EXPECT_EQ(g.labelTopicMap.GetCount(), 1);
+}
+
+TEST(HostileTree, LinksOutOfTheRootFoldersPublishNothing)
+{
+	TempFolder dir;
+	const String secret = "OutsideSecretText";
+	const String outside = WriteTopic(dir / "outside", "Q", "g", "Secret", "Secret",
+	                                  LabelledPara("SecretLabel", secret) + Para(secret));
+	const String r = dir.Folder("R");
+	const String main = WriteTopic(r, "P", "g", "Main", "Main",
+	                               Para(Link("topic://Linked/g/Secret", "package") + Link("topic://P/g/Leak", "file") +
+	                                    Link("topic://P/h/Secret", "group") + Link("SecretLabel", "label")));
+	ASSERT_EQ(symlink((dir / "outside/Q").c_str(), (r + "/Linked").c_str()), 0);        // a package folder
+	ASSERT_EQ(symlink(outside.c_str(), (r + "/P/g.tpp/Leak.tpp").c_str()), 0);          // a topic file
+	ASSERT_EQ(symlink((dir / "outside/Q/g.tpp").c_str(), (r + "/P/h.tpp").c_str()), 0); // a group folder
+	TopicGatherer g;
+	g.rootFolders = {r};
+	ASSERT_TRUE(g.LoadTopics(main));
+	EXPECT_EQ(g.topics.GetKeys().GetKeys(), (std::vector<String>{"topic://P/g/Main"}));
+	EXPECT_LT(g.labelTopicMap.Find("SecretLabel"), 0);
+	EXPECT_EQ(g.TopicFilePath("topic://P/g/Leak"), "");
+
+	const String out = dir / "out";
+	ASSERT_TRUE(g.ExportHtml(out.c_str()));
+	for(fw::FindFile f(out + "/*"); f; f.Next())
+		EXPECT_EQ(fw::LoadFile(f.GetPath()).find(secret), String::npos) << f.GetName();
+	const String pdf = dir / "out.pdf";
+	ASSERT_TRUE(g.ExportPdf(pdf.c_str()));
+	const ToolResult text = RunTool({"/usr/bin/pdftotext", pdf, "-"});
+	ASSERT_EQ(text.exitCode, 0) << text.errors;
+	EXPECT_NE(text.output.find("package"), String::npos);
+	EXPECT_EQ(text.output.find(secret), String::npos);
 }

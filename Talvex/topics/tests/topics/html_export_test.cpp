@@ -4,9 +4,11 @@
 
 #include <framework/core/FileSystem.h>
 #include <framework/core/FindFile.h>
+#include <framework/core/Path.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace talvex;
@@ -23,8 +25,9 @@ std::vector<String> Listing(const String& folder)
 	return names;
 }
 
-// A documentation set: Main links to A, to a class label in String and to a label in
-// A; String links to that label too, and to the web. Hidden is never reached.
+// A documentation set: Main links to A, to a class label in String, to a label in A
+// and to a label of its own; String links to the label in A too, and to the web.
+// Hidden is never reached.
 struct Docs : ::testing::Test {
 	TempFolder dir;
 	String r = dir.Folder("R");
@@ -33,7 +36,9 @@ struct Docs : ::testing::Test {
 	                         Para("Main text " + Link("topic://Core/src/A", "see A") + ", " +
 	                              Link(":Upp::String", "the String class") + ", " +
 	                              Link("Upp::String::class", "by label") + ", " +
-	                              Link("topic://Core/src/A#Upp::A::f", "A's f")));
+	                              Link("topic://Core/src/A#Upp::A::f", "A's f") + ", " +
+	                              Link("topic://Core/src/Main#Top", "the top")) +
+	                             LabelledPara("Top", "top of main"));
 	String a = WriteTopic(r, "Core", "src", "A", "A & <B>",
 	                      Para("Topic A text") + LabelledPara("Upp::A::f", "function f") +
 	                          Para(Link("topic://Core/src/String", "String")));
@@ -58,8 +63,9 @@ struct Docs : ::testing::Test {
 TEST_F(Docs, WritesOnePagePerTopicUnderItsName)
 {
 	TopicGatherer g = Gather();
-	ASSERT_EQ(g.topics.GetKeys().GetKeys(), (std::vector<String>{"topic://Core/src/Main", "topic://Core/src/A",
-	                                                             "topic://Core/src/String", "topic://Core/src/A#Upp::A::f"}));
+	// A link to a label gathers the label's topic: each topic is there once.
+	ASSERT_EQ(g.topics.GetKeys().GetKeys(),
+	          (std::vector<String>{"topic://Core/src/Main", "topic://Core/src/A", "topic://Core/src/String"}));
 	EXPECT_TRUE(g.ExportHtml(out.c_str()));
 	EXPECT_EQ(Listing(out), (std::vector<String>{"index.html", "src$Core$A.html", "src$Core$String.html"}));
 	EXPECT_NE(LoadFile(out + "/index.html").find("Main text"), String::npos);
@@ -77,12 +83,16 @@ TEST_F(Docs, LinkMapsLeadToPagesAndAnchors)
 		{"topic://Core/src/Main", "index.html"},
 		{"topic://Core/src/A", "src$Core$A.html"},
 		{"topic://Core/src/String", "src$Core$String.html"},
-		{"topic://Core/src/A#Upp::A::f", "src$Core$A.html"}, // the label plays no part in a page name
-		// then the labels in scan order: A, Hidden, String
+		// then the labels in scan order: A, Hidden, Main, String, each also through
+		// the link of its topic when that was gathered
 		{"Upp::A::f", "src$Core$A.html#Upp..A..f"},
+		{"topic://Core/src/A#Upp::A::f", "src$Core$A.html#Upp..A..f"},
 		{"Unreached", "#Unreached"}, // a topic that was not gathered has no page
+		{"Top", "index.html#Top"},
+		{"topic://Core/src/Main#Top", "index.html#Top"},
 		{":Upp::String::class", "src$Core$String.html#.Upp..String..class"},
 		{":Upp::String", "src$Core$String.html#.Upp..String..class"},
+		{"topic://Core/src/String#:Upp::String::class", "src$Core$String.html#.Upp..String..class"},
 	};
 	EXPECT_EQ(links, expected);
 	EXPECT_EQ(g.anchorMap.Get(":Upp::String::class"), ".Upp..String..class");
@@ -116,6 +126,19 @@ TEST_F(Docs, LinksBetweenPagesResolve)
 		}
 	}
 	EXPECT_GE(internal, 5);
+}
+
+TEST_F(Docs, LinksToLabelsGoToTheirAnchors)
+{
+	TopicGatherer g = Gather();
+	ASSERT_TRUE(g.ExportHtml(out.c_str()));
+	const std::vector<String> fromMain = AttributeValues(LoadFile(out + "/index.html"), "href");
+	for(const char* href : {"src$Core$A.html#Upp..A..f", "index.html#Top", "src$Core$String.html#.Upp..String..class"})
+		EXPECT_NE(std::find(fromMain.begin(), fromMain.end(), href), fromMain.end()) << href;
+	const std::vector<String> fromString = AttributeValues(LoadFile(out + "/src$Core$String.html"), "href");
+	EXPECT_NE(std::find(fromString.begin(), fromString.end(), "src$Core$A.html#Upp..A..f"), fromString.end());
+	// The root topic's own label leads to index.html, the one page of the root topic.
+	EXPECT_FALSE(fw::FileExists(out + "/src$Core$Main.html"));
 }
 
 TEST_F(Docs, PagesAreValidHtml401AndRenderInABrowser)
@@ -273,9 +296,9 @@ TEST_F(Docs, CancellingKeepsThePagesBefore)
 	TopicGatherer g = Gather();
 	std::vector<std::pair<int, int>> calls;
 	EXPECT_FALSE(g.ExportHtml(out.c_str(), [&](int i, int n) { calls.emplace_back(i, n); return i == 2; }));
-	EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}}));
+	EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
 	EXPECT_EQ(Listing(out), (std::vector<String>{"index.html"}));
-	EXPECT_EQ(g.linkMap.GetCount(), 8); // the maps were filled first
+	EXPECT_EQ(g.linkMap.GetCount(), 11); // the maps were filled first
 }
 
 TEST(HtmlExport, EmptySetStillReplacesTheFolder)
@@ -286,4 +309,78 @@ TEST(HtmlExport, EmptySetStillReplacesTheFolder)
 	EXPECT_TRUE(g.ExportHtml((dir / "out").c_str()));
 	EXPECT_TRUE(fw::DirectoryExists(dir / "out"));
 	EXPECT_TRUE(Listing(dir / "out").empty());
+}
+
+TEST_F(Docs, TheFolderIsToldByWhatItResolvesTo)
+{
+	TopicGatherer g = Gather();
+	// Every spelling of the file system's root writes nothing, as "/" itself.
+	ASSERT_FALSE(fw::FileExists("/src$Core$A.html"));
+	for(const char* root : {"/", "/.", "/tmp/..", "//", "/./", "/tmp/../."}) {
+		SCOPED_TRACE(root);
+		EXPECT_TRUE(g.ExportHtml(root));
+		EXPECT_FALSE(fw::FileExists("/src$Core$A.html"));
+	}
+	// "." is wiped and filled like its full path.
+	const String here = dir.Folder("here");
+	dir.Write("here/old.txt", "earlier content");
+	const String before = fw::GetCurrentDirectory();
+	ASSERT_EQ(chdir(here.c_str()), 0);
+	const bool exported = g.ExportHtml(".");
+	ASSERT_EQ(chdir(before.c_str()), 0);
+	EXPECT_TRUE(exported);
+	EXPECT_EQ(Listing(here), (std::vector<String>{"index.html", "src$Core$A.html", "src$Core$String.html"}));
+}
+
+TEST_F(Docs, RefusesToWipeTheTopicsItExports)
+{
+	ASSERT_EQ(symlink(r.c_str(), (dir / "linked-root").c_str()), 0);
+	struct Row {
+		const char* why;
+		String folder;
+		std::vector<String> roots;
+	};
+	const Row rows[] = {
+		{"the root folder", r, {r}},
+		{"the root folder, spelled with a trailing dot", r + "/.", {r}},
+		{"the folder holding the root folder", dir.Path(), {r}},
+		{"the same, spelled through the root folder", r + "/..", {r}},
+		{"a folder holding the root topic", r + "/Core", {r}},
+		{"a root folder named through a link", r, {dir / "linked-root"}},
+		{"a second root folder", r, {dir.Folder("first"), r}},
+	};
+	const String mainText = LoadFile(main);
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.why);
+		TopicGatherer g;
+		g.rootFolders = row.roots;
+		ASSERT_TRUE(g.LoadTopics(main));
+		EXPECT_FALSE(g.ExportHtml(row.folder.c_str()));
+		EXPECT_EQ(LoadFile(main), mainText);
+		EXPECT_EQ(Listing(r + "/Core/src.tpp").size(), 4u);
+		EXPECT_TRUE(g.linkMap.IsEmpty());
+	}
+	// The root topic's file is kept also where no root folder holds it.
+	TopicGatherer g;
+	g.rootFolders = {dir.Folder("other")};
+	const String lone = WriteTopic(dir / "lone", "P", "g", "Root", "", Para("alone"));
+	ASSERT_TRUE(g.LoadTopics(lone));
+	EXPECT_FALSE(g.ExportHtml((dir / "lone/P").c_str()));
+	EXPECT_TRUE(fw::FileExists(lone));
+}
+
+TEST(HtmlExport, RefusesAFileInTheFoldersPlace)
+{
+	TempFolder dir;
+	TopicGatherer g;
+	g.AddTopic("topic://P/g/T").text = "[s0; x]";
+	const String file = dir.Write("notes.txt", "keep me");
+	const String fifo = dir / "pipe";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	for(const String& path : {file, file + "/", fifo}) {
+		SCOPED_TRACE(path);
+		EXPECT_FALSE(g.ExportHtml(path.c_str()));
+	}
+	EXPECT_EQ(LoadFile(file), "keep me");
+	EXPECT_EQ(Listing(dir.Path()), (std::vector<String>{"notes.txt", "pipe"}));
 }

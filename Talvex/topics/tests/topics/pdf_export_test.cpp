@@ -53,7 +53,7 @@ TEST(PdfExport, PrintsEachDistinctTopicOnceInOrderFromANewPage)
 		long_ += Para("Second topic line " + std::to_string(i));
 	const String main = WriteTopic(r, "P", "g", "Main", "Main",
 	                               Para("FirstTopicMarker " + Link("topic://P/g/B", "b") + " " +
-	                                    Link("topic://P/g/C", "c") + " " + Link("topic://P/g/B#x", "b again")));
+	                                    Link("topic://P/g/C", "c") + " " + Link("P/g/B", "b again")));
 	WriteTopic(r, "P", "g", "B", "B", LabelledPara("x", "SecondTopicMarker") + long_);
 	WriteTopic(r, "P", "g", "C", "C", Para("ThirdTopicMarker"));
 	TopicGatherer g;

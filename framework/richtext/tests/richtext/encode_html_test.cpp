@@ -71,8 +71,14 @@ TEST(EncodeHtml, LinksFollowTheLinkMap)
 		{"topic://Core/src/String$en-us", "src$Core$String$en-us.html"},
 		{"topic://Core/src/String$en-us#label", "src$Core$String$en-us.html#label"},
 		{"Upp::String", "src$Core$String.html#Upp..String..class"},
-		{"http://example.org/?a=1&b=\"2\"", "http://example.org/?a=1&amp;b=&quot;2&quot;"},
+		{"http://example.org/?a=1&b=\"2\"", "http://example.org/?a=1&amp;b=%222%22"},
 		{"topic://Other/x#y", "topic://Other/x#y"},
+		// What a URI cannot hold is percent-encoded, escapes already there are kept.
+		{"topic://App/src/\xe9\x97\x9c\xe6\x96\xbc us", "topic://App/src/%E9%97%9C%E6%96%BC%20us"},
+		{"a%41b%zz%4", "a%41b%25zz%254"},
+		{"x.html#a#b", "x.html#a%23b"},
+		{"x<y>|[z]{w}^`\\", "x%3Cy%3E%7C%5Bz%5D%7Bw%7D%5E%60%5C"},
+		{"http://h/p?q=(1)&r=$!*'~", "http://h/p?q=(1)&amp;r=$!*&#39;~"},
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.target);
