@@ -2,6 +2,7 @@
 #include <Talvex/bsdiff/Patch.h>
 #include <Talvex/bsdiff/PatchIo.h>
 #include <Talvex/bsdiff/PatchScan.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
 #include <bzlib.h>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace talvex {
@@ -222,13 +222,12 @@ bool WritePatch(PatchWriter& out, const String& patchPath, int newSize, const Pa
 
 const unsigned char* Bytes(const String& data) { return reinterpret_cast<const unsigned char*>(data.data()); }
 
-// Sorts the suffixes on a thread of its own when one can be had, else at once.
+// Sorts the suffixes on a thread of its own when one can be had, else when the
+// result is asked for.
 std::future<bool> SortSuffixes(int* I, const unsigned char* old, int n)
 {
 	try {
-		return std::async(std::launch::async, BuildSuffixArray, I, old, n);
-	}
-	catch(const std::system_error&) {
+		return StartWork(WorkerThreads(), [=] { return BuildSuffixArray(I, old, n); });
 	}
 	catch(const std::bad_alloc&) {
 	}

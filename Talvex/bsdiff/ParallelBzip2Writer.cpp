@@ -1,9 +1,9 @@
 #include <Talvex/bsdiff/ParallelBzip2Writer.h>
 #include <Talvex/bsdiff/Bzip2Format.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
 #include <bzlib.h>
-#include <system_error>
 
 namespace talvex::detail {
 
@@ -200,17 +200,8 @@ void ParallelBzip2Writer::Launch()
 	block.reserve(kBlockLimit + 5);
 	if(inFlight.size() >= static_cast<size_t>(threads))
 		Collect();
-	if(threads > 1) {
-		try {
-			inFlight.push_back(std::async(std::launch::async, CompressBlock, std::move(full)));
-			return;
-		}
-		catch(const std::system_error&) { // no thread: compressed here
-		}
-	}
-	std::promise<Compressed> done;
-	done.set_value(CompressBlock(std::move(full)));
-	inFlight.push_back(done.get_future());
+	// With one thread, or none to be had, the block is compressed when it is collected.
+	inFlight.push_back(StartWork(threads, [runs = std::move(full)]() mutable { return CompressBlock(std::move(runs)); }));
 }
 
 void ParallelBzip2Writer::Collect()

@@ -1,11 +1,10 @@
 #include <Talvex/bsdiff/PatchScan.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <future>
-#include <system_error>
-#include <thread>
 
 namespace talvex::detail {
 
@@ -16,7 +15,6 @@ namespace {
 // even out their costs, but a chunk inside one long stretch scans on to that
 // stretch's end, and more of them would scan it over and over.
 constexpr int kMinChunk = 1 << 20;
-constexpr int kMaxThreads = 8;
 
 // Everything the scan does from one stretch on depends on these alone.
 struct ScanState {
@@ -187,13 +185,12 @@ public:
 			starts[static_cast<size_t>(k)] = static_cast<int>(static_cast<long long>(newSize) * k / chunks);
 		for(size_t k = 1; k < ahead.size(); k++)
 			ahead[k] = scanned[k].get_future();
+		// Fewer threads when no more can be had; with none, the scan goes through every chunk.
 		for(int w = std::min(WorkerThreads(), chunks - 1); w > 0; w--) {
-			try {
-				workers.push_back(std::async(std::launch::async, [this] { Work(); }));
-			}
-			catch(const std::system_error&) { // fewer threads; with none, the scan goes through every chunk
+			auto started = StartThread([this] { Work(); });
+			if(!started)
 				break;
-			}
+			workers.push_back(std::move(*started));
 		}
 	}
 
@@ -276,8 +273,6 @@ private:
 };
 
 } // namespace
-
-int WorkerThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads); }
 
 int ScanChunks(int newSize) { return std::clamp(newSize / kMinChunk, 1, WorkerThreads()); }
 
