@@ -20,6 +20,18 @@ namespace {
 
 const char kCorrupt[] = "Corrupt patch";
 
+// A patch integer whose magnitude fits 32 bits, decoded; false for one with any
+// of bytes 4 to 6 or the low bits of byte 7 set. No patch that MakeBinaryPatch
+// or bsdiff writes for files this reader can take holds such a value, and its
+// low 32 bits alone would rebuild a wrong file and report success.
+bool DecodeValue(const unsigned char* in, int& value)
+{
+	if(in[4] | in[5] | in[6] | (in[7] & 0x7F))
+		return false;
+	value = DecodeOffset(in);
+	return true;
+}
+
 bool ReadHeader(const String& patchPath, int& controlLength, int& diffLength, int& newSize)
 {
 	FILE* file = OpenInputStream(patchPath);
@@ -31,10 +43,9 @@ bool ReadHeader(const String& patchPath, int& controlLength, int& diffLength, in
 		std::fclose(file);
 		return SetPatchError(atEnd ? PatchMessage(kCorrupt) : PatchMessage("fread(%s)", patchPath));
 	}
-	controlLength = DecodeOffset(header + 8);
-	diffLength = DecodeOffset(header + 16);
-	newSize = DecodeOffset(header + 24);
-	if(std::memcmp(header, "BSDIFF40", 8) != 0 || controlLength < 0 || diffLength < 0 || newSize < 0) {
+	const bool decoded =
+		DecodeValue(header + 8, controlLength) && DecodeValue(header + 16, diffLength) && DecodeValue(header + 24, newSize);
+	if(std::memcmp(header, "BSDIFF40", 8) != 0 || !decoded || controlLength < 0 || diffLength < 0 || newSize < 0) {
 		std::fclose(file);
 		return SetPatchError(PatchMessage(kCorrupt));
 	}
@@ -183,9 +194,8 @@ bool Rebuild(Blocks& blocks, const String& old, NewData& nw, int newSize)
 		unsigned char buffer[8];
 		int triple[3];
 		for(int& value : triple) {
-			if(!blocks.control->Read(buffer, 8))
+			if(!blocks.control->Read(buffer, 8) || !DecodeValue(buffer, value))
 				return SetPatchError(PatchMessage(kCorrupt));
-			value = DecodeOffset(buffer);
 		}
 		const int a = triple[0], b = triple[1], c = triple[2];
 
