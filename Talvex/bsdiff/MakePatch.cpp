@@ -90,7 +90,7 @@ bool WriteHeader(FILE* file, const unsigned char* header, const String& patchPat
 class BlockBuffer {
 public:
 	explicit BlockBuffer(PatchWriter& out)
-		: out(out), bytes(kSize)
+		: out(out), bytes(new unsigned char[kSize]) // not cleared: a small block touches little of it
 	{
 	}
 
@@ -98,7 +98,7 @@ public:
 	{
 		while(length > 0) {
 			const size_t part = std::min(length, kSize - filled);
-			std::memcpy(bytes.data() + filled, data, part);
+			std::memcpy(bytes.get() + filled, data, part);
 			filled += part;
 			data += part;
 			length -= part;
@@ -127,7 +127,7 @@ public:
 
 	bool Flush()
 	{
-		const bool written = filled == 0 || out.Write(bytes.data(), static_cast<int>(filled));
+		const bool written = filled == 0 || out.Write(bytes.get(), static_cast<int>(filled));
 		filled = 0;
 		return written;
 	}
@@ -135,7 +135,7 @@ public:
 private:
 	static constexpr size_t kSize = size_t(1) << 20;
 	PatchWriter& out;
-	std::vector<unsigned char> bytes;
+	std::unique_ptr<unsigned char[]> bytes;
 	size_t filled = 0;
 };
 

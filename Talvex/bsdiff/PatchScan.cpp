@@ -1,4 +1,5 @@
 #include <Talvex/bsdiff/PatchScan.h>
+#include <Talvex/bsdiff/SuffixSort.h>
 #include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
@@ -84,34 +85,51 @@ private:
 		return length != oldScore || scan == newSize;
 	}
 
-	// How far the last match carries on from the last stretch's end.
+	// How far the last match carries on from the last stretch's end: where the
+	// score 2 s - i (s equal bytes among the first i) is first at its highest.
+	// The score rises by one for an equal byte and falls by one for another, so
+	// a run of equal bytes is taken whole: only its end can be a new best.
 	int ForwardLength() const
 	{
+		const int most = static_cast<int>(std::min<long long>(scan - lastScan, static_cast<long long>(oldSize) - lastPosition));
 		int forward = 0;
-		for(int i = 0, s = 0, best = 0; lastScan + i < scan && lastPosition + i < oldSize;) {
-			if(old[lastPosition + i] == nw[lastScan + i])
-				s++;
-			i++;
-			if(2LL * s - i > 2LL * best - forward) {
-				best = s;
+		long long score = 0, best = 0;
+		for(int i = 0; i < most;) {
+			const int same = MatchLength(old + lastPosition + i, most - i, nw + lastScan + i, most - i);
+			i += same;
+			score += same;
+			if(score > best) {
+				best = score;
 				forward = i;
+			}
+			if(i < most) { // the byte that differs
+				i++;
+				score--;
 			}
 		}
 		return forward;
 	}
 
-	// How far the new match reaches back before the scan position.
+	// How far the new match reaches back before the scan position, scored in the
+	// same way, backwards.
 	int BackwardLength() const
 	{
+		if(scan >= newSize)
+			return 0;
+		const int most = std::min(scan - lastScan, position);
 		int backward = 0;
-		if(scan < newSize) {
-			for(int i = 1, s = 0, best = 0; scan >= lastScan + i && position >= i; i++) {
-				if(old[position - i] == nw[scan - i])
-					s++;
-				if(2LL * s - i > 2LL * best - backward) {
-					best = s;
-					backward = i;
-				}
+		long long score = 0, best = 0;
+		for(int i = 0; i < most;) {
+			const int same = MatchLengthBefore(old + position - i, nw + scan - i, most - i);
+			i += same;
+			score += same;
+			if(score > best) {
+				best = score;
+				backward = i;
+			}
+			if(i < most) {
+				i++;
+				score--;
 			}
 		}
 		return backward;

@@ -19,7 +19,7 @@ int WorkerThreads(int most = 8);
 
 // Starts `work` on a thread of its own; empty when no thread can be had. The
 // future waits for the thread when it is destroyed.
-template<class Work>
+template <class Work>
 auto StartThread(Work work) -> std::optional<std::future<decltype(work())>>
 {
 	// Shared, so that a failed start leaves the work for the caller.
@@ -34,7 +34,7 @@ auto StartThread(Work work) -> std::optional<std::future<decltype(work())>>
 
 // Starts `work` on a thread of its own when `threads` is above 1 and a thread
 // can be had; otherwise it runs on the thread that asks for its result.
-template<class Work>
+template <class Work>
 auto StartWork(int threads, Work work) -> std::future<decltype(work())>
 {
 	auto shared = std::make_shared<Work>(std::move(work));

@@ -180,6 +180,37 @@ TEST_F(ReferenceTools, SamePatchesForALongRunOfZeros)
 	Compare(dir);
 }
 
+// Data that repeats with a period: the search steps over periodic stretches, and
+// where they end decides the matches. Each row has 5 bytes inserted in the
+// middle; the last two also change the unit or the phase behind the insertion.
+TEST_F(ReferenceTools, SamePatchesForPeriodicData)
+{
+	std::mt19937 rng(31);
+	const size_t size = 64 * 1024;
+	struct Row {
+		String name, oldData, newData;
+	};
+	std::vector<Row> rows;
+	for(size_t period : {2, 3, 4, 7, 64, 4096}) {
+		const String unit = period == 2 ? String("ab") : RandomBytes(rng, period);
+		const String data = Repeat(unit, size / period);
+		rows.push_back({"period " + std::to_string(period), data,
+		                data.substr(0, size / 2) + "ABCDE" + data.substr(size / 2)});
+	}
+	const String unit = RandomBytes(rng, 64), data = Repeat(unit, size / 64);
+	String otherUnit = unit;
+	otherUnit[10] ^= 1;
+	rows.push_back({"period 64, the unit changed behind", data, data.substr(0, size / 2) + "ABCDE" + Repeat(otherUnit, 512)});
+	rows.push_back({"period 64, the phase moved behind", data, data.substr(0, size / 2 + 5) + data.substr(size / 2 + 30)});
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.name);
+		TempFolder dir;
+		WriteFile(dir / "old", row.oldData);
+		WriteFile(dir / "new", row.newData);
+		Compare(dir);
+	}
+}
+
 TEST_F(ReferenceTools, SamePatchesForTwoReleasesOfAProgram)
 {
 	TempFolder dir;
