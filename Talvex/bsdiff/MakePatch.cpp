@@ -222,12 +222,13 @@ bool WritePatch(PatchWriter& out, const String& patchPath, int newSize, const Pa
 
 const unsigned char* Bytes(const String& data) { return reinterpret_cast<const unsigned char*>(data.data()); }
 
-// Sorts the suffixes on a thread of its own when one can be had, else when the
-// result is asked for.
+// Sorts the suffixes on a thread of its own when one can be had and the file is
+// large enough to gain from it, else when the result is asked for.
 std::future<bool> SortSuffixes(int* I, const unsigned char* old, int n)
 {
+	constexpr int kSortThreadFrom = 1 << 20;
 	try {
-		return StartWork(WorkerThreads(), [=] { return BuildSuffixArray(I, old, n); });
+		return StartWork(n < kSortThreadFrom ? 1 : WorkerThreads(), [=] { return BuildSuffixArray(I, old, n); });
 	}
 	catch(const std::bad_alloc&) {
 	}

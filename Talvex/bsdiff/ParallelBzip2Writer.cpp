@@ -135,7 +135,7 @@ int ParallelBzip2Writer::Finish()
 	runByte = 256;
 	runLength = 0;
 	if(!block.empty() && error == BZ_OK)
-		Launch();
+		Launch(inFlight.empty()); // a lone block gains nothing from a thread
 	while(!inFlight.empty())
 		Collect();
 	if(error != BZ_OK)
@@ -193,7 +193,7 @@ ParallelBzip2Writer::Compressed ParallelBzip2Writer::CompressBlock(std::vector<u
 	return result;
 }
 
-void ParallelBzip2Writer::Launch()
+void ParallelBzip2Writer::Launch(bool here)
 {
 	std::vector<unsigned char> full;
 	full.swap(block);
@@ -201,7 +201,7 @@ void ParallelBzip2Writer::Launch()
 	if(inFlight.size() >= static_cast<size_t>(threads))
 		Collect();
 	// With one thread, or none to be had, the block is compressed when it is collected.
-	inFlight.push_back(StartWork(threads, [runs = std::move(full)]() mutable { return CompressBlock(std::move(runs)); }));
+	inFlight.push_back(StartWork(here ? 1 : threads, [runs = std::move(full)]() mutable { return CompressBlock(std::move(runs)); }));
 }
 
 void ParallelBzip2Writer::Collect()
