@@ -2,6 +2,7 @@
 #include <Talvex/bsdiff/ParallelBzip2Reader.h>
 #include <Talvex/bsdiff/Patch.h>
 #include <Talvex/bsdiff/PatchIo.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 namespace talvex {
 
@@ -130,7 +130,8 @@ void AddOld(unsigned char* out, int length, long long oldPosition, const unsigne
 }
 
 // The three blocks: each on a stream of its own positioned at its start, and
-// decoded on worker threads from a copy of the patch in memory.
+// with more than one core decoded on worker threads from a copy of the patch in
+// memory. On one core they are read in order, as bspatch reads them.
 struct Blocks {
 	Bzip2FileReader controlFile, diffFile, extraFile;
 	String patch;
@@ -147,13 +148,14 @@ struct Blocks {
 	// order through the streams, which then meet whatever went wrong.
 	void Start(const String& patchPath, int controlLength, int diffLength, int newSize)
 	{
-		const bool whole = ReadInput(patchPath, patch);
+		const int threads = WorkerThreads();
+		const bool whole = threads > 1 && ReadInput(patchPath, patch);
 		const auto* bytes = reinterpret_cast<const unsigned char*>(patch.data());
 		auto reader = [&](std::optional<ParallelBzip2Reader>& slot, Bzip2FileReader& file, long long offset,
 		                  size_t outputLimit) {
 			const bool inside = whole && offset <= static_cast<long long>(patch.size());
 			slot.emplace(file, inside ? bytes + offset : nullptr, inside ? patch.size() - offset : 0, outputLimit,
-			             Window());
+			             Window(threads));
 		};
 		// No diff or extra block can be used beyond the new file's length.
 		reader(control, controlFile, 32, SIZE_MAX);
@@ -162,7 +164,7 @@ struct Blocks {
 	}
 
 	// Blocks decoded ahead per stream: the three streams are read side by side.
-	static int Window() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4); }
+	static int Window(int threads) { return std::clamp(threads / 2, 1, 4); }
 
 	bool Finish() { return control->Finish() && diff->Finish() && extra->Finish(); }
 
