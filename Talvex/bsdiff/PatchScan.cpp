@@ -252,10 +252,11 @@ private:
 	{
 		for(size_t k; !stop && (k = taken++) < scanned.size();) {
 			try {
-				// A chunk's scan gives up on a stretch that runs on two chunks past
-				// its end: the scans of the chunks behind step through it as well,
-				// and so would scan it over and over.
-				const int giveUp = k + 3 < starts.size() ? starts[k + 3] : INT_MAX;
+				// A chunk's scan gives up on a stretch that runs on an eighth of a
+				// chunk past its end: the scans of the chunks behind step through
+				// that stretch as well, and a chunk wholly inside it is scanned in
+				// vain by all but one of them.
+				const int giveUp = k + 1 < starts.size() ? starts[k + 1] + (starts[k + 1] - starts[k]) / 8 : INT_MAX;
 				scanned[k].set_value(ScanAhead(finder, old, oldSize, nw, newSize, starts[k], starts[k + 1], giveUp));
 			}
 			catch(...) { // std::bad_alloc, for the scan from the start to throw
