@@ -88,6 +88,14 @@ protected:
 		ASSERT_TRUE(ApplyBinaryPatch(old, dir / "by-us", dir / "reference.patch")) << GetPatchError();
 		EXPECT_EQ(ReadFile(dir / "by-us"), ReadFile(nw)) << "we apply the reference's patch";
 	}
+
+	void Compare(const String& oldData, const String& newData, bool referenceMakes = true)
+	{
+		TempFolder dir;
+		WriteFile(dir / "old", oldData);
+		WriteFile(dir / "new", newData);
+		Compare(dir, referenceMakes);
+	}
 };
 
 TEST_F(ReferenceTools, SamePatchesBothWays)
@@ -122,10 +130,7 @@ TEST_F(ReferenceTools, SamePatchesBothWays)
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		TempFolder dir;
-		WriteFile(dir / "old", row.oldData);
-		WriteFile(dir / "new", row.newData);
-		Compare(dir);
+		Compare(row.oldData, row.newData);
 	}
 }
 
@@ -139,10 +144,7 @@ TEST_F(ReferenceTools, ReferenceAppliesOurPatchesForEmptyFiles)
 	} rows[] = {{"empty old", "", "hello world"}, {"empty new", "hello world", ""}, {"both empty", "", ""}};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		TempFolder dir;
-		WriteFile(dir / "old", row.oldData);
-		WriteFile(dir / "new", row.newData);
-		Compare(dir, false);
+		Compare(row.oldData, row.newData, false);
 	}
 }
 
@@ -204,10 +206,7 @@ TEST_F(ReferenceTools, SamePatchesForPeriodicData)
 	rows.push_back({"period 64, the phase moved behind", data, data.substr(0, size / 2 + 5) + data.substr(size / 2 + 30)});
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.name);
-		TempFolder dir;
-		WriteFile(dir / "old", row.oldData);
-		WriteFile(dir / "new", row.newData);
-		Compare(dir);
+		Compare(row.oldData, row.newData);
 	}
 }
 
