@@ -8,7 +8,11 @@
 //   - 1 MB and 16 MB of zero bytes with 5 bytes inserted in the middle. The
 //     reference's time grows with the square of the run's length (it gave up
 //     after ten minutes on 16 MB), so it runs on the 1 MB row only; ours runs on
-//     both and the row prints how far its time is from linear.
+//     both and the row prints how far its time is from linear;
+//   - periodic data (periods 2, 3, 4, 7, 64 and 4096) of 64 KB and 256 KB with
+//     5 bytes inserted in the middle, made.
+// cc1 to cc1plus is also applied on one core: both sides are held to CPU 0, as
+// taskset -c 0 holds them.
 //
 //   bsdiff_bench [ROUNDS]            all rows (default 3 rounds)
 //   bsdiff_bench OLD NEW [ROUNDS]    one pair of files
@@ -29,6 +33,7 @@
 #include <glob.h>
 #include <iterator>
 #include <random>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -49,13 +54,20 @@ struct Measure {
 	bool ran = false;
 };
 
-// Runs `work` in a child process; its wall time and peak resident size.
-void RunChild(const std::function<int()>& work, Measure& m)
+// Runs `work` in a child process, on CPU 0 alone when `oneCore`; its wall time
+// and peak resident size.
+void RunChild(const std::function<int()>& work, Measure& m, bool oneCore = false)
 {
 	const auto start = std::chrono::steady_clock::now();
 	const pid_t pid = fork();
-	if(pid == 0)
+	if(pid == 0) {
+		cpu_set_t cpu0;
+		CPU_ZERO(&cpu0);
+		CPU_SET(0, &cpu0);
+		if(oneCore && sched_setaffinity(0, sizeof cpu0, &cpu0) != 0)
+			_exit(126);
 		_exit(work());
+	}
 	int status = 0;
 	rusage usage{};
 	m.ran = true;
@@ -97,19 +109,19 @@ void Save(const std::string& path, const std::string& data)
 
 void Header()
 {
-	std::printf("%-26s %9s %9s %6s %6s | %8s %8s %6s | %8s %8s %6s\n", "", "wall ours", "reference", "ratio",
+	std::printf("%-32s %9s %9s %6s %6s | %8s %8s %6s | %8s %8s %6s\n", "", "wall ours", "reference", "ratio",
 	            "spread", "cpu ours", "ref", "ratio", "peak MB", "ref MB", "ratio");
 }
 
 void Row(const std::string& what, const Measure& ours, const Measure& reference)
 {
 	if(!reference.ran) {
-		std::printf("%-26s %7.3f s %9s %6s %5.0f%% | %6.3f s %8s %6s | %8.1f %8s %6s\n", what.c_str(), ours.seconds,
+		std::printf("%-32s %7.3f s %9s %6s %5.0f%% | %6.3f s %8s %6s | %8.1f %8s %6s\n", what.c_str(), ours.seconds,
 		            "-", "-", 100 * (ours.slowest / ours.seconds - 1), ours.cpuSeconds, "-", "-", ours.peakKb / 1024.0,
 		            "-", "-");
 		return;
 	}
-	std::printf("%-26s %7.3f s %7.3f s %6.3f %5.0f%% | %6.3f s %6.3f s %6.3f | %8.1f %8.1f %6.3f\n", what.c_str(),
+	std::printf("%-32s %7.3f s %7.3f s %6.3f %5.0f%% | %6.3f s %6.3f s %6.3f | %8.1f %8.1f %6.3f\n", what.c_str(),
 	            ours.seconds, reference.seconds, ours.seconds / reference.seconds,
 	            100 * (std::max(ours.slowest / ours.seconds, reference.slowest / reference.seconds) - 1), ours.cpuSeconds,
 	            reference.cpuSeconds, ours.cpuSeconds / reference.cpuSeconds, ours.peakKb / 1024.0,
@@ -120,6 +132,7 @@ struct Pair {
 	std::string name, oldPath, newPath;
 	bool reference = true; // false where the reference would take far too long
 	bool apply = true;
+	bool applyOnOneCore = false;
 };
 
 // Makes (and applies) the pair on both sides; false when a result is wrong.
@@ -127,7 +140,7 @@ bool RunPair(const Pair& pair, const std::string& folder, int rounds, Measure* m
 {
 	const std::string ourPatch = folder + "/ours.patch", refPatch = folder + "/reference.patch";
 	const std::string ourNew = folder + "/ours.new", refNew = folder + "/reference.new";
-	Measure mo, mr, ao, ar;
+	Measure mo, mr, ao, ar, ao1, ar1;
 	for(int round = 0; round < rounds; round++) {
 		// Alternating sides, so that a change in machine load touches both.
 		RunChild([&] { return Exec("/proc/self/exe", "--make", pair.oldPath, pair.newPath, ourPatch); }, mo);
@@ -138,6 +151,10 @@ bool RunPair(const Pair& pair, const std::string& folder, int rounds, Measure* m
 		RunChild([&] { return Exec("/proc/self/exe", "--apply", pair.oldPath, ourNew, ourPatch); }, ao);
 		RunChild([&] { return Exec("/usr/bin/bspatch", pair.oldPath, refNew, ourPatch); }, ar);
 	}
+	for(int round = 0; pair.applyOnOneCore && round < 3 * rounds; round++) {
+		RunChild([&] { return Exec("/proc/self/exe", "--apply", pair.oldPath, ourNew, ourPatch); }, ao1, true);
+		RunChild([&] { return Exec("/usr/bin/bspatch", pair.oldPath, refNew, ourPatch); }, ar1, true);
+	}
 	const std::string expected = Load(pair.newPath), patch = Load(ourPatch);
 	bool good = mo.ok && mr.ok;
 	std::string checks = "patch " + std::to_string(patch.size()) + " bytes";
@@ -147,14 +164,16 @@ bool RunPair(const Pair& pair, const std::string& folder, int rounds, Measure* m
 		good = good && same;
 	}
 	if(pair.apply) {
-		const bool rebuilt = ao.ok && ar.ok && Load(ourNew) == expected && Load(refNew) == expected;
+		const bool rebuilt = ao.ok && ar.ok && ao1.ok && ar1.ok && Load(ourNew) == expected && Load(refNew) == expected;
 		checks += rebuilt ? ", both rebuild the new file" : ", NOT REBUILT";
 		good = good && rebuilt;
 	}
 	Row("make: " + pair.name, mo, mr);
 	if(pair.apply)
 		Row("apply: " + pair.name, ao, ar);
-	std::printf("%-26s %s\n", "", checks.c_str());
+	if(pair.applyOnOneCore)
+		Row("apply, 1 core: " + pair.name, ao1, ar1);
+	std::printf("%-32s %s\n", "", checks.c_str());
 	if(makeOurs)
 		*makeOurs = mo;
 	for(const std::string& f : {ourPatch, refPatch, ourNew, refNew})
@@ -276,7 +295,7 @@ int main(int argc, char** argv)
 	else {
 		const std::string cc1 = FirstMatch("/usr/lib/gcc/*/*/cc1"), cc1plus = FirstMatch("/usr/lib/gcc/*/*/cc1plus");
 		if(!cc1.empty() && !cc1plus.empty())
-			pairs.push_back({"cc1 to cc1plus", cc1, cc1plus});
+			pairs.push_back({"cc1 to cc1plus", cc1, cc1plus, true, true, true});
 		else
 			std::printf("(no cc1 and cc1plus: that row is skipped)\n");
 		if(BuildPrograms(folder, 75000, 6))
@@ -290,6 +309,22 @@ int main(int argc, char** argv)
 		Save(folder + "/zeros16+5", std::string(8 * mb, '\0') + "ABCDE" + std::string(8 * mb, '\0'));
 		pairs.push_back({"zeros 1 MB, 5 inserted", folder + "/zeros1", folder + "/zeros1+5", true, false});
 		pairs.push_back({"zeros 16 MB, 5 inserted", folder + "/zeros16", folder + "/zeros16+5", false, false});
+		std::mt19937 rng(3);
+		for(const size_t period : {2, 3, 4, 7, 64, 4096})
+			for(const size_t kb : {64, 256}) {
+				std::string unit(period, '\0');
+				for(char& c : unit)
+					c = static_cast<char>(rng());
+				std::string data;
+				while(data.size() < kb * 1024)
+					data += unit;
+				data.resize(kb * 1024);
+				const std::string name = "period" + std::to_string(period) + "-" + std::to_string(kb);
+				Save(folder + "/" + name, data);
+				Save(folder + "/" + name + "+5", data.substr(0, data.size() / 2) + "ABCDE" + data.substr(data.size() / 2));
+				pairs.push_back({"period " + std::to_string(period) + ", " + std::to_string(kb) + " KB",
+				                 folder + "/" + name, folder + "/" + name + "+5", true, false});
+			}
 	}
 
 	bool good = true;

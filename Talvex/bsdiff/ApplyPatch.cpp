@@ -2,6 +2,7 @@
 #include <Talvex/bsdiff/ParallelBzip2Reader.h>
 #include <Talvex/bsdiff/Patch.h>
 #include <Talvex/bsdiff/PatchIo.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 namespace talvex {
 
@@ -19,6 +19,18 @@ using namespace detail;
 namespace {
 
 const char kCorrupt[] = "Corrupt patch";
+
+// A patch integer whose magnitude fits 32 bits, decoded; false for one with any
+// of bytes 4 to 6 or the low bits of byte 7 set. No patch that MakeBinaryPatch
+// or bsdiff writes for files this reader can take holds such a value, and its
+// low 32 bits alone would rebuild a wrong file and report success.
+bool DecodeValue(const unsigned char* in, int& value)
+{
+	if(in[4] | in[5] | in[6] | (in[7] & 0x7F))
+		return false;
+	value = DecodeOffset(in);
+	return true;
+}
 
 bool ReadHeader(const String& patchPath, int& controlLength, int& diffLength, int& newSize)
 {
@@ -31,10 +43,9 @@ bool ReadHeader(const String& patchPath, int& controlLength, int& diffLength, in
 		std::fclose(file);
 		return SetPatchError(atEnd ? PatchMessage(kCorrupt) : PatchMessage("fread(%s)", patchPath));
 	}
-	controlLength = DecodeOffset(header + 8);
-	diffLength = DecodeOffset(header + 16);
-	newSize = DecodeOffset(header + 24);
-	if(std::memcmp(header, "BSDIFF40", 8) != 0 || controlLength < 0 || diffLength < 0 || newSize < 0) {
+	const bool decoded =
+		DecodeValue(header + 8, controlLength) && DecodeValue(header + 16, diffLength) && DecodeValue(header + 24, newSize);
+	if(std::memcmp(header, "BSDIFF40", 8) != 0 || !decoded || controlLength < 0 || diffLength < 0 || newSize < 0) {
 		std::fclose(file);
 		return SetPatchError(PatchMessage(kCorrupt));
 	}
@@ -119,7 +130,8 @@ void AddOld(unsigned char* out, int length, long long oldPosition, const unsigne
 }
 
 // The three blocks: each on a stream of its own positioned at its start, and
-// decoded on worker threads from a copy of the patch in memory.
+// with more than one core decoded on worker threads from a copy of the patch in
+// memory. On one core they are read in order, as bspatch reads them.
 struct Blocks {
 	Bzip2FileReader controlFile, diffFile, extraFile;
 	String patch;
@@ -136,13 +148,14 @@ struct Blocks {
 	// order through the streams, which then meet whatever went wrong.
 	void Start(const String& patchPath, int controlLength, int diffLength, int newSize)
 	{
-		const bool whole = ReadInput(patchPath, patch);
+		const int threads = WorkerThreads();
+		const bool whole = threads > 1 && ReadInput(patchPath, patch);
 		const auto* bytes = reinterpret_cast<const unsigned char*>(patch.data());
 		auto reader = [&](std::optional<ParallelBzip2Reader>& slot, Bzip2FileReader& file, long long offset,
 		                  size_t outputLimit) {
 			const bool inside = whole && offset <= static_cast<long long>(patch.size());
 			slot.emplace(file, inside ? bytes + offset : nullptr, inside ? patch.size() - offset : 0, outputLimit,
-			             Window());
+			             Window(threads));
 		};
 		// No diff or extra block can be used beyond the new file's length.
 		reader(control, controlFile, 32, SIZE_MAX);
@@ -151,7 +164,7 @@ struct Blocks {
 	}
 
 	// Blocks decoded ahead per stream: the three streams are read side by side.
-	static int Window() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4); }
+	static int Window(int threads) { return std::clamp(threads / 2, 1, 4); }
 
 	bool Finish() { return control->Finish() && diff->Finish() && extra->Finish(); }
 
@@ -183,9 +196,8 @@ bool Rebuild(Blocks& blocks, const String& old, NewData& nw, int newSize)
 		unsigned char buffer[8];
 		int triple[3];
 		for(int& value : triple) {
-			if(!blocks.control->Read(buffer, 8))
+			if(!blocks.control->Read(buffer, 8) || !DecodeValue(buffer, value))
 				return SetPatchError(PatchMessage(kCorrupt));
-			value = DecodeOffset(buffer);
 		}
 		const int a = triple[0], b = triple[1], c = triple[2];
 

@@ -2,6 +2,7 @@
 #include <Talvex/bsdiff/Patch.h>
 #include <Talvex/bsdiff/PatchIo.h>
 #include <Talvex/bsdiff/PatchScan.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
 #include <bzlib.h>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace talvex {
@@ -90,7 +90,7 @@ bool WriteHeader(FILE* file, const unsigned char* header, const String& patchPat
 class BlockBuffer {
 public:
 	explicit BlockBuffer(PatchWriter& out)
-		: out(out), bytes(kSize)
+		: out(out), bytes(new unsigned char[kSize]) // not cleared: a small block touches little of it
 	{
 	}
 
@@ -98,7 +98,7 @@ public:
 	{
 		while(length > 0) {
 			const size_t part = std::min(length, kSize - filled);
-			std::memcpy(bytes.data() + filled, data, part);
+			std::memcpy(bytes.get() + filled, data, part);
 			filled += part;
 			data += part;
 			length -= part;
@@ -127,7 +127,7 @@ public:
 
 	bool Flush()
 	{
-		const bool written = filled == 0 || out.Write(bytes.data(), static_cast<int>(filled));
+		const bool written = filled == 0 || out.Write(bytes.get(), static_cast<int>(filled));
 		filled = 0;
 		return written;
 	}
@@ -135,7 +135,7 @@ public:
 private:
 	static constexpr size_t kSize = size_t(1) << 20;
 	PatchWriter& out;
-	std::vector<unsigned char> bytes;
+	std::unique_ptr<unsigned char[]> bytes;
 	size_t filled = 0;
 };
 
@@ -222,13 +222,13 @@ bool WritePatch(PatchWriter& out, const String& patchPath, int newSize, const Pa
 
 const unsigned char* Bytes(const String& data) { return reinterpret_cast<const unsigned char*>(data.data()); }
 
-// Sorts the suffixes on a thread of its own when one can be had, else at once.
+// Sorts the suffixes on a thread of its own when one can be had and the file is
+// large enough to gain from it, else when the result is asked for.
 std::future<bool> SortSuffixes(int* I, const unsigned char* old, int n)
 {
+	constexpr int kSortThreadFrom = 1 << 20;
 	try {
-		return std::async(std::launch::async, BuildSuffixArray, I, old, n);
-	}
-	catch(const std::system_error&) {
+		return StartWork(n < kSortThreadFrom ? 1 : WorkerThreads(), [=] { return BuildSuffixArray(I, old, n); });
 	}
 	catch(const std::bad_alloc&) {
 	}

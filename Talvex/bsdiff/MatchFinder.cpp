@@ -10,22 +10,13 @@ namespace talvex::detail {
 
 namespace {
 
-// Shorter runs are compared byte by byte; they cost no more than their length.
-constexpr int kMinRun = 64;
-// Bytes compared before the runs are looked at.
+// Bytes compared before the periodic stretches are looked at.
 constexpr int kChunk = 64;
 // Ranges of I at least this long are split by their next byte, into nodes of
 // about 1 KB: at most one per this many suffixes on each level, and in all at
 // most a quarter of a byte per byte of the old file beyond a first few.
 constexpr int kSplitFrom = 2048;
 constexpr size_t kNodesPerByte = 4096;
-
-bool Uniform(const unsigned char* p)
-{
-	std::uint64_t word;
-	std::memcpy(&word, p, 8);
-	return word == p[0] * 0x0101010101010101ULL;
-}
 
 } // namespace
 
@@ -35,40 +26,20 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n)
 	return n == 0 || divsufsort(old, I + 1, n) == 0;
 }
 
-MatchFinder::Runs::Runs(const unsigned char* data, int size)
-{
-	for(int i = 0; i < size;) {
-		int j = i + 1;
-		while(j < size && data[j] == data[i])
-			j++;
-		if(j - i >= kMinRun) {
-			starts.push_back(i);
-			ends.push_back(j);
-		}
-		i = j;
-	}
-}
-
-int MatchFinder::Runs::Remaining(int position) const
-{
-	const auto after = std::upper_bound(starts.begin(), starts.end(), position);
-	if(after == starts.begin())
-		return 0;
-	const int end = ends[static_cast<size_t>(after - starts.begin()) - 1];
-	return position < end ? end - position : 0;
-}
-
 MatchFinder::MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m)
-	: I(I), old(old), n(n), nw(newData), m(m), begin(65536), end(65536), nodeOf(65536, -1), oldRuns(old, n),
-	  newRuns(newData, m)
+	: I(I), old(old), n(n), nw(newData), m(m), oldStretches(old, n),
+	  newStretches(newData, m)
 {
-	if(n == 0)
+	// Files too short for the two-byte table take the plain search.
+	if(n < 2 || m < 2)
 		return;
 	IndexPrefixes();
 	maxNodes = 256 + static_cast<size_t>(n) / kNodesPerByte;
 	std::vector<int> level;
 	for(size_t key = 0; key < 65536 && nodes.size() < maxNodes; key++)
 		if(end[key] - begin[key] >= kSplitFrom) {
+			if(nodeOf.empty()) // only large files have nodes
+				nodeOf.assign(65536, -1);
 			nodeOf[key] = AddNode(begin[key]);
 			level.push_back(nodeOf[key]);
 		}
@@ -80,17 +51,18 @@ void MatchFinder::IndexPrefixes()
 {
 	// Index 0 holds the empty suffix; the one-byte suffix comes first among those
 	// that start with its byte; all others are grouped by their first two bytes.
-	std::vector<int> count(65536);
+	begin.resize(65536);
+	end.resize(65536); // first the counts
 	for(int p = 0; p + 1 < n; p++)
-		count[static_cast<size_t>(old[p] << 8 | old[p + 1])]++;
+		end[static_cast<size_t>(old[p] << 8 | old[p + 1])]++;
 	const int lastKey = old[n - 1] << 8;
 	int at = 1;
-	for(int key = 0; key < 65536; key++) {
-		if(key == lastKey)
+	for(size_t key = 0; key < 65536; key++) {
+		if(key == static_cast<size_t>(lastKey))
 			shortRank[1] = at++;
-		begin[static_cast<size_t>(key)] = at;
-		at += count[static_cast<size_t>(key)];
-		end[static_cast<size_t>(key)] = at;
+		begin[key] = at;
+		at += end[key];
+		end[key] = at;
 	}
 	if(n >= 2)
 		shortRank[2] = begin[static_cast<size_t>(old[n - 2] << 8 | old[n - 1])];
@@ -163,15 +135,17 @@ int MatchFinder::CommonPrefix(int p, int s, int known, int limit) const
 		i += same;
 		if(same < chunk || i >= limit)
 			return i;
-		if(!Uniform(old + p + i - 8))
+		// Both sides go on with the same period q, and the last q bytes agree: so
+		// do the next ones, up to where one side breaks the period, and there the
+		// two differ. When both break it at once, what follows decides.
+		const PeriodicStretches::Stretch* inOld = oldStretches.At(p + i);
+		const PeriodicStretches::Stretch* inNew = inOld ? newStretches.At(s + i) : nullptr;
+		if(!inNew || inOld->period != inNew->period || i < inOld->period)
 			continue;
-		// Both sides run on with one byte: the shorter run decides.
-		const int inOld = oldRuns.Remaining(p + i), inNew = newRuns.Remaining(s + i);
-		if(inOld == 0 || inNew == 0 || old[p + i] != nw[s + i])
-			continue;
-		if(inOld != inNew)
-			return std::min(limit, i + std::min(inOld, inNew));
-		i += inOld; // both runs end together: what follows them decides
+		const int leftOld = inOld->to - (p + i), leftNew = inNew->to - (s + i);
+		if(leftOld != leftNew)
+			return std::min(limit, i + std::min(leftOld, leftNew));
+		i += leftOld;
 	}
 	return std::min(i, limit);
 }
@@ -181,7 +155,7 @@ void MatchFinder::Start(Lane& lane, int scan) const
 	const unsigned char* probe = nw + scan;
 	const size_t key = static_cast<size_t>(probe[0] << 8 | probe[1]);
 	lane = Lane{scan, begin[key], end[key], 2, 0, n, 0, 0, true, false, 0, 0, 0, 0};
-	for(int node = nodeOf[key]; node >= 0 && lane.known < m - scan;) {
+	for(int node = nodeOf.empty() ? -1 : nodeOf[key]; node >= 0 && lane.known < m - scan;) {
 		const Node& split = nodes[static_cast<size_t>(node)];
 		const int c = probe[lane.known++];
 		lane.first = split.bounds[c];

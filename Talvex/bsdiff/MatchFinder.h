@@ -1,5 +1,7 @@
 #pragma once
 // The longest-match search of the patch scan, made fast; internal.
+#include <Talvex/bsdiff/PeriodicStretches.h>
+
 #include <cstddef>
 #include <vector>
 
@@ -19,9 +21,10 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n);
 // - a step inside it starts comparing behind the prefix that the suffixes at both
 //   bounds are known to share with the probe (every suffix between two sorted
 //   suffixes shares what both share with the probe);
-// - runs of one byte value are stepped over whole: where the old and the new file
-//   both run on with the same byte, the comparison ends where the shorter run
-//   ends, or goes on behind both when they end together;
+// - periodic stretches are stepped over whole: where the old and the new file
+//   both go on with the same period, and the last period's bytes agree, the
+//   comparison ends where the shorter stretch ends, or goes on behind both when
+//   they end together (a run of one byte value is a stretch of period 1);
 // - the scan mostly asks for one position after another, so the searches of the
 //   next few positions run side by side, step by step, and their reads from
 //   memory overlap instead of waiting one after the other.
@@ -70,17 +73,6 @@ public:
 	};
 
 private:
-	// Runs of one byte value of at least kMinRun bytes, by start, for a file.
-	class Runs {
-	public:
-		Runs(const unsigned char* data, int size);
-		// Bytes from position on that belong to its run, or 0 outside the runs listed.
-		int Remaining(int position) const;
-
-	private:
-		std::vector<int> starts, ends;
-	};
-
 	// Common prefix length of old from p and new from s, knowing that the first
 	// `known` bytes agree; at most `limit`.
 	int CommonPrefix(int p, int s, int known, int limit) const;
@@ -122,11 +114,11 @@ private:
 	static constexpr int kMaxKnown = 5; // bytes that the nodes tell at most
 	std::vector<Node> nodes;            // no more than maxNodes
 	size_t maxNodes = 0;
-	std::vector<int> nodeOf; // of each two-byte range, or -1
+	std::vector<int> nodeOf; // of each two-byte range, or -1; empty without nodes
 	// shortRank[j]: the index in I of the suffix of j bytes (1 <= j < kMaxKnown),
 	// -1 when it is not needed: it sorts before the other suffixes of its range.
 	int shortRank[kMaxKnown] = {-1, -1, -1, -1, -1};
-	Runs oldRuns, newRuns;
+	PeriodicStretches oldStretches, newStretches;
 };
 
 } // namespace talvex::detail

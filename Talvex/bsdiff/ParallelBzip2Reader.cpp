@@ -1,10 +1,10 @@
 #include <Talvex/bsdiff/ParallelBzip2Reader.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
 #include <bzlib.h>
 #include <climits>
 #include <cstring>
-#include <system_error>
 #include <vector>
 
 namespace talvex::detail {
@@ -100,14 +100,10 @@ void ParallelBzip2Reader::Launch()
 {
 	while(ahead.size() < window && launched < layout->BlockCount()) {
 		const size_t index = launched++;
-		auto decode = [this, index] { return DecodeBzip2Block(data, *layout, index, outputLimit, stop); };
-		try {
-			ahead.push_back(std::async(std::launch::async, decode));
-		}
-		catch(const std::system_error&) {
-			// No thread to be had: the block is decoded when it is needed.
-			ahead.push_back(std::async(std::launch::deferred, decode));
-		}
+		// Without a thread the block is decoded when it is needed.
+		ahead.push_back(StartWork(WorkerThreads(), [this, index] {
+			return DecodeBzip2Block(data, *layout, index, outputLimit, stop);
+		}));
 	}
 }
 

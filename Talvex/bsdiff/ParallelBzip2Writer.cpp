@@ -1,9 +1,9 @@
 #include <Talvex/bsdiff/ParallelBzip2Writer.h>
 #include <Talvex/bsdiff/Bzip2Format.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
 #include <bzlib.h>
-#include <system_error>
 
 namespace talvex::detail {
 
@@ -135,7 +135,7 @@ int ParallelBzip2Writer::Finish()
 	runByte = 256;
 	runLength = 0;
 	if(!block.empty() && error == BZ_OK)
-		Launch();
+		Launch(inFlight.empty()); // a lone block gains nothing from a thread
 	while(!inFlight.empty())
 		Collect();
 	if(error != BZ_OK)
@@ -193,24 +193,15 @@ ParallelBzip2Writer::Compressed ParallelBzip2Writer::CompressBlock(std::vector<u
 	return result;
 }
 
-void ParallelBzip2Writer::Launch()
+void ParallelBzip2Writer::Launch(bool here)
 {
 	std::vector<unsigned char> full;
 	full.swap(block);
 	block.reserve(kBlockLimit + 5);
 	if(inFlight.size() >= static_cast<size_t>(threads))
 		Collect();
-	if(threads > 1) {
-		try {
-			inFlight.push_back(std::async(std::launch::async, CompressBlock, std::move(full)));
-			return;
-		}
-		catch(const std::system_error&) { // no thread: compressed here
-		}
-	}
-	std::promise<Compressed> done;
-	done.set_value(CompressBlock(std::move(full)));
-	inFlight.push_back(done.get_future());
+	// With one thread, or none to be had, the block is compressed when it is collected.
+	inFlight.push_back(StartWork(here ? 1 : threads, [runs = std::move(full)]() mutable { return CompressBlock(std::move(runs)); }));
 }
 
 void ParallelBzip2Writer::Collect()

@@ -42,7 +42,8 @@ private:
 	static Compressed CompressBlock(std::vector<unsigned char> runs);
 
 	void AddRun();
-	void Launch();
+	// Compresses the block filled so far, on the caller's thread when `here`.
+	void Launch(bool here = false);
 	void Collect();
 	void AppendBlock(const Compressed& block);
 

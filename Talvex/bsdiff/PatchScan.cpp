@@ -1,11 +1,11 @@
 #include <Talvex/bsdiff/PatchScan.h>
+#include <Talvex/bsdiff/SuffixSort.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <future>
-#include <system_error>
-#include <thread>
 
 namespace talvex::detail {
 
@@ -16,7 +16,6 @@ namespace {
 // even out their costs, but a chunk inside one long stretch scans on to that
 // stretch's end, and more of them would scan it over and over.
 constexpr int kMinChunk = 1 << 20;
-constexpr int kMaxThreads = 8;
 
 // Everything the scan does from one stretch on depends on these alone.
 struct ScanState {
@@ -86,34 +85,51 @@ private:
 		return length != oldScore || scan == newSize;
 	}
 
-	// How far the last match carries on from the last stretch's end.
+	// How far the last match carries on from the last stretch's end: where the
+	// score 2 s - i (s equal bytes among the first i) is first at its highest.
+	// The score rises by one for an equal byte and falls by one for another, so
+	// a run of equal bytes is taken whole: only its end can be a new best.
 	int ForwardLength() const
 	{
+		const int most = static_cast<int>(std::min<long long>(scan - lastScan, static_cast<long long>(oldSize) - lastPosition));
 		int forward = 0;
-		for(int i = 0, s = 0, best = 0; lastScan + i < scan && lastPosition + i < oldSize;) {
-			if(old[lastPosition + i] == nw[lastScan + i])
-				s++;
-			i++;
-			if(2LL * s - i > 2LL * best - forward) {
-				best = s;
+		long long score = 0, best = 0;
+		for(int i = 0; i < most;) {
+			const int same = MatchLength(old + lastPosition + i, most - i, nw + lastScan + i, most - i);
+			i += same;
+			score += same;
+			if(score > best) {
+				best = score;
 				forward = i;
+			}
+			if(i < most) { // the byte that differs
+				i++;
+				score--;
 			}
 		}
 		return forward;
 	}
 
-	// How far the new match reaches back before the scan position.
+	// How far the new match reaches back before the scan position, scored in the
+	// same way, backwards.
 	int BackwardLength() const
 	{
+		if(scan >= newSize)
+			return 0;
+		const int most = std::min(scan - lastScan, position);
 		int backward = 0;
-		if(scan < newSize) {
-			for(int i = 1, s = 0, best = 0; scan >= lastScan + i && position >= i; i++) {
-				if(old[position - i] == nw[scan - i])
-					s++;
-				if(2LL * s - i > 2LL * best - backward) {
-					best = s;
-					backward = i;
-				}
+		long long score = 0, best = 0;
+		for(int i = 0; i < most;) {
+			const int same = MatchLengthBefore(old + position - i, nw + scan - i, most - i);
+			i += same;
+			score += same;
+			if(score > best) {
+				best = score;
+				backward = i;
+			}
+			if(i < most) {
+				i++;
+				score--;
 			}
 		}
 		return backward;
@@ -187,13 +203,12 @@ public:
 			starts[static_cast<size_t>(k)] = static_cast<int>(static_cast<long long>(newSize) * k / chunks);
 		for(size_t k = 1; k < ahead.size(); k++)
 			ahead[k] = scanned[k].get_future();
+		// Fewer threads when no more can be had; with none, the scan goes through every chunk.
 		for(int w = std::min(WorkerThreads(), chunks - 1); w > 0; w--) {
-			try {
-				workers.push_back(std::async(std::launch::async, [this] { Work(); }));
-			}
-			catch(const std::system_error&) { // fewer threads; with none, the scan goes through every chunk
+			auto started = StartThread([this] { Work(); });
+			if(!started)
 				break;
-			}
+			workers.push_back(std::move(*started));
 		}
 	}
 
@@ -237,10 +252,11 @@ private:
 	{
 		for(size_t k; !stop && (k = taken++) < scanned.size();) {
 			try {
-				// A chunk's scan gives up on a stretch that runs on two chunks past
-				// its end: the scans of the chunks behind step through it as well,
-				// and so would scan it over and over.
-				const int giveUp = k + 3 < starts.size() ? starts[k + 3] : INT_MAX;
+				// A chunk's scan gives up on a stretch that runs on an eighth of a
+				// chunk past its end: the scans of the chunks behind step through
+				// that stretch as well, and a chunk wholly inside it is scanned in
+				// vain by all but one of them.
+				const int giveUp = k + 1 < starts.size() ? starts[k + 1] + (starts[k + 1] - starts[k]) / 8 : INT_MAX;
 				scanned[k].set_value(ScanAhead(finder, old, oldSize, nw, newSize, starts[k], starts[k + 1], giveUp));
 			}
 			catch(...) { // std::bad_alloc, for the scan from the start to throw
@@ -276,8 +292,6 @@ private:
 };
 
 } // namespace
-
-int WorkerThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads); }
 
 int ScanChunks(int newSize) { return std::clamp(newSize / kMinChunk, 1, WorkerThreads()); }
 

@@ -12,11 +12,8 @@ struct ControlTriple {
 	int diff, extra, step;
 };
 
-// Worker threads worth starting: one per core, at most 8.
-int WorkerThreads();
-
 // Into how many chunks ScanStretches cuts a new file of newSize bytes: one for
-// each worker thread, and none below a MB, so that small files stay on one thread.
+// each worker thread (WorkerThreads.h), and none below a MB, so that small files stay on one thread.
 int ScanChunks(int newSize);
 
 // The control triples of the patch from old to new, in order. Applied from

@@ -205,6 +205,21 @@ int MatchLength(const unsigned char* a, int la, const unsigned char* b, int lb)
 	return i;
 }
 
+int MatchLengthBefore(const unsigned char* a, const unsigned char* b, int limit)
+{
+	int i = 0;
+	// The byte nearest to a and b is the highest of each word: the count is the
+	// XOR's leading zero bytes.
+	for(; i + 8 <= limit; i += 8) {
+		const std::uint64_t diff = Load64(a - i - 8) ^ Load64(b - i - 8);
+		if(diff)
+			return i + __builtin_clzll(diff) / 8;
+	}
+	while(i < limit && a[-i - 1] == b[-i - 1])
+		i++;
+	return i;
+}
+
 int SearchLongestMatch(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m, int low,
                        int high, int* position)
 {

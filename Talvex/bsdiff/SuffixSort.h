@@ -20,4 +20,7 @@ int SearchLongestMatch(const int* I, const unsigned char* old, int n, const unsi
 // Number of equal leading bytes of a (length la) and b (length lb).
 int MatchLength(const unsigned char* a, int la, const unsigned char* b, int lb);
 
+// Number of equal bytes just before a and b, counted backwards, at most `limit`.
+int MatchLengthBefore(const unsigned char* a, const unsigned char* b, int limit);
+
 } // namespace talvex::detail

@@ -110,6 +110,13 @@ TEST(ApplyBinaryPatch, RefusesMalformedPatches)
 	const String good = BuildPatch(10, {{4, 2, 1}, {4, 0, 0}}, String(8, '\1'), "XY");
 	const String control = Compress(String("\4\0\0\0\0\0\0\0\2\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0", 24));
 	auto withByte = [&](size_t at, char value) { String p = good; p[at] = value; return p; };
+	// The good patch with its first triple's 24 bytes given.
+	auto withFirstTriple = [](const String& triple) {
+		const String rest("\4\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 24);
+		const String c = Compress(triple + rest), d = Compress(String(8, '\1')), e = Compress("XY");
+		return Header(static_cast<int>(c.size()), static_cast<int>(d.size()), 10) + c + d + e;
+	};
+	const String a4("\4\0\0\0", 4), b2("\2\0\0\0\0\0\0\0", 8), c1("\1\0\0\0\0\0\0\0", 8);
 	const struct {
 		const char* why;
 		String patch;
@@ -122,6 +129,13 @@ TEST(ApplyBinaryPatch, RefusesMalformedPatches)
 		{"Y negative through the sign bit", withByte(23, '\x80')},
 		{"N of -1", Header(14, 14, -1) + good.substr(32)},
 		{"N of -2^31", [&] { String p = good; p[27] = '\x80'; return p; }()},
+		// Values whose magnitude needs more than 32 bits; their low 32 bits are sound.
+		{"X with byte 4 set", withByte(12, '\1')},
+		{"Y with byte 6 set", withByte(22, '\x10')},
+		{"N of 2^62 + 10", withByte(31, '\x40')},
+		{"diff length with byte 5 set", withFirstTriple(a4 + String("\0\1\0\0", 4) + b2 + c1)},
+		{"extra length with byte 7's low bits set", withFirstTriple(a4 + String(4, '\0') + b2.substr(0, 7) + "\x7F" + c1)},
+		{"old step with byte 4 set", withFirstTriple(a4 + String(4, '\0') + b2 + String("\1\0\0\0\1\0\0\x80", 8))},
 		{"diff length past N", BuildPatch(10, {{11, 0, 0}}, String(11, '\0'), "")},
 		{"extra length past N", BuildPatch(10, {{0, 11, 0}}, "", String(11, 'x'))},
 		{"diff and extra together past N", BuildPatch(10, {{6, 5, 0}}, String(6, '\0'), String(5, 'x'))},
@@ -153,6 +167,7 @@ TEST(ApplyBinaryPatch, RefusesMalformedPatches)
 	}
 	TempFolder dir;
 	ASSERT_EQ(Apply(dir, kOld, good), "bcdeXYghij") << "the patch the rows start from must be sound";
+	ASSERT_EQ(Apply(dir, kOld, withFirstTriple(a4 + String(4, '\0') + b2 + c1)), "bcdeXYghij");
 }
 
 // The new file is built in a buffer that grows as the blocks deliver; past its

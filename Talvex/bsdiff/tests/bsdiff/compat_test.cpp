@@ -88,6 +88,14 @@ protected:
 		ASSERT_TRUE(ApplyBinaryPatch(old, dir / "by-us", dir / "reference.patch")) << GetPatchError();
 		EXPECT_EQ(ReadFile(dir / "by-us"), ReadFile(nw)) << "we apply the reference's patch";
 	}
+
+	void Compare(const String& oldData, const String& newData, bool referenceMakes = true)
+	{
+		TempFolder dir;
+		WriteFile(dir / "old", oldData);
+		WriteFile(dir / "new", newData);
+		Compare(dir, referenceMakes);
+	}
 };
 
 TEST_F(ReferenceTools, SamePatchesBothWays)
@@ -122,10 +130,7 @@ TEST_F(ReferenceTools, SamePatchesBothWays)
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		TempFolder dir;
-		WriteFile(dir / "old", row.oldData);
-		WriteFile(dir / "new", row.newData);
-		Compare(dir);
+		Compare(row.oldData, row.newData);
 	}
 }
 
@@ -139,10 +144,7 @@ TEST_F(ReferenceTools, ReferenceAppliesOurPatchesForEmptyFiles)
 	} rows[] = {{"empty old", "", "hello world"}, {"empty new", "hello world", ""}, {"both empty", "", ""}};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(row.name);
-		TempFolder dir;
-		WriteFile(dir / "old", row.oldData);
-		WriteFile(dir / "new", row.newData);
-		Compare(dir, false);
+		Compare(row.oldData, row.newData, false);
 	}
 }
 
@@ -178,6 +180,34 @@ TEST_F(ReferenceTools, SamePatchesForALongRunOfZeros)
 	WriteFile(dir / "old", String(size, '\0'));
 	WriteFile(dir / "new", String(size / 2, '\0') + "ABCDE" + String(size / 2, '\0'));
 	Compare(dir);
+}
+
+// Data that repeats with a period: the search steps over periodic stretches, and
+// where they end decides the matches. Each row has 5 bytes inserted in the
+// middle; the last two also change the unit or the phase behind the insertion.
+TEST_F(ReferenceTools, SamePatchesForPeriodicData)
+{
+	std::mt19937 rng(31);
+	const size_t size = 64 * 1024;
+	struct Row {
+		String name, oldData, newData;
+	};
+	std::vector<Row> rows;
+	for(size_t period : {2, 3, 4, 7, 64, 4096}) {
+		const String unit = period == 2 ? String("ab") : RandomBytes(rng, period);
+		const String data = Repeat(unit, size / period);
+		rows.push_back({"period " + std::to_string(period), data,
+		                data.substr(0, size / 2) + "ABCDE" + data.substr(size / 2)});
+	}
+	const String unit = RandomBytes(rng, 64), data = Repeat(unit, size / 64);
+	String otherUnit = unit;
+	otherUnit[10] ^= 1;
+	rows.push_back({"period 64, the unit changed behind", data, data.substr(0, size / 2) + "ABCDE" + Repeat(otherUnit, 512)});
+	rows.push_back({"period 64, the phase moved behind", data, data.substr(0, size / 2 + 5) + data.substr(size / 2 + 30)});
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.name);
+		Compare(row.oldData, row.newData);
+	}
 }
 
 TEST_F(ReferenceTools, SamePatchesForTwoReleasesOfAProgram)

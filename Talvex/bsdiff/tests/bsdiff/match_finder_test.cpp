@@ -29,7 +29,7 @@ std::vector<int> ReferenceSort(const String& data)
 std::vector<std::pair<const char*, String>> AwkwardFiles()
 {
 	std::mt19937 rng(17);
-	const String block = RandomBytes(rng, 500);
+	const String block = RandomBytes(rng, 500), unit64 = RandomBytes(rng, 64), unit4096 = RandomBytes(rng, 4096);
 	return {
 		{"empty", ""},
 		{"one byte", "q"},
@@ -40,6 +40,9 @@ std::vector<std::pair<const char*, String>> AwkwardFiles()
 	     String(70, 'a') + String(64, 'b') + String(63, 'a') + String(2000, '\xFF') + "x" + String(65, 'a')},
 		{"period two", Repeat("ab", 3000)},
 		{"period seven with a break", Repeat("abcdefg", 500) + "!" + Repeat("abcdefg", 500)},
+		{"period three, then period two", Repeat("abc", 1500) + Repeat("ab", 1500)},
+		{"period 64 with breaks", Repeat(unit64, 60) + "!" + Repeat(unit64, 30) + unit64.substr(0, 20) + Repeat(unit64, 10)},
+		{"period 4096", Repeat(unit4096, 2) + unit4096.substr(0, 1500)},
 		{"small alphabet", RandomBytes(rng, 8000, 3)},
 		{"full alphabet", RandomBytes(rng, 8000)},
 		{"repeated random blocks", block + block + "z" + block + block.substr(0, 250) + block},
@@ -74,9 +77,15 @@ TEST(MatchFinder, AnswersAsThePlainSearchAtEveryPosition)
 		std::vector<int> I(old.size() + 1);
 		ASSERT_TRUE(BuildSuffixArray(I.data(), Bytes(old), n));
 		const String mixed = old.substr(old.size() / 3) + RandomBytes(rng, 50, 4) + old.substr(0, old.size() / 2);
+		// Periods that run on past the old file's and break elsewhere, and a period
+		// of 4096 whose unit differs in one byte from the old file's.
+		String changed = old + old.substr(0, old.size() / 2);
+		for(size_t k = 2000; k < changed.size(); k += 4096)
+			changed[k] ^= 1;
 		const std::pair<const char*, String> probes[] = {
 			{"the old file itself", old},
 			{"a shifted, edited copy", mixed},
+			{"a longer copy with a byte changed every 4096", changed},
 			{"zeros and a tail", String(4000, '\0') + "ABC" + String(3, '\0')},
 			{"runs longer than the old file's", String(7000, 'a') + String(6000, '\0')},
 			{"one byte", "a"},
