@@ -3,9 +3,8 @@
 #include <framework/core/Text.h>
 #include <framework/core/Utf.h>
 #include <framework/draw/Font.h>
-#include <framework/richtext/Utf8Text.h>
+#include <framework/draw/TextShaping.h>
 
-#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -29,9 +28,8 @@ int ToUnits(int64 pango) { return int(std::lround(double(pango) / PANGO_SCALE));
 struct Run {
 	int x = 0;
 	int width = 0;
-	WString text;
-	std::vector<int> dx;
-	Font font;
+	GlyphRun glyphs;
+	Font font; // the part's: its underline and strike-out
 	Color ink;
 	Color paper;
 	int rise = 0;
@@ -105,17 +103,6 @@ void Insert(PangoAttrList* list, PangoAttribute* a, int start, int end)
 	pango_attr_list_insert(list, a);
 }
 
-// The text as the target draws it: control characters (tabs among them) become
-// spaces, which pango has already given their width.
-WString Drawable(const String& utf8)
-{
-	WString w = ToUtf16(utf8);
-	for(auto& c : w)
-		if(c < 32)
-			c = ' ';
-	return w;
-}
-
 } // namespace
 
 struct RichLayout::Impl {
@@ -147,67 +134,6 @@ struct RichLayout::Impl {
 				out.push_back(std::move(slice));
 		}
 		return out;
-	}
-
-	// The characters of a left-to-right run with their widths.
-	static std::vector<std::pair<unsigned, int>> LeftToRight(PangoGlyphItem* gi, const String& piece)
-	{
-		std::vector<int> widths(g_utf8_strlen(piece.data(), piece.size()));
-		pango_glyph_string_get_logical_widths(gi->glyphs, piece.data(), int(piece.size()), gi->item->analysis.level,
-		                                      widths.data());
-		std::vector<std::pair<unsigned, int>> out;
-		size_t i = 0;
-		for(int w : widths)
-			if(i < piece.size())
-				out.emplace_back(detail::NextCodePoint(piece, i), w);
-		return out;
-	}
-
-	// A right-to-left run as pango shaped it, glyph by glyph from the left. The target
-	// draws characters, not glyphs: a glyph that the face also maps from an Arabic
-	// presentation form is drawn as that form, so that joined letters stay joined;
-	// another glyph is drawn as the first character of its cluster, and further
-	// glyphs of a cluster only widen the one before.
-	std::vector<std::pair<unsigned, int>> ShapedRightToLeft(PangoGlyphItem* gi, const String& piece)
-	{
-		const auto& forms = PresentationForms(gi->item->analysis.font);
-		PangoGlyphString* g = gi->glyphs;
-		std::vector<std::pair<unsigned, int>> out;
-		int lastCluster = -1;
-		for(int i = 0; i < g->num_glyphs; i++) {
-			int width = g->glyphs[i].geometry.width;
-			int cluster = g->log_clusters[i];
-			auto form = forms.find(g->glyphs[i].glyph);
-			if(form != forms.end())
-				out.emplace_back(form->second, width);
-			else if(cluster != lastCluster && cluster >= 0 && size_t(cluster) < piece.size()) {
-				size_t at = cluster;
-				out.emplace_back(detail::NextCodePoint(piece, at), width);
-			}
-			else if(!out.empty())
-				out.back().second += width;
-			lastCluster = cluster;
-		}
-		return out;
-	}
-
-	// Glyph to presentation-form character, for the faces met so far.
-	std::unordered_map<hb_face_t*, std::unordered_map<unsigned, unsigned>> forms;
-	const std::unordered_map<unsigned, unsigned>& PresentationForms(PangoFont* font)
-	{
-		static const std::unordered_map<unsigned, unsigned> none;
-		hb_font_t* hb = font ? pango_font_get_hb_font(font) : nullptr;
-		if(!hb)
-			return none;
-		auto [it, added] = forms.try_emplace(hb_font_get_face(hb));
-		if(added)
-			for(auto [first, last] : {std::pair<unsigned, unsigned>{0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}})
-				for(unsigned cp = first; cp <= last; cp++) {
-					hb_codepoint_t glyph;
-					if(hb_font_get_nominal_glyph(hb, cp, &glyph))
-						it->second.emplace(glyph, cp);
-				}
-		return it->second;
 	}
 
 	std::vector<Slice> Para(const RichPara& para, int width);
@@ -291,7 +217,7 @@ void RichLayout::Impl::LayoutPiece(const RichPara& para, const std::vector<PartS
 		int64 x = logical.x;
 		for(GSList* l = pl->runs; l; l = l->next) {
 			PangoGlyphItem* gi = static_cast<PangoGlyphItem*>(l->data);
-			int offset = gi->item->offset, length = gi->item->length;
+			int offset = gi->item->offset;
 			int64 runWidth = pango_glyph_string_get_width(gi->glyphs);
 			auto span = std::upper_bound(spans.begin(), spans.end(), offset,
 			                             [](int o, const PartSpan& s) { return o < s.end; });
@@ -309,35 +235,8 @@ void RichLayout::Impl::LayoutPiece(const RichPara& para, const std::vector<PartS
 				run.object = span->part->object;
 			}
 			else {
-				String piece = text.substr(offset, length);
-				// Characters in drawing order, each advancing by pango's width.
-				bool rtl = gi->item->analysis.level % 2;
-				std::vector<std::pair<unsigned, int>> glyphs = rtl ? ShapedRightToLeft(gi, piece) : LeftToRight(gi, piece);
-				String drawn;
-				int64 at = x;
-				for(const auto& [cp, width] : glyphs) {
-					AppendUtf8(drawn, cp);
-					run.dx.push_back(ToUnits(at + width) - ToUnits(at));
-					if(cp > 0xFFFF)
-						run.dx.push_back(0);
-					at += width;
-				}
-				run.text = Drawable(drawn);
-				run.dx.resize(run.text.size(), 0);
-				// Characters that the part's face lacks come from the face pango fell back to.
 				run.font = span->font;
-				if(PangoFont* used = gi->item->analysis.font) {
-					PangoFontDescription* d = pango_font_describe(used);
-					const char* family = pango_font_description_get_family(d);
-					FontInfo info = run.font.Info();
-					if(family && info.IsFound() && !EqualsAsciiNoCase(family, info.GetFamily())) {
-						Font fallback = run.font;
-						fallback.Face(Font::FindFaceNameIndex(family));
-						if(fallback.Info().IsFound())
-							run.font = fallback;
-					}
-					pango_font_description_free(d);
-				}
+				run.glyphs = GlyphRunOf(gi, text, span->font);
 			}
 			line.runs.push_back(std::move(run));
 			x += runWidth;
@@ -412,10 +311,9 @@ std::vector<Slice> RichLayout::Impl::Para(const RichPara& para, int width)
 					r.object.Paint(w, Rect(x + r.x, baseline - sz.cy, x + r.x + sz.cx, baseline));
 					continue;
 				}
-				if(r.text.empty())
-					continue;
 				Color ink = r.ink.IsNull() ? Color(0, 0, 0) : r.ink;
-				w.DrawText(x + r.x, baseline - r.font.Info().GetAscent(), r.text, r.font, ink, r.dx.data());
+				w.DrawGlyphs(x + r.x, baseline, r.glyphs, ink);
+				w.DrawTextLines(x + r.x, baseline, r.width, r.font, ink);
 			}
 		};
 		out.push_back(std::move(s));

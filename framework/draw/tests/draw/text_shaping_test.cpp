@@ -25,14 +25,14 @@ struct Script {
 	const char* face; // the face fontconfig falls back to (its PDF name)
 };
 const Script kScripts[] = {
-	{"Arabic", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85", "DejaVuSans"},
-	{"Hebrew", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d", "DejaVuSans"},
-	{"Devanagari", "\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87 \xe0\xa4\xa6\xe0\xa5\x81\xe0\xa4\xa8\xe0\xa4\xbf\xe0\xa4\xaf\xe0\xa4\xbe",
-	 "Lohit-Devanagari"},
-	{"Thai", "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5\xe0\xb8\x8a\xe0\xb8\xb2\xe0\xb8\xa7\xe0\xb9\x82\xe0\xb8\xa5\xe0\xb8\x81", "Garuda"},
-	{"Chinese", "\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c\xe4\xb8\x96\xe7\x95\x8c", "WenQuanYi"},
-	{"Japanese", "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf\xe4\xb8\x96\xe7\x95\x8c", "WenQuanYi"},
-	{"Korean", "\xec\x95\x88\xeb\x85\x95\xed\x95\x98\xec\x84\xb8\xec\x9a\x94", "WenQuanYi"},
+	{"Arabic", "مرحبا بالعالم", "DejaVuSans"},
+	{"Hebrew", "שלום עולם", "DejaVuSans"},
+	{"Devanagari", "नमस्ते दुनिया",
+     "Lohit-Devanagari"},
+	{"Thai", "สวัสดีชาวโลก", "Garuda"},
+	{"Chinese", "你好，世界", "WenQuanYi"},
+	{"Japanese", "こんにちは世界", "WenQuanYi"},
+	{"Korean", "안녕하세요", "WenQuanYi"},
 };
 
 String Tool(const std::vector<String>& args) { return fw::testing::RunCommand(args, 60000).out; }
@@ -98,7 +98,7 @@ TEST(TextShaping, ComplexScriptsAreShapedIntoClusters)
 	ASSERT_EQ(lone.size(), 1u);
 	ASSERT_EQ(joined.size(), 1u);
 	EXPECT_TRUE(joined[0].rightToLeft);
-	EXPECT_EQ(joined[0].text, "\xd8\xa8\xd8\xa8\xd8\xa8");
+	EXPECT_EQ(joined[0].text, "ببب");
 	ASSERT_EQ(joined[0].glyphs.size(), 3u);
 	for(const GlyphRun::Glyph& g : joined[0].glyphs)
 		EXPECT_NE(g.index, lone[0].glyphs[0].index);
