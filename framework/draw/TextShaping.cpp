@@ -29,20 +29,20 @@ bool NeedsShaping(int ch)
 		int first, last;
 	};
 	static const Range ranges[] = {
-		{0x0300, 0x036F},  // combining marks
-		{0x0590, 0x11FF},  // Hebrew, Arabic, Syriac, Thaana, N'Ko, the Indic scripts, Thai, Lao, Tibetan, Myanmar, Hangul jamo
-		{0x1700, 0x1CFF},  // Philippine scripts, Khmer, Mongolian, Limbu, Buginese, Balinese ...
-		{0x1DC0, 0x1DFF},  // combining marks
-		{0x200C, 0x200F},  // joiners and direction marks
-		{0x202A, 0x202E},  // direction embeddings
-		{0x2066, 0x2069},  // direction isolates
-		{0x20D0, 0x20FF},  // combining marks for symbols
-		{0xA800, 0xABFF},  // Syloti Nagri to Meetei Mayek
-		{0xD7B0, 0xD7FF},  // Hangul jamo
-		{0xFB1D, 0xFDFF},  // Hebrew and Arabic presentation forms
-		{0xFE00, 0xFE0F},  // variation selectors
-		{0xFE20, 0xFE2F},  // combining half marks
-		{0xFE70, 0xFEFF},  // Arabic presentation forms
+		{0x0300, 0x036F},   // combining marks
+		{0x0590, 0x11FF},   // Hebrew, Arabic, Syriac, Thaana, N'Ko, the Indic scripts, Thai, Lao, Tibetan, Myanmar, Hangul jamo
+		{0x1700, 0x1CFF},   // Philippine scripts, Khmer, Mongolian, Limbu, Buginese, Balinese ...
+		{0x1DC0, 0x1DFF},   // combining marks
+		{0x200C, 0x200F},   // joiners and direction marks
+		{0x202A, 0x202E},   // direction embeddings
+		{0x2066, 0x2069},   // direction isolates
+		{0x20D0, 0x20FF},   // combining marks for symbols
+		{0xA800, 0xABFF},   // Syloti Nagri to Meetei Mayek
+		{0xD7B0, 0xD7FF},   // Hangul jamo
+		{0xFB1D, 0xFDFF},   // Hebrew and Arabic presentation forms
+		{0xFE00, 0xFE0F},   // variation selectors
+		{0xFE20, 0xFE2F},   // combining half marks
+		{0xFE70, 0xFEFF},   // Arabic presentation forms
 		{0x10800, 0x1EFFF}, // the historic and right-to-left scripts beyond the first plane
 	};
 	for(const Range& r : ranges)
@@ -273,18 +273,6 @@ std::vector<GlyphRun> ShapeText(const WString& text, Font font, const int* dx)
 	g_object_unref(layout);
 	g_object_unref(context);
 	return runs;
-}
-
-bool GlyphRun::HasTextMap() const
-{
-	size_t bytes = 0, count = 0;
-	for(const Cluster& c : clusters) {
-		if(c.bytes <= 0 || c.glyphs <= 0)
-			return false;
-		bytes += size_t(c.bytes);
-		count += size_t(c.glyphs);
-	}
-	return !clusters.empty() && bytes == text.size() && count == glyphs.size();
 }
 
 } // namespace fw
