@@ -78,7 +78,15 @@ Font FontOfPango(PangoFont* used, const Font& requested, bool& exact)
 	fallback.Face(Font::FindFaceNameIndex(reinterpret_cast<const char*>(family)));
 	if(!fallback.Info().IsFound())
 		return requested;
-	exact = sameFile(fallback);
+	// The family's file for the style asked for may lack the script (an oblique face
+	// without Arabic): pango then took another file of the family, which a plainer
+	// style names.
+	for(auto [bold, italic] : {std::pair{requested.IsBold(), requested.IsItalic()}, {requested.IsBold(), false}, {false, requested.IsItalic()}, {false, false}}) {
+		Font styled = fallback;
+		styled.Bold(bold).Italic(italic);
+		if((exact = sameFile(styled)))
+			return styled;
+	}
 	return fallback;
 }
 

@@ -122,6 +122,27 @@ TEST(TextShaping, ComplexScriptsAreShapedIntoClusters)
 	EXPECT_EQ(thai[0].clusters[0].glyphs, 3);
 }
 
+// In every style each script finds a face that has it: where the family's bold or
+// italic file lacks the script (DejaVu Sans Oblique has no Arabic), the glyphs come
+// from the file pango took, never as boxes.
+TEST(TextShaping, EveryStyleOfEveryScriptFindsItsGlyphs)
+{
+	for(const Script& s : kScripts)
+		for(bool bold : {false, true})
+			for(bool italic : {false, true}) {
+				SCOPED_TRACE(String(s.name) + (bold ? " bold" : "") + (italic ? " italic" : ""));
+				Font font = kSerif;
+				font.Bold(bold).Italic(italic);
+				for(const GlyphRun& run : ShapeText(ToUtf16(s.text), font)) {
+					for(const GlyphRun::Glyph& g : run.glyphs)
+						EXPECT_NE(g.index, 0u) << run.text;
+					WString chars = ToUtf16(run.text);
+					for(char16_t c : chars)
+						EXPECT_TRUE(c == ' ' || run.font.Info().HasChar(c)) << run.font.Info().GetFileName() << " " << int(c);
+				}
+			}
+}
+
 // Latin text the face has keeps the face's integer advances; mixed with another script
 // the runs still follow one another, and dx sets each cluster's advance.
 TEST(TextShaping, RunsFollowOneAnotherAndTakeTheAdvancesGiven)
