@@ -1,7 +1,6 @@
 #include <framework/richtext/RichLayout.h>
 
 #include <framework/core/Text.h>
-#include <framework/core/Utf.h>
 #include <framework/draw/Font.h>
 #include <framework/draw/TextShaping.h>
 
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <unordered_map>
 
 namespace fw::detail {
 
