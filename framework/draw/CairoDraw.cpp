@@ -2,8 +2,6 @@
 #include <framework/draw/CairoImage.h>
 #include <framework/draw/FontFace.h>
 
-#include <framework/core/Utf.h>
-
 #include <cairo.h>
 
 #include <algorithm>
