@@ -2,8 +2,6 @@
 #include <framework/draw/CairoImage.h>
 #include <framework/draw/FontFace.h>
 
-#include <framework/core/Utf.h>
-
 #include <cairo.h>
 
 #include <algorithm>
@@ -16,12 +14,6 @@ namespace {
 void SetColor(cairo_t* cr, Color c)
 {
 	cairo_set_source_rgb(cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0);
-}
-
-void AppendUtf8(String& out, int ch)
-{
-	out += ToUtf8(ch > 0xFFFF ? WString{char16_t(0xD800 + ((ch - 0x10000) >> 10)), char16_t(0xDC00 + ((ch - 0x10000) & 0x3FF))}
-	                          : WString(1, char16_t(ch)));
 }
 
 } // namespace
@@ -110,54 +102,43 @@ void CairoDraw::DrawLine(int x1, int y1, int x2, int y2, int width, Color color)
 	cairo_stroke(cr);
 }
 
-void CairoDraw::DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx)
+void CairoDraw::DrawGlyphs(int x, int y, const GlyphRun& run, Color ink)
 {
-	if(ink.IsNull() || text.empty() || font.GetHeight() <= 0)
+	if(ink.IsNull() || run.glyphs.empty() || run.font.GetHeight() <= 0)
 		return;
-	FontInfo fi = font.Info();
-	const FontInfo::Face* info = fi.GetFace();
+	FontInfo fi = run.font.Info();
 	if(!fi.IsFound()) {
-		info->resolved->ReportMissing();
+		fi.GetFace()->resolved->ReportMissing();
 		return;
 	}
 	BeforeOperation();
-	const ResolvedFace& face = *info->resolved;
-	std::vector<int> points = CodeUnitsAsPoints(text);
-	std::vector<cairo_glyph_t> glyphs;
-	std::vector<cairo_text_cluster_t> clusters;
-	String utf8;
-	int baseline = y + fi.GetAscent();
-	int pos = x;
-	for(size_t i = 0; i < points.size(); i++) {
-		int ch = points[i];
-		// A character the face lacks is left out, as its advance of 0 says.
-		unsigned glyph = ch ? face.GetGlyph(ch).index : 0;
-		if(glyph) {
-			size_t before = utf8.size();
-			AppendUtf8(utf8, ch);
-			glyphs.push_back({glyph, double(pos), double(baseline)});
-			clusters.push_back({int(utf8.size() - before), 1});
-		}
-		pos += dx ? dx[i] : (ch ? fi.GetWidth(ch) : 0);
-	}
 	// FreeType scales a face to at most 65535 pixels to the em; cairo asked for more
 	// puts the face itself in an error state, and no text in it is drawn again.
-	double emX = font.GetHeight(), emY = 0, emX2 = 0, emY2 = font.GetHeight();
+	int em = run.font.GetHeight();
+	double emX = em, emY = 0, emX2 = 0, emY2 = em;
 	cairo_user_to_device_distance(cr, &emX, &emY);
 	cairo_user_to_device_distance(cr, &emX2, &emY2);
 	if(std::hypot(emX, emY) > 65535 || std::hypot(emX2, emY2) > 65535)
 		return;
+	std::vector<cairo_glyph_t> glyphs;
+	glyphs.reserve(run.glyphs.size());
+	for(const GlyphRun::Glyph& g : run.glyphs)
+		glyphs.push_back({g.index, double(x) + g.x, double(y) + g.y});
 	SetColor(cr, ink);
-	if(!glyphs.empty()) {
-		cairo_set_font_face(cr, face.cairo);
-		cairo_set_font_size(cr, font.GetHeight());
-		cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
-		                       clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+	cairo_set_font_face(cr, fi.GetFace()->resolved->cairo);
+	cairo_set_font_size(cr, em);
+	if(!run.HasTextMap()) {
+		cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+		return;
 	}
-	if(font.IsUnderline())
-		DrawRect(x, baseline + fi.GetUnderlinePosition(), pos - x, fi.GetUnderlineThickness(), ink);
-	if(font.IsStrikeout())
-		DrawRect(x, baseline - info->strikeoutPosition, pos - x, info->strikeoutThickness, ink);
+	// The characters go with their glyphs, so that a PDF reader extracts the text.
+	std::vector<cairo_text_cluster_t> clusters;
+	clusters.reserve(run.clusters.size());
+	for(const GlyphRun::Cluster& c : run.clusters)
+		clusters.push_back({c.bytes, c.glyphs});
+	cairo_show_text_glyphs(cr, run.text.data(), int(run.text.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
+	                       int(clusters.size()),
+	                       run.rightToLeft ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
 }
 
 void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image)

@@ -22,8 +22,7 @@ public:
 	void DrawRect(int x, int y, int cx, int cy, Color color) override;
 	using Draw::DrawLine;
 	void DrawLine(int x1, int y1, int x2, int y2, int width, Color color) override;
-	using Draw::DrawText;
-	void DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx = nullptr) override;
+	void DrawGlyphs(int x, int y, const GlyphRun& run, Color ink) override;
 	using Draw::DrawImage;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image) override;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image, Color color) override;

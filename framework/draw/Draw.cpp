@@ -1,5 +1,7 @@
 #include <framework/draw/Draw.h>
 #include <framework/draw/Drawing.h>
+#include <framework/draw/FontFace.h>
+#include <framework/draw/TextShaping.h>
 
 #include <framework/core/Utf.h>
 
@@ -11,6 +13,37 @@ namespace fw {
 void Draw::DrawText(int x, int y, const String& text, Font font, Color ink)
 {
 	DrawText(x, y, ToUtf16(text), font, ink);
+}
+
+void Draw::DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx)
+{
+	if(ink.IsNull() || text.empty() || font.GetHeight() <= 0)
+		return;
+	FontInfo fi = font.Info();
+	if(!fi.IsFound()) {
+		fi.GetFace()->resolved->ReportMissing();
+		return;
+	}
+	int baseline = y + fi.GetAscent();
+	int pos = x;
+	for(const GlyphRun& run : ShapeText(text, font, dx)) {
+		DrawGlyphs(pos, baseline, run, ink);
+		pos += run.width;
+	}
+	DrawTextLines(x, baseline, pos - x, font, ink);
+}
+
+void Draw::DrawTextLines(int x, int y, int width, Font font, Color ink)
+{
+	if(!font.IsUnderline() && !font.IsStrikeout())
+		return;
+	FontInfo fi = font.Info();
+	if(!fi.IsFound())
+		return;
+	if(font.IsUnderline())
+		DrawRect(x, y + fi.GetUnderlinePosition(), width, fi.GetUnderlineThickness(), ink);
+	if(font.IsStrikeout())
+		DrawRect(x, y - fi.GetFace()->strikeoutPosition, width, fi.GetFace()->strikeoutThickness, ink);
 }
 
 namespace {
@@ -87,6 +120,25 @@ void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
 				left += op.dx[i];
 			}
 			DrawText(p.x, p.y, op.text, font, op.color, dx.data());
+			break;
+		}
+		case DrawingOp::GLYPHS: {
+			Point p = m.Map(op.start);
+			if(m.Identity() || !op.glyphs) {
+				if(op.glyphs)
+					DrawGlyphs(p.x, p.y, *op.glyphs, op.color);
+				break;
+			}
+			// The em follows the height; each glyph's place follows the mapping of the run.
+			GlyphRun run = *op.glyphs;
+			double fy = double(cy) / sz.cy;
+			run.font.Height(std::max(1, int(std::lround(run.font.GetHeight() * fy))));
+			for(GlyphRun::Glyph& g : run.glyphs) {
+				g.x = m.X(op.start.x + g.x) - p.x;
+				g.y = int(std::lround(g.y * fy));
+			}
+			run.width = m.X(op.start.x + run.width) - p.x;
+			DrawGlyphs(p.x, p.y, run, op.color);
 			break;
 		}
 		case DrawingOp::IMAGE:

@@ -6,6 +6,7 @@
 #include <framework/core/Geometry.h>
 #include <framework/core/String.h>
 #include <framework/draw/Font.h>
+#include <framework/draw/GlyphRun.h>
 #include <framework/draw/Image.h>
 
 namespace fw {
@@ -31,12 +32,23 @@ public:
 
 	// Text whose cell starts at (x, y): the baseline lies at y + ascent. Each
 	// character advances by its FontInfo width, or by dx[i] when `dx` is given (one
-	// entry per UTF-16 unit of `text`). Underline and strike-out follow the font. Text
-	// larger than the font engine scales (an em over 65535 pixels) is not drawn.
-	virtual void DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx = nullptr) = 0;
+	// entry per UTF-16 unit of `text`). Characters the face lacks come from the face
+	// fontconfig falls back to (a missing-glyph box when no face has them), and text
+	// that needs shaping (joined, reordered, right to left) is shaped (ShapeText);
+	// such text advances by the shaper's widths, or by the dx of each cluster.
+	// Underline and strike-out follow the font. Text larger than the font engine
+	// scales (an em over 65535 pixels) is not drawn; neither is text in a face that is
+	// not installed.
+	virtual void DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx = nullptr);
 	// The same for UTF-8 text.
 	void DrawText(int x, int y, const String& text, Font font, Color ink);
 	void DrawText(int x, int y, const char* text, Font font, Color ink) { DrawText(x, y, String(text), font, ink); }
+
+	// The glyphs of the run with the run's origin at (x, y), y being the baseline.
+	virtual void DrawGlyphs(int x, int y, const GlyphRun& run, Color ink) = 0;
+	// The underline and strike-out that `font` asks for, under and through text
+	// `width` wide whose baseline is at y.
+	void DrawTextLines(int x, int y, int width, Font font, Color ink);
 
 	// The image scaled to fill (x, y)-(x + cx, y + cy), its alpha blended. An image
 	// with a side over 16384 pixels is painted from a copy reduced to that size.

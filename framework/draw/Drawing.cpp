@@ -93,6 +93,15 @@ void DrawingDraw::DrawText(int x, int y, const WString& text, Font font, Color i
 	op.color = ink;
 }
 
+void DrawingDraw::DrawGlyphs(int x, int y, const GlyphRun& run, Color ink)
+{
+	FontInfo fi = run.font.Info();
+	DrawingOp& op = Record(DrawingOp::GLYPHS, Rect(x, y - fi.GetAscent(), x + run.width, y + fi.GetDescent()));
+	op.start = Point(x, y);
+	op.glyphs = std::make_shared<const GlyphRun>(run);
+	op.color = ink;
+}
+
 void DrawingDraw::DrawImage(int x, int y, int cx, int cy, const Image& image)
 {
 	DrawingOp& op = Record(DrawingOp::IMAGE, Rect(x, y, x + cx, y + cy));

@@ -37,6 +37,7 @@ struct DrawingOp {
 		RECT,       // DrawRect: rect, color
 		LINE,       // DrawLine: from rect.TopLeft() to (rect.right, rect.bottom), width, color
 		TEXT,       // DrawText: rect = (x, y) and the text's width and cell height; text, font, color, dx
+		GLYPHS,     // DrawGlyphs: start = the run's origin on the baseline, rect = its width and cell; glyphs, color
 		IMAGE,      // DrawImage: rect, image
 		IMAGE_MASK, // DrawImage with a colour: rect, image, color
 		DRAWING,    // DrawDrawing: rect, drawing
@@ -56,6 +57,7 @@ struct DrawingOp {
 	WString text;
 	Font font;
 	std::vector<int> dx; // empty when the text advanced by the font's widths
+	std::shared_ptr<const GlyphRun> glyphs;
 	Image image;
 	Drawing drawing;
 };
@@ -79,6 +81,7 @@ public:
 	void DrawLine(int x1, int y1, int x2, int y2, int width, Color color) override;
 	using Draw::DrawText;
 	void DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx = nullptr) override;
+	void DrawGlyphs(int x, int y, const GlyphRun& run, Color ink) override;
 	using Draw::DrawImage;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image) override;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image, Color color) override;

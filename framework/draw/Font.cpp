@@ -63,72 +63,108 @@ FT_Library FreeType()
 	return library;
 }
 
-// `standard`: one of the faces the layer promises (Times New Roman, Arial, Courier New).
+// What fontconfig chose for a face name and style.
+struct FaceMatch {
+	FcPattern* request = nullptr; // the name and style after fontconfig's substitutions
+	FcPattern* match = nullptr;
+	String family, file; // empty when fontconfig knows no fonts
+	int index = 0;
+
+	FaceMatch() = default;
+	FaceMatch(const FaceMatch&) = delete;
+	~FaceMatch()
+	{
+		if(match)
+			FcPatternDestroy(match);
+		if(request)
+			FcPatternDestroy(request);
+	}
+};
+
+void MatchFace(const String& name, bool bold, bool italic, FaceMatch& m)
+{
+	m.request = FcPatternCreate();
+	FcPatternAddString(m.request, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+	FcPatternAddInteger(m.request, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+	FcPatternAddInteger(m.request, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+	FcPatternAddBool(m.request, FC_SCALABLE, FcTrue);
+	FcConfigSubstitute(nullptr, m.request, FcMatchPattern);
+	FcDefaultSubstitute(m.request);
+	FcResult result = FcResultNoMatch;
+	m.match = FcFontMatch(nullptr, m.request, &result);
+	FcChar8* family = nullptr;
+	FcChar8* file = nullptr;
+	if(m.match && FcPatternGetString(m.match, FC_FAMILY, 0, &family) == FcResultMatch &&
+	   FcPatternGetString(m.match, FC_FILE, 0, &file) == FcResultMatch) {
+		FcPatternGetInteger(m.match, FC_INDEX, 0, &m.index);
+		m.family = reinterpret_cast<const char*>(family);
+		m.file = reinterpret_cast<const char*>(file);
+	}
+}
+
+// Why the match is no face for the name; "" when it is. `standard`: one of the faces
+// the layer promises (Times New Roman, Arial, Courier New).
+String MatchError(const FaceMatch& m, const String& name, bool standard)
+{
+	if(m.family.empty())
+		return "no font face for \"" + name + "\": fontconfig knows no fonts";
+	if(IsAcceptableFamily(m.request, name, m.family))
+		return "";
+	String error = "no font face for \"" + name + "\" (fontconfig offers only \"" + m.family + "\")";
+	if(standard)
+		error += "; this face comes from the package fonts-liberation";
+	return error;
+}
+
+// The metrics of the face's FreeType handle, in font units.
+void ReadMetrics(detail::ResolvedFace& face)
+{
+	FT_Face ft = face.ft;
+	face.unitsPerEm = ft->units_per_EM;
+	const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+	const TT_HoriHeader* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
+	// GDI's cell is the OS/2 "Windows" ascent and descent; its external leading is
+	// what the Macintosh line spacing adds beyond that cell.
+	if(os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+		face.ascent = os2->usWinAscent;
+		face.descent = os2->usWinDescent;
+	}
+	else {
+		face.ascent = ft->ascender;
+		face.descent = -ft->descender;
+	}
+	if(hhea)
+		face.external = std::max(0, hhea->Ascender - hhea->Descender + hhea->Line_Gap - (face.ascent + face.descent));
+	face.underlinePosition = -ft->underline_position;
+	face.underlineThickness = ft->underline_thickness;
+	if(os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+		face.strikeoutPosition = os2->yStrikeoutPosition;
+		face.strikeoutThickness = os2->yStrikeoutSize;
+	}
+	else {
+		face.strikeoutPosition = face.ascent / 4;
+		face.strikeoutThickness = face.underlineThickness;
+	}
+}
+
 std::shared_ptr<detail::ResolvedFace> Resolve(const String& name, bool bold, bool italic, bool standard)
 {
 	auto face = std::make_shared<detail::ResolvedFace>();
-	FcPattern* pattern = FcPatternCreate();
-	FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-	FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-	FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-	FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-	FcDefaultSubstitute(pattern);
-	FcResult result = FcResultNoMatch;
-	FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-	FcChar8* family = nullptr;
-	FcChar8* file = nullptr;
-	int index = 0;
-	if(match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-		FcPatternGetInteger(match, FC_INDEX, 0, &index);
-		face->family = reinterpret_cast<const char*>(family);
-		face->file = reinterpret_cast<const char*>(file);
-	}
-	if(face->family.empty())
-		face->error = "no font face for \"" + name + "\": fontconfig knows no fonts";
-	else if(!IsAcceptableFamily(pattern, name, face->family)) {
-		face->error = "no font face for \"" + name + "\" (fontconfig offers only \"" + face->family + "\")";
-		if(standard)
-			face->error += "; this face comes from the package fonts-liberation";
-	}
-	else if(FT_New_Face(FreeType(), face->file.c_str(), index, &face->ft) != 0 || !face->ft->units_per_EM)
+	FaceMatch m;
+	MatchFace(name, bold, italic, m);
+	face->family = m.family;
+	face->file = m.file;
+	face->error = MatchError(m, name, standard);
+	if(face->error.empty() && (FT_New_Face(FreeType(), face->file.c_str(), m.index, &face->ft) != 0 || !face->ft->units_per_EM))
 		face->error = "font file \"" + face->file + "\" for \"" + name + "\" cannot be read";
-	if(face->error.empty()) {
-		FT_Face ft = face->ft;
-		face->unitsPerEm = ft->units_per_EM;
-		const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
-		const TT_HoriHeader* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
-		// GDI's cell is the OS/2 "Windows" ascent and descent; its external leading is
-		// what the Macintosh line spacing adds beyond that cell.
-		if(os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
-			face->ascent = os2->usWinAscent;
-			face->descent = os2->usWinDescent;
-		}
-		else {
-			face->ascent = ft->ascender;
-			face->descent = -ft->descender;
-		}
-		if(hhea)
-			face->external = std::max(0, hhea->Ascender - hhea->Descender + hhea->Line_Gap - (face->ascent + face->descent));
-		face->underlinePosition = -ft->underline_position;
-		face->underlineThickness = ft->underline_thickness;
-		if(os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
-			face->strikeoutPosition = os2->yStrikeoutPosition;
-			face->strikeoutThickness = os2->yStrikeoutSize;
-		}
-		else {
-			face->strikeoutPosition = face->ascent / 4;
-			face->strikeoutThickness = face->underlineThickness;
-		}
-		face->cairo = cairo_ft_font_face_create_for_pattern(match);
-	}
-	else if(face->ft) {
-		FT_Done_Face(face->ft);
+	if(!face->error.empty()) {
+		if(face->ft)
+			FT_Done_Face(face->ft);
 		face->ft = nullptr;
+		return face;
 	}
-	if(match)
-		FcPatternDestroy(match);
-	FcPatternDestroy(pattern);
+	ReadMetrics(*face);
+	face->cairo = cairo_ft_font_face_create_for_pattern(m.match);
 	return face;
 }
 

@@ -59,10 +59,6 @@ public:
 		strikeout = b;
 		return *this;
 	}
-	Font& NoBold() { return Bold(false); }
-	Font& NoItalic() { return Italic(false); }
-	Font& NoUnderline() { return Underline(false); }
-	Font& NoStrikeout() { return Strikeout(false); }
 
 	int GetFace() const { return face; }
 	int GetHeight() const { return height; }
@@ -95,7 +91,8 @@ private:
 };
 
 // Metrics of a font at its height: integers, one glyph at a time (no kerning and no
-// shaping), as a Windows program sees them through GDI.
+// shaping), as a Windows program sees them through GDI. Text that needs shaping or
+// other faces is measured by ShapeText (TextShaping.h).
 class FontInfo {
 public:
 	// False when fontconfig found no acceptable face for the font's face name: then

@@ -74,9 +74,9 @@ void TiledPlane::DrawLine(int x1, int y1, int x2, int y2, int width, Color color
 	Each([&](Draw& w) { w.DrawLine(x1, y1, x2, y2, width, color); });
 }
 
-void TiledPlane::DrawText(int x, int y, const WString& text, Font font, Color ink, const int* dx)
+void TiledPlane::DrawGlyphs(int x, int y, const GlyphRun& run, Color ink)
 {
-	Each([&](Draw& w) { w.DrawText(x, y, text, font, ink, dx); });
+	Each([&](Draw& w) { w.DrawGlyphs(x, y, run, ink); });
 }
 
 void TiledPlane::DrawImage(int x, int y, int cx, int cy, const Image& image)

@@ -1,17 +1,14 @@
 #include <framework/richtext/ParaLines.h>
 
 #include <framework/core/Text.h>
-#include <framework/core/Utf.h>
 #include <framework/draw/Font.h>
+#include <framework/draw/TextShaping.h>
 #include <framework/richtext/PangoHandles.h>
 #include <framework/richtext/Utf8Text.h>
-
-#include <hb.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 
 namespace fw::detail {
@@ -57,17 +54,6 @@ FontDescriptionPtr Description(const Font& font)
 	pango_font_description_set_style(d.get(), font.IsItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
 	pango_font_description_set_absolute_size(d.get(), double(font.GetHeight()) * PANGO_SCALE);
 	return d;
-}
-
-// The text as the target draws it: control characters (tabs among them) become
-// spaces, which the layout has already given their width.
-WString Drawable(const String& utf8)
-{
-	WString w = ToUtf16(utf8);
-	for(auto& c : w)
-		if(c < 32)
-			c = ' ';
-	return w;
 }
 
 // Scaled down, keeping the aspect, to fit `limit`; never scaled up.
@@ -125,7 +111,6 @@ struct Shaped {
 	ItemPtr item;
 	GlyphStringPtr glyphs;
 	int64 ascent = 0, descent = 0; // of the item's font, in pango units
-	Font font;                      // the face the target draws it in
 };
 
 // One character of the paragraph as the line breaker sees it.
@@ -204,28 +189,13 @@ void DrawRun(Draw& w, const Run& r, int x, int top, int height, int baseline)
 		r.object.Paint(w, Rect(x + r.x, baseline - sz.cy, x + r.x + sz.cx, baseline));
 		return;
 	}
-	if(r.text.empty())
-		return;
 	Color ink = r.ink.IsNull() ? Color(0, 0, 0) : r.ink;
-	w.DrawText(x + r.x, baseline - r.font.Info().GetAscent(), r.text, r.font, ink, r.dx.data());
+	w.DrawGlyphs(x + r.x, baseline, r.glyphs, ink);
+	w.DrawTextLines(x + r.x, baseline, r.width, r.font, ink);
 }
-
-namespace {
-
-// Glyph to presentation-form character, for the faces met so far.
-class PresentationForms {
-public:
-	const std::unordered_map<unsigned, unsigned>& Of(PangoFont* font);
-
-private:
-	std::unordered_map<hb_face_t*, std::unordered_map<unsigned, unsigned>> forms;
-};
-
-} // namespace
 
 struct ParaShaper::Impl {
 	ContextPtr context;
-	PresentationForms forms;
 
 	Impl() : context(pango_font_map_create_context(pango_cairo_font_map_get_default()))
 	{
@@ -273,72 +243,6 @@ std::vector<Shaped> ParaShaper::Impl::Shape(const ParaText& t, const Font& base)
 
 namespace {
 
-// Characters that the part's face lacks come from the face pango fell back to.
-Font FaceUsed(const Font& font, PangoFont* used)
-{
-	if(!used)
-		return font;
-	FontDescriptionPtr d(pango_font_describe(used));
-	const char* family = pango_font_description_get_family(d.get());
-	FontInfo info = font.Info();
-	if(family && info.IsFound() && !EqualsAsciiNoCase(family, info.GetFamily())) {
-		Font fallback = font;
-		fallback.Face(Font::FindFaceNameIndex(family));
-		if(fallback.Info().IsFound())
-			return fallback;
-	}
-	return font;
-}
-
-const std::unordered_map<unsigned, unsigned>& PresentationForms::Of(PangoFont* font)
-{
-	static const std::unordered_map<unsigned, unsigned> none;
-	hb_font_t* hb = font ? pango_font_get_hb_font(font) : nullptr;
-	if(!hb)
-		return none;
-	auto [it, added] = forms.try_emplace(hb_font_get_face(hb));
-	if(added)
-		for(auto [first, last] : {std::pair<unsigned, unsigned>{0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}})
-			for(unsigned cp = first; cp <= last; cp++) {
-				hb_codepoint_t glyph;
-				if(hb_font_get_nominal_glyph(hb, cp, &glyph))
-					it->second.emplace(glyph, cp);
-			}
-	return it->second;
-}
-
-// The bytes [from, to) of a right-to-left item as pango shaped them, glyph by glyph
-// from the left. The target draws characters, not glyphs: a glyph that the face also
-// maps from an Arabic presentation form is drawn as that form, so that joined letters
-// stay joined; another glyph is drawn as the first character of its cluster, and
-// further glyphs of a cluster only widen the one before.
-std::vector<std::pair<unsigned, int>> ShapedRightToLeft(PresentationForms& cache, const Shaped& s, const String& text,
-                                                       int from, int to)
-{
-	const auto& forms = cache.Of(s.item->analysis.font);
-	PangoGlyphString* g = s.glyphs.get();
-	int base = s.item->offset;
-	std::vector<std::pair<unsigned, int>> out;
-	int lastCluster = -1;
-	for(int i = 0; i < g->num_glyphs; i++) {
-		int cluster = base + g->log_clusters[i];
-		if(cluster < from || cluster >= to)
-			continue;
-		int width = g->glyphs[i].geometry.width;
-		auto form = forms.find(g->glyphs[i].glyph);
-		if(form != forms.end())
-			out.emplace_back(form->second, width);
-		else if(cluster != lastCluster) {
-			size_t at = cluster;
-			out.emplace_back(NextCodePoint(text, at), width);
-		}
-		else if(!out.empty())
-			out.back().second += width;
-		lastCluster = cluster;
-	}
-	return out;
-}
-
 // The lines of one paragraph: its characters broken, then set as runs.
 class LineSetter {
 public:
@@ -355,7 +259,7 @@ public:
 
 	void SetTabs(int64 defaultSpacing);
 	std::vector<std::pair<int, int>> Break() const;
-	Line Set(PresentationForms& forms, int from, int to, bool first, bool last, int64 emptyAscent,
+	Line Set(int from, int to, bool first, bool last, int64 emptyAscent,
 	         int64 emptyDescent) const;
 	bool HasTab() const { return hasTab; }
 
@@ -374,7 +278,7 @@ private:
 	void Characters();
 	int64 Advance(int i, int64 x) const { return chars[i].tab ? tabs.After(x).pos - x : chars[i].width; }
 	std::vector<int64> Widths(int from, int to, int64 x) const;
-	Run TextRun(PresentationForms& forms, int from, int to, const std::vector<int64>& widths, int first) const;
+	Run TextRun(int from, int to, const std::vector<int64>& widths, int first) const;
 };
 
 void LineSetter::Characters()
@@ -391,7 +295,6 @@ void LineSetter::Characters()
 		pango_glyph_string_get_logical_widths(items[k].glyphs.get(), t.text.data() + item->offset, item->length,
 		                                      item->analysis.level, widths.data());
 		size_t at = item->offset;
-		bool firstChar = true;
 		for(int w : widths) {
 			Char c;
 			c.offset = int(at);
@@ -405,8 +308,6 @@ void LineSetter::Characters()
 			c.width = object.IsNull() ? w : ToPango(object.GetSize().cx);
 			NextCodePoint(t.text, at);
 			chars.push_back(c);
-			if(std::exchange(firstChar, false))
-				items[k].font = FaceUsed(t.spans[span].font, item->analysis.font);
 		}
 	}
 	chars.resize(std::min<size_t>(chars.size(), n));
@@ -482,7 +383,7 @@ std::vector<int64> LineSetter::Widths(int from, int to, int64 x) const
 }
 
 // One run of characters [from, to) of one item and one part.
-Run LineSetter::TextRun(PresentationForms& forms, int from, int to, const std::vector<int64>& widths, int first) const
+Run LineSetter::TextRun(int from, int to, const std::vector<int64>& widths, int first) const
 {
 	const Shaped& s = items[chars[from].item];
 	const PartSpan& span = t.spans[chars[from].span];
@@ -494,32 +395,34 @@ Run LineSetter::TextRun(PresentationForms& forms, int from, int to, const std::v
 		run.object = span.object;
 		return run;
 	}
-	run.font = s.font;
-	int64 at = 0;
-	String drawn;
-	auto add = [&](unsigned cp, int64 width) {
-		AppendUtf8(drawn, cp);
-		run.dx.push_back(ToUnits(at + width) - ToUnits(at));
-		if(cp > 0xFFFF)
-			run.dx.push_back(0);
-		at += width;
-	};
-	if(s.item->analysis.level % 2) {
-		int end = to < int(chars.size()) ? chars[to].offset : int(t.text.size());
-		for(const auto& [cp, width] : ShapedRightToLeft(forms, s, t.text, chars[from].offset, end))
-			add(cp, width);
+	run.font = span.font;
+	int begin = chars[from].offset;
+	int end = to < int(chars.size()) ? chars[to].offset : int(t.text.size());
+	PangoGlyphItem glyphItem{};
+	glyphItem.item = s.item.get();
+	glyphItem.glyphs = s.glyphs.get();
+	ClusterAdvance advance;
+	std::vector<int64> at; // where each character starts, from the run's start
+	if(!(s.item->analysis.level % 2)) {
+		// Left to right, each cluster advances by its characters' widths as the line set
+		// them (tabs and justification included); right to left keeps pango's advances.
+		at.push_back(0);
+		for(int i = from; i < to; i++)
+			at.push_back(at.back() + widths[i - first]);
+		advance = [&](int a, int b) {
+			auto index = [&](int offset) {
+				auto it = std::lower_bound(chars.begin() + from, chars.begin() + to, offset,
+				                           [](const Char& c, int o) { return c.offset < o; });
+				return int(it - chars.begin()) - from;
+			};
+			return ToUnits(at[index(b)]) - ToUnits(at[index(a)]);
+		};
 	}
-	else
-		for(int i = from; i < to; i++) {
-			size_t offset = chars[i].offset;
-			add(NextCodePoint(t.text, offset), widths[i - first]);
-		}
-	run.text = Drawable(drawn);
-	run.dx.resize(run.text.size(), 0);
+	run.glyphs = GlyphRunOf(&glyphItem, t.text, span.font, advance, begin, end);
 	return run;
 }
 
-Line LineSetter::Set(PresentationForms& forms, int from, int to, bool first, bool last, int64 emptyAscent,
+Line LineSetter::Set(int from, int to, bool first, bool last, int64 emptyAscent,
                      int64 emptyDescent) const
 {
 	int64 x0 = first ? firstX : otherX;
@@ -545,7 +448,8 @@ Line LineSetter::Set(PresentationForms& forms, int from, int to, bool first, boo
 	int align = f.align;
 	if(rtlBase && align != ParaFormat::CENTER && align != ParaFormat::JUSTIFY)
 		align = align == ParaFormat::RIGHT ? ParaFormat::LEFT : ParaFormat::RIGHT;
-	int64 x = x0 + (align == ParaFormat::CENTER ? spare / 2 : align == ParaFormat::RIGHT ? spare : 0);
+	int64 x = x0 + (align == ParaFormat::CENTER ? spare / 2 : align == ParaFormat::RIGHT ? spare
+	                                                                                     : 0);
 
 	// Runs in logical order, cut where the item or the part changes.
 	std::vector<std::pair<Run, int64>> pieces; // with their widths in pango units
@@ -556,7 +460,7 @@ Line LineSetter::Set(PresentationForms& forms, int from, int to, bool first, boo
 		while(j < contentEnd && chars[j].item == chars[i].item && chars[j].span == chars[i].span)
 			j++;
 		const Shaped& s = items[chars[i].item];
-		Run run = TextRun(forms, i, j, widths, from);
+		Run run = TextRun(i, j, widths, from);
 		int64 width = 0;
 		for(int k = i; k < j; k++)
 			width += widths[k - from];
@@ -617,7 +521,7 @@ std::vector<Line> ParaShaper::Lines(const RichPara& para, int width, int maxObje
 	std::vector<Line> lines;
 	lines.reserve(breaks.size());
 	for(size_t i = 0; i < breaks.size(); i++)
-		lines.push_back(setter.Set(impl->forms, breaks[i].first, breaks[i].second, i == 0, i + 1 == breaks.size(), ascent, descent));
+		lines.push_back(setter.Set(breaks[i].first, breaks[i].second, i == 0, i + 1 == breaks.size(), ascent, descent));
 	return lines;
 }
 

@@ -2,6 +2,7 @@
 // Inside framework/richtext: a paragraph shaped once with pango and harfbuzz and
 // broken into lines on the shaped runs. Lengths are in the target's units.
 #include <framework/draw/Draw.h>
+#include <framework/draw/GlyphRun.h>
 #include <framework/richtext/RichText.h>
 
 #include <memory>
@@ -13,9 +14,8 @@ namespace fw::detail {
 struct Run {
 	int x = 0; // from the left edge of the paragraph's box
 	int width = 0;
-	WString text;
-	std::vector<int> dx;
-	Font font;
+	GlyphRun glyphs;
+	Font font; // the part's: its underline and strike-out
 	Color ink;
 	Color paper;
 	int rise = 0;

@@ -233,3 +233,35 @@ TEST(EncodeHtml, PagesPassTidyAndRenderInChromium)
 		}
 	}
 }
+
+// Chinese, Japanese and Korean text in each of the faces a page names: the browser finds
+// a face for it through the page's font lists, as its printout shows (the face
+// embedded, the text read back); the screenshot stays in the build folder.
+TEST(EncodeHtml, CjkTextFindsAFaceInTheBrowser)
+{
+	const char* texts[] = {"繁體中文的說明", "简体中文的说明", "日本語のテキスト", "한국어 문서"};
+	String qtf;
+	for(const char* face : {"R", "A", "C", "G"})
+		for(const char* text : texts)
+			qtf += String("[") + face + "+100 Latin " + text + "]&";
+	String folder = outside_tools::OutputFolder("html");
+	String file = folder + "/cjk.html";
+	ASSERT_TRUE(SaveFile(file, Page("CJK", Encode(qtf))));
+	EXPECT_EQ(outside_tools::TidyErrors(file), "");
+
+	String pdf = folder + "/cjk.pdf";
+	fs::remove(pdf);
+	outside_tools::Chromium(file, {"--print-to-pdf=" + pdf, "--no-pdf-header-footer"});
+	ASSERT_TRUE(fs::exists(pdf)) << "Chromium printed nothing";
+	String fonts = outside_tools::Run({"pdffonts", pdf}).out;
+	EXPECT_NE(fonts.find("WenQuanYi"), String::npos) << fonts;
+	String printed = outside_tools::Run({"pdftotext", "-enc", "UTF-8", pdf, "-"}).out;
+	for(const char* text : texts)
+		EXPECT_NE(printed.find(text), String::npos) << text << "\n"
+													<< printed;
+
+	String shot = folder + "/cjk.png";
+	fs::remove(shot);
+	outside_tools::Chromium(file, {"--screenshot=" + shot, "--window-size=800,700", "--hide-scrollbars"});
+	EXPECT_TRUE(fs::exists(shot)) << "no screenshot";
+}

@@ -5,6 +5,7 @@
 #include <framework/core/Utf.h>
 #include <framework/draw/Drawing.h>
 #include <framework/draw/PdfDraw.h>
+#include <framework/draw/TextShaping.h>
 #include <framework/richtext/DeQtf.h>
 #include <framework/richtext/ParseQtf.h>
 #include <framework/richtext/Print.h>
@@ -30,15 +31,12 @@ public:
 	void StartPage() override { starts.push_back(int(GetResult().GetOps().size())); }
 	void EndPage() override { ends.push_back(int(GetResult().GetOps().size())); }
 
-	// The texts drawn on page `page`, with their rectangles.
+	// The texts of the glyph runs drawn on page `page`, with their rectangles.
 	std::vector<std::pair<String, Rect>> Texts(int page) const
 	{
 		std::vector<std::pair<String, Rect>> out;
-		Drawing drawing = GetResult(); // holds the operations while they are read
-		const auto& ops = drawing.GetOps();
-		for(int i = starts.at(page); i < ends.at(page); i++)
-			if(ops[i].kind == DrawingOp::TEXT)
-				out.emplace_back(ToUtf8(ops[i].text), ops[i].rect);
+		for(const DrawingOp& op : Ops(page, DrawingOp::GLYPHS))
+			out.emplace_back(op.glyphs->text, op.rect);
 		return out;
 	}
 	std::vector<DrawingOp> Ops(int page, DrawingOp::Kind kind) const
@@ -215,21 +213,94 @@ TEST(Print, ATallRowGoesOnOverSeveralPages)
 	EXPECT_NE(PageText(r, pages - 1).find("after"), String::npos);
 }
 
-// Right-to-left text is drawn from the left in visual order, and Arabic letters in
-// the joined forms that pango shaped them into.
+// Right-to-left text is drawn from the left in visual order, its characters kept in
+// reading order, and Arabic letters in the joined forms that pango shaped them into.
 TEST(Print, RightToLeftTextKeepsItsShape)
 {
 	PageRecorder r;
-	Print(r, ParseQTF("abc \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 def"), kPage); // "marhaba"
-	WString arabic;
-	for(const auto& [text, rect] : r.Texts(0))
-		for(char16_t c : ToUtf16(text))
-			if(c >= 0xFE70 && c <= 0xFEFF)
-				arabic += c;
-	// Meem, reh, hah, beh, alef as they join, drawn from the left: alef first.
-	EXPECT_EQ(arabic, (WString{0xFE8E, 0xFE92, 0xFEA3, 0xFEAE, 0xFEE3}));
-	auto texts = r.Texts(0);
-	ASSERT_FALSE(texts.empty());
-	EXPECT_EQ(texts.front().first, "abc ");
-	EXPECT_EQ(texts.back().first, "def");
+	Print(r, ParseQTF("abc مرحبا def"), kPage);
+	auto runs = r.Ops(0, DrawingOp::GLYPHS);
+	ASSERT_GE(runs.size(), 3u);
+	EXPECT_EQ(runs.front().glyphs->text, "abc ");
+	EXPECT_EQ(runs.back().glyphs->text, "def");
+	for(size_t i = 1; i < runs.size(); i++)
+		EXPECT_LE(runs[i - 1].rect.right, runs[i].rect.left + 2); // from the left, one after another
+	const GlyphRun& arabic = *runs[1].glyphs;
+	EXPECT_EQ(arabic.text, "مرحبا");
+	EXPECT_TRUE(arabic.rightToLeft);
+	// Each letter joins a neighbour, so none is drawn in the form it has alone.
+	ASSERT_EQ(arabic.glyphs.size(), 5u);
+	for(char16_t letter : u"مرحبا") {
+		if(!letter)
+			continue;
+		std::vector<GlyphRun> alone = ShapeText(WString(1, letter), arabic.font);
+		ASSERT_EQ(alone.size(), 1u);
+		for(const GlyphRun::Glyph& g : arabic.glyphs)
+			EXPECT_NE(g.index, alone[0].glyphs.at(0).index) << int(letter);
+	}
+}
+
+// A character that no installed face has prints as the missing-glyph box, with its
+// width, and stays in the run's text.
+TEST(Print, ACharacterNoFaceHasPrintsAsABox)
+{
+	PageRecorder r;
+	Print(r, ParseQTF("[R+100 a\xcd\xb8"
+	                  "b]"),
+	      kPage); // U+0378, no character at all
+	auto runs = r.Ops(0, DrawingOp::GLYPHS);
+	String text;
+	std::vector<GlyphRun::Glyph> glyphs;
+	for(const DrawingOp& op : runs) {
+		text += op.glyphs->text;
+		glyphs.insert(glyphs.end(), op.glyphs->glyphs.begin(), op.glyphs->glyphs.end());
+	}
+	EXPECT_EQ(text, "a\xcd\xb8"
+	                "b");
+	ASSERT_EQ(glyphs.size(), 3u);
+	EXPECT_NE(glyphs[0].index, 0u);
+	EXPECT_EQ(glyphs[1].index, 0u);
+	EXPECT_NE(glyphs[2].index, 0u);
+	EXPECT_GT(runs.back().rect.right - runs.front().rect.left, 2 * Font(Font::SERIF, 100).Info().GetWidth('a'));
+}
+
+// Lines in scripts that Times New Roman lacks, printed into a PDF: each comes back from
+// pdftotext in reading order, in the faces fontconfig fell back to; the page is kept as
+// a picture in the build folder.
+TEST(Print, EveryScriptPrintsIntoThePdfInReadingOrder)
+{
+	const char* lines[] = {
+		"الكتابة العربية متصلة",   // Arabic: joined, right to left
+		"עברית נכתבת מימין לשמאל", // Hebrew: right to left
+		"हिन्दी में किताब",           // Devanagari: vowel signs reordered and conjuncts
+		"ภาษาไทยไม่มีช่องว่าง",        // Thai: marks stacked on their base
+		"繁體中文的說明",          // Chinese, traditional
+		"简体中文的说明",          // Chinese, simplified
+		"日本語のテキスト",        // Japanese
+		"한국어 문서",             // Korean
+	};
+	String qtf;
+	for(const char* line : lines)
+		qtf += String("[R+100 Latin words around ") + line + " and after.]&";
+	String folder = outside_tools::OutputFolder("print");
+	String pdf = folder + "/scripts.pdf";
+	PdfDraw w(5100, 6600);
+	EXPECT_EQ(Print(w, ParseQTF(qtf), kPage), 1);
+	ASSERT_TRUE(SaveFile(pdf, w.Finish()));
+
+	String text = outside_tools::Run({"pdftotext", "-enc", "UTF-8", pdf, "-"}).out;
+	for(const char* line : lines) {
+		SCOPED_TRACE(line);
+		EXPECT_NE(text.find(line), String::npos) << text;
+	}
+	String fonts = outside_tools::Run({"pdffonts", pdf}).out;
+	for(const char* face : {"LiberationSerif", "DejaVuSans", "Lohit-Devanagari", "Garuda", "WenQuanYi"})
+		EXPECT_NE(fonts.find(face), String::npos) << face << "\n"
+												  << fonts;
+
+	String png = folder + "/scripts";
+	fs::remove(png + ".png");
+	auto ppm = outside_tools::Run({"pdftoppm", "-png", "-r", "100", "-singlefile", "-H", "400", pdf, png});
+	EXPECT_EQ(ppm.exitCode, 0);
+	EXPECT_TRUE(fs::exists(png + ".png"));
 }

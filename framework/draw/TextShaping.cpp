@@ -1,0 +1,289 @@
+#include <framework/draw/FontFace.h>
+#include <framework/draw/TextShaping.h>
+
+#include <framework/core/Text.h>
+#include <framework/core/Utf.h>
+
+#include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fw {
+
+namespace {
+
+// Pango keeps sizes and positions as ints of 1/1024 unit: past this many units of
+// height times characters its numbers could overflow, and the face's own glyphs are
+// drawn instead.
+constexpr int64 kMaxShapedExtent = int64(1) << 20;
+
+int ToUnits(int64 pango) { return int(std::lround(double(pango) / PANGO_SCALE)); }
+
+// Characters whose glyphs depend on their neighbours (joining, reordering, marks
+// placed on a base) or that run right to left.
+bool NeedsShaping(int ch)
+{
+	struct Range {
+		int first, last;
+	};
+	static const Range ranges[] = {
+		{0x0300, 0x036F},   // combining marks
+		{0x0590, 0x11FF},   // Hebrew, Arabic, Syriac, Thaana, N'Ko, the Indic scripts, Thai, Lao, Tibetan, Myanmar, Hangul jamo
+		{0x1700, 0x1CFF},   // Philippine scripts, Khmer, Mongolian, Limbu, Buginese, Balinese ...
+		{0x1DC0, 0x1DFF},   // combining marks
+		{0x200C, 0x200F},   // joiners and direction marks
+		{0x202A, 0x202E},   // direction embeddings
+		{0x2066, 0x2069},   // direction isolates
+		{0x20D0, 0x20FF},   // combining marks for symbols
+		{0xA800, 0xABFF},   // Syloti Nagri to Meetei Mayek
+		{0xD7B0, 0xD7FF},   // Hangul jamo
+		{0xFB1D, 0xFDFF},   // Hebrew and Arabic presentation forms
+		{0xFE00, 0xFE0F},   // variation selectors
+		{0xFE20, 0xFE2F},   // combining half marks
+		{0xFE70, 0xFEFF},   // Arabic presentation forms
+		{0x10800, 0x1EFFF}, // the historic and right-to-left scripts beyond the first plane
+	};
+	for(const Range& r : ranges)
+		if(ch >= r.first && ch <= r.last)
+			return true;
+	return false;
+}
+
+// The face pango drew an item in, as a Font of the requested height and style; `exact`
+// says whether that Font resolves to the very file pango used, so that its glyph
+// numbers hold.
+Font FontOfPango(PangoFont* used, const Font& requested, bool& exact)
+{
+	exact = false;
+	if(!used || !PANGO_IS_FC_FONT(used))
+		return requested;
+	FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(used));
+	FcChar8* family = nullptr;
+	FcChar8* file = nullptr;
+	int index = 0;
+	if(!pattern || FcPatternGetString(pattern, FC_FAMILY, 0, &family) != FcResultMatch ||
+	   FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch)
+		return requested;
+	FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
+	auto sameFile = [&](const Font& f) {
+		FontInfo info = f.Info();
+		const detail::ResolvedFace* face = info.IsFound() ? info.GetFace()->resolved.get() : nullptr;
+		return face && face->file == reinterpret_cast<const char*>(file) && face->ft->face_index == index;
+	};
+	if((exact = sameFile(requested)))
+		return requested;
+	Font fallback = requested;
+	fallback.Face(Font::FindFaceNameIndex(reinterpret_cast<const char*>(family)));
+	if(!fallback.Info().IsFound())
+		return requested;
+	// The family's file for the style asked for may lack the script (an oblique face
+	// without Arabic): pango then took another file of the family, which a plainer
+	// style names.
+	for(auto [bold, italic] : {std::pair{requested.IsBold(), requested.IsItalic()}, {requested.IsBold(), false}, {false, requested.IsItalic()}, {false, false}}) {
+		Font styled = fallback;
+		styled.Bold(bold).Italic(italic);
+		if((exact = sameFile(styled)))
+			return styled;
+	}
+	return fallback;
+}
+
+// The text as UTF-8 for pango, with the UTF-16 unit where each byte's character
+// starts. Control characters, which the face's own drawing leaves out, become zero
+// width spaces.
+struct PangoText {
+	String utf8;
+	std::vector<int> unitOf; // one entry per byte and one past the end
+
+	explicit PangoText(const WString& text)
+	{
+		std::vector<int> points = detail::CodeUnitsAsPoints(text);
+		for(size_t i = 0; i < points.size(); i++) {
+			if(!points[i])
+				continue; // the second unit of a pair
+			AppendUtf8(utf8, points[i] < 32 ? 0x200B : char32_t(points[i]));
+			unitOf.resize(utf8.size(), int(i));
+		}
+		unitOf.push_back(int(text.size()));
+	}
+};
+
+// Every character the face has, and none that needs shaping: the face's own glyphs at
+// their integer advances, as the metrics of FontInfo give them.
+std::vector<GlyphRun> NominalRun(const std::vector<int>& points, const Font& font, const int* dx)
+{
+	FontInfo fi = font.Info();
+	const detail::ResolvedFace& face = *fi.GetFace()->resolved;
+	GlyphRun run;
+	run.font = font;
+	int pos = 0;
+	for(size_t i = 0; i < points.size(); i++) {
+		int ch = points[i];
+		unsigned glyph = ch ? face.GetGlyph(ch).index : 0;
+		if(glyph) {
+			size_t before = run.text.size();
+			AppendUtf8(run.text, char32_t(ch));
+			run.glyphs.push_back({glyph, pos, 0});
+			run.clusters.push_back({int(run.text.size() - before), 1});
+		}
+		pos += dx ? dx[i] : (ch ? fi.GetWidth(ch) : 0);
+	}
+	run.width = pos;
+	return {std::move(run)};
+}
+
+PangoFontDescription* Description(const Font& font)
+{
+	PangoFontDescription* d = pango_font_description_new();
+	pango_font_description_set_family(d, font.Info().GetFamily().c_str());
+	pango_font_description_set_weight(d, font.IsBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+	pango_font_description_set_style(d, font.IsItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+	pango_font_description_set_absolute_size(d, double(font.GetHeight()) * PANGO_SCALE);
+	return d;
+}
+
+} // namespace
+
+GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& requested, const ClusterAdvance& advance,
+                    int from, int to)
+{
+	GlyphRun run;
+	bool exact = false;
+	run.font = FontOfPango(item->item->analysis.font, requested, exact);
+	run.rightToLeft = item->item->analysis.level % 2;
+	const PangoGlyphString* g = item->glyphs;
+	const int offset = item->item->offset, end = std::min(offset + item->item->length, to);
+
+	// The glyphs of each cluster, in drawing order, and where each cluster's bytes end.
+	struct Group {
+		int start, end;
+		int first, count;
+	};
+	std::vector<Group> groups;
+	for(int i = 0; i < g->num_glyphs; i++) {
+		int start = offset + g->log_clusters[i];
+		if(start < from || start >= end)
+			continue;
+		if(groups.empty() || groups.back().start != start)
+			groups.push_back({start, end, i, 0});
+		groups.back().count++;
+	}
+	std::vector<int> starts;
+	for(const Group& group : groups)
+		starts.push_back(group.start);
+	std::sort(starts.begin(), starts.end());
+	for(Group& group : groups) {
+		auto next = std::upper_bound(starts.begin(), starts.end(), group.start);
+		group.end = next == starts.end() ? end : *next;
+	}
+
+	FontInfo info = run.font.Info();
+	const detail::ResolvedFace* face = info.IsFound() ? info.GetFace()->resolved.get() : nullptr;
+	int64 pangoX = 0; // pango's position, without `advance`
+	int x = 0;        // with it
+	std::vector<int> glyphsOf(groups.size(), 0);
+	std::vector<int64> widthOf(groups.size(), 0);
+	for(size_t k = 0; k < groups.size(); k++) {
+		const Group& group = groups[k];
+		int64 within = 0;
+		for(int i = group.first; i < group.first + group.count; i++) {
+			const PangoGlyphGeometry& geometry = g->glyphs[i].geometry;
+			PangoGlyph glyph = g->glyphs[i].glyph;
+			if(glyph != PANGO_GLYPH_EMPTY) {
+				unsigned index = 0; // a character no installed face has: the missing-glyph box
+				if(!(glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+					index = exact ? glyph : 0;
+				if(!exact && face && group.start < int(text.size())) {
+					// Another file than pango's: its glyph numbers would not hold.
+					char32_t c = 0;
+					if(Utf8CharAt(text.data() + group.start, text.size() - size_t(group.start), c))
+						index = face->GetGlyph(int(c)).index;
+				}
+				int gx = advance ? x + ToUnits(within + geometry.x_offset) : ToUnits(pangoX + within + geometry.x_offset);
+				run.glyphs.push_back({index, gx, ToUnits(geometry.y_offset)});
+				glyphsOf[k]++;
+			}
+			within += geometry.width;
+		}
+		widthOf[k] = within;
+		pangoX += within;
+		x += advance ? advance(group.start, group.end) : 0;
+	}
+	run.width = advance ? x : ToUnits(pangoX);
+
+	// Clusters in reading order. One that does not advance (marks placed on their base)
+	// joins the cluster before it, so that the character and its marks read as one;
+	// so does one without a glyph, which joins the one after it when it comes first.
+	std::vector<size_t> order(groups.size());
+	for(size_t k = 0; k < order.size(); k++)
+		order[k] = run.rightToLeft ? order.size() - 1 - k : k;
+	int pendingBytes = 0;
+	for(size_t k : order) {
+		const Group& group = groups[k];
+		int bytes = std::clamp(group.end, 0, int(text.size())) - std::clamp(group.start, 0, int(text.size()));
+		if(bytes <= 0)
+			continue;
+		run.text += text.substr(size_t(group.start), size_t(bytes));
+		if(!run.clusters.empty() && (glyphsOf[k] == 0 || widthOf[k] == 0)) {
+			run.clusters.back().bytes += bytes;
+			run.clusters.back().glyphs += glyphsOf[k];
+			continue;
+		}
+		if(glyphsOf[k] == 0) {
+			pendingBytes += bytes;
+			continue;
+		}
+		run.clusters.push_back({bytes + pendingBytes, glyphsOf[k]});
+		pendingBytes = 0;
+	}
+	if(run.clusters.empty())
+		run.text.clear();
+	return run;
+}
+
+std::vector<GlyphRun> ShapeText(const WString& text, Font font, const int* dx)
+{
+	FontInfo fi = font.Info();
+	if(!fi.IsFound() || font.GetHeight() <= 0 || text.empty())
+		return {};
+	std::vector<int> points = detail::CodeUnitsAsPoints(text);
+	const detail::ResolvedFace& face = *fi.GetFace()->resolved;
+	auto shaped = [&](int ch) { return ch >= 32 && (NeedsShaping(ch) || !face.GetGlyph(ch).index); };
+	if(int64(font.GetHeight()) * int64(text.size()) > kMaxShapedExtent || std::none_of(points.begin(), points.end(), shaped))
+		return NominalRun(points, font, dx);
+
+	PangoText pt(text);
+	PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+	cairo_font_options_t* options = cairo_font_options_create();
+	// Unhinted metrics: widths scale with the size, as the face's own advances do.
+	cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+	cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+	pango_cairo_context_set_font_options(context, options);
+	cairo_font_options_destroy(options);
+	PangoLayout* layout = pango_layout_new(context);
+	PangoFontDescription* d = Description(font);
+	pango_layout_set_font_description(layout, d);
+	pango_font_description_free(d);
+	pango_layout_set_single_paragraph_mode(layout, TRUE);
+	pango_layout_set_text(layout, pt.utf8.data(), int(pt.utf8.size()));
+
+	ClusterAdvance advance;
+	if(dx)
+		advance = [&](int from, int to) {
+			int sum = 0;
+			for(int u = pt.unitOf[size_t(from)]; u < pt.unitOf[size_t(to)]; u++)
+				sum += dx[u];
+			return sum;
+		};
+	std::vector<GlyphRun> runs;
+	PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+	for(GSList* l = line ? line->runs : nullptr; l; l = l->next)
+		runs.push_back(GlyphRunOf(static_cast<PangoGlyphItem*>(l->data), pt.utf8, font, advance));
+	g_object_unref(layout);
+	g_object_unref(context);
+	return runs;
+}
+
+} // namespace fw
