@@ -68,7 +68,7 @@ Printed PrintPdf(const String& name, const String& qtf)
 	EXPECT_TRUE(SaveFile(p.pdf, draw.Finish()));
 	auto bbox = outside_tools::Run({"pdftotext", "-bbox", p.pdf, "-"});
 	EXPECT_EQ(bbox.exitCode, 0);
-	std::regex token(R"re(<page |<word xMin="([-0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+	std::regex token(R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
 	int page = 0;
 	for(std::sregex_iterator it(bbox.out.begin(), bbox.out.end(), token), end; it != end; ++it) {
 		const std::smatch& m = *it;
@@ -131,7 +131,7 @@ TEST(PrintPages, ATallRowStartsOnTheCurrentPageUnderItsHeader)
 		ASSERT_EQ(p.Find("Before").size(), 1u);
 		ASSERT_EQ(p.Find("Line1").size(), 1u);
 		EXPECT_EQ(p.Find("Line1")[0].page, p.Find("Before")[0].page); // the paragraph does not stand alone
-		std::map<int, double> firstLine, head; // per page: the top of the first line, of the header
+		std::map<int, double> firstLine, head;                        // per page: the top of the first line, of the header
 		for(int i = 1; i <= 250; i++) {
 			std::vector<Word> w = p.Find("Line" + std::to_string(i));
 			ASSERT_EQ(w.size(), 1u) << i; // every line once
@@ -153,21 +153,43 @@ TEST(PrintPages, ATallRowStartsOnTheCurrentPageUnderItsHeader)
 }
 
 // Two cells whose lines differ in height, in a row cut by page ends: each cell is cut
-// at its own line boundary, so every line shows whole on exactly one page.
+// at its own line boundary, so every line shows whole on exactly one page. Default lines
+// are 112 dots high and lines at +130 are 145, so the two cells' line boundaries do not
+// meet at a page end and a cut at one cell's boundary falls inside a line of the other;
+// either cell may be the taller one.
 TEST(PrintPages, CellsOfARowCutAtTheirOwnLines)
 {
-	Printed p = PrintPdf("cells-cut", "{{1:1 " + Lines("left", 260) + ":: " + Lines("right", 120, "+150") + "}}");
-	ASSERT_GE(p.pages, 3);
-	for(auto [prefix, count] : {std::pair<String, int>{"left", 260}, {"right", 120}})
-		for(int i = 1; i <= count; i++) {
-			std::vector<Word> w = p.Find(prefix + std::to_string(i));
-			ASSERT_EQ(w.size(), 1u) << prefix << i;
-			EXPECT_LE(w[0].yMax, kPage.bottom * kPointsPerDot) << prefix << i;
-			// Lines near a page end are the ones a shared cut would clip: the lower part
-			// of their letters (above the baseline) must show.
-			if(w[0].yMax > kPage.bottom * kPointsPerDot - 40)
-				EXPECT_GT(p.Ink(w[0], 0.55, 0.78), 5) << prefix << i << " is not visible whole";
-		}
+	struct Cell {
+		String prefix;
+		int lines;
+		String codes;
+	};
+	struct Row {
+		String name;
+		Cell left, right;
+	};
+	const Row rows[] = {
+		{"cells-cut-small-lines-taller", {"left", 260, ""}, {"right", 138, "+130"}},
+		{"cells-cut-large-lines-taller", {"left", 160, "+130"}, {"right", 150, ""}},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.name);
+		Printed p = PrintPdf(row.name, "{{1:1 " + Lines(row.left.prefix, row.left.lines, row.left.codes) + ":: " +
+		                                   Lines(row.right.prefix, row.right.lines, row.right.codes) + "}}");
+		ASSERT_GE(p.pages, 3);
+		for(const Cell& cell : {row.left, row.right})
+			for(int i = 1; i <= cell.lines; i++) {
+				String text = cell.prefix + std::to_string(i);
+				std::vector<Word> w = p.Find(text);
+				ASSERT_EQ(w.size(), 1u) << text;
+				EXPECT_LE(w[0].yMax, kPage.bottom * kPointsPerDot) << text;
+				// A line cut off at the row's band end keeps its box in the text that
+				// poppler reads, but not its ink: the lower part of its letters (above
+				// the baseline) must show.
+				if(w[0].yMax > kPage.bottom * kPointsPerDot - 40)
+					EXPECT_GT(p.Ink(w[0], 0.55, 0.78), 5) << text << " is not visible whole on page " << w[0].page;
+			}
+	}
 }
 
 // An object larger than the page is scaled down, keeping its aspect, to the page.
