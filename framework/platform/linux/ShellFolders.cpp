@@ -2,6 +2,7 @@
 
 #include <framework/platform/Registry.h>
 #include <framework/platform/SystemRoot.h>
+#include <framework/platform/linux/Mounts.h>
 #include <framework/platform/linux/UserDirs.h>
 
 #include <sys/stat.h>
