@@ -2,7 +2,6 @@
 // is opened below the one that holds it without following a link, so another process
 // that swaps a folder for a link while the copy runs cannot send it elsewhere.
 #include <Talvex/Talvex/FolderCopy.h>
-#include <Talvex/snapshot/SnapshotDetail.h>
 
 #include <framework/core/FileIo.h>
 #include <framework/core/FileReplace.h>

@@ -21,3 +21,15 @@ bool CopyFolder(const char* source, const char* destination);
 bool CopyFolderLevel(const char* source, const char* destination, const fw::String& relative);
 
 } // namespace talvex
+
+namespace talvex::detail {
+
+// Copies the file `from` to the entry `name` of the folder dirfd by the atomic replace
+// below that folder, with the source's permission bits and times, as FileCopy does: a
+// link at `name` is refused (ELOOP), never written through.
+bool CopyFileInto(const fw::String& from, int dirfd, const fw::String& name);
+
+// The same from an open descriptor, read from where it stands; `in` stays the caller's.
+bool CopyContentInto(int in, int dirfd, const fw::String& name);
+
+} // namespace talvex::detail

@@ -6,6 +6,7 @@
 #include <Talvex/snapshot/FolderDiff.h>
 #include <Talvex/Talvex/FileFlags.h>
 #include <Talvex/Talvex/FileOps.h>
+#include <Talvex/Talvex/FolderCopy.h>
 #include <Talvex/snapshot/SnapshotDetail.h>
 
 #include <framework/core/FileIo.h>

@@ -1,6 +1,5 @@
 #pragma once
-// Internals shared by the snapshot, difference-list and folder-copy sources; not for
-// other folders.
+// Internals shared by the snapshot and difference-list sources; not for other folders.
 #include <framework/core/String.h>
 
 #include <string>
@@ -42,14 +41,6 @@ fw::String ReadTextField(Scanner& scanner)
 // than the fields found allow at `fieldsPerEntry` each, so that a malformed file
 // cannot make the list far larger than itself.
 int CountEntryLines(const fw::String& text, int fieldsPerEntry);
-
-// Copies the file `from` to the entry `name` of the folder dirfd by the atomic replace
-// below that folder, with the source's permission bits and times, as FileCopy does: a
-// link at `name` is refused (ELOOP), never written through.
-bool CopyFileInto(const fw::String& from, int dirfd, const fw::String& name);
-
-// The same from an open descriptor, read from where it stands; `in` stays the caller's.
-bool CopyContentInto(int in, int dirfd, const fw::String& name);
 
 // The path that names `name` in the folder held by dirfd, resolved through the
 // descriptor (the kernel's /proc/self/fd link), whatever happened to the folder's own

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace talvex {
 
@@ -38,12 +37,6 @@ HtmlTag PackedTable()
 	HtmlTag table("TABLE");
 	table.Border(0).CellSpacing(0).CellPadding(0);
 	return table;
-}
-
-bool IsRealFolder(const String& path)
-{
-	struct stat st;
-	return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -74,7 +67,7 @@ bool TopicGatherer::ExportHtml(const char* folderPath, Gate2<int, int> progress)
 	}
 	// Pages go only into a real folder: where a link could not be removed, what it
 	// points to is left alone.
-	const bool writable = named && IsRealFolder(folder);
+	const bool writable = named && RealDirectoryExists(folder);
 
 	for(int i = 0; i < topics.GetCount(); i++) {
 		const String& key = topics.GetKey(i);

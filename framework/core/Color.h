@@ -13,12 +13,6 @@ public:
 	// red, green and blue.
 	constexpr Color(dword special, int) : raw(special | 0x80000000u) {}
 
-	static Color FromRaw(dword raw)
-	{
-		Color c;
-		c.raw = raw;
-		return c;
-	}
 	dword GetRaw() const { return raw; }
 
 	int GetR() const { return raw & 255; }

@@ -3,6 +3,7 @@
 #include <framework/core/FileSystem.h>
 #include <framework/core/SysCalls.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <cstdint>
@@ -127,6 +128,34 @@ bool LoadFile(const String& path, String& data)
 	if(Sys().fstat(fd.Get(), &st) == 0 && st.st_size > 0)
 		data.reserve(size_t(st.st_size));
 	return ReadToEnd(fd.Get(), data);
+}
+
+bool LoadFile(const String& path, String& data, int64 limit)
+{
+	data.clear();
+	Fd fd(OpenFileForReading(path));
+	struct stat st;
+	if(!fd || Sys().fstat(fd.Get(), &st) != 0)
+		return false;
+	if(!S_ISREG(st.st_mode) || st.st_size > limit) {
+		errno = S_ISREG(st.st_mode) ? EFBIG : EINVAL;
+		return false;
+	}
+	data.reserve(size_t(st.st_size));
+	char buffer[65536];
+	for(;;) {
+		const size_t want = size_t(std::min<int64>(sizeof buffer, limit + 1 - int64(data.size())));
+		ssize_t n = ReadFull(fd.Get(), buffer, want);
+		if(n < 0)
+			return false;
+		data.append(buffer, size_t(n));
+		if(int64(data.size()) > limit) {
+			errno = EFBIG;
+			return false;
+		}
+		if(size_t(n) < want)
+			return true;
+	}
 }
 
 namespace {

@@ -57,6 +57,11 @@ bool ReadToEnd(int fd, String& data);
 // file cannot be opened (OpenFileForReading) or read, `data` then holding the bytes
 // read before the error.
 bool LoadFile(const String& path, String& data);
+// The same for a regular file of at most `limit` bytes: anything else is refused,
+// EINVAL for what is not a regular file (a device, say) and EFBIG for a larger file.
+// At most limit + 1 bytes are ever read, so a file that grows while it is read cannot
+// fill the memory.
+bool LoadFile(const String& path, String& data, int64 limit);
 
 // A C stream (for libraries that take a FILE*, such as bzip2's) over `fd`, whose reads,
 // writes, seeks and close go through the loops above and the system-call table.

@@ -47,6 +47,12 @@ bool DirectoryExists(const String& path)
 	return KindOf(path) == Kind::Folder;
 }
 
+bool RealDirectoryExists(const String& path)
+{
+	struct stat st;
+	return Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
 namespace {
 
 bool CopyFile(const String& from, const String& to, bool noReplace)

@@ -15,6 +15,9 @@ namespace fw {
 
 bool FileExists(const String& path);      // an existing entry that is not a folder
 bool DirectoryExists(const String& path); // an existing folder
+// An existing folder that is no symbolic link itself (a trailing "/" sees one through,
+// as the system does).
+bool RealDirectoryExists(const String& path);
 
 // Copies `from` to `to`, replacing a file there, with the source's permission bits and
 // last write time: the atomic replace of FileReplace.h, so the target appears whole or

@@ -89,6 +89,5 @@ Time FindFile::GetLastWriteTime() const
 }
 bool FindFile::IsDirectory() const { return *this && entries[current].directory; }
 bool FindFile::IsSymLink() const { return *this && entries[current].link; }
-bool FindFile::IsHidden() const { return *this && entries[current].name[0] == '.'; }
 
 } // namespace fw

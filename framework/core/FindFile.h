@@ -19,7 +19,6 @@ namespace fw {
 // so walks over the results stay inside the tree.
 class FindFile {
 public:
-	FindFile() = default;
 	explicit FindFile(const String& pattern) { Search(pattern); }
 
 	bool Search(const String& pattern); // true when something was found
@@ -34,7 +33,6 @@ public:
 	bool IsFolder() const { return IsDirectory(); } // "." and ".." are never listed
 	bool IsFile() const { return *this && !IsDirectory(); }
 	bool IsSymLink() const;
-	bool IsHidden() const; // the name starts with "."
 
 private:
 	struct Entry {

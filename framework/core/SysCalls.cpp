@@ -32,36 +32,11 @@ int RenameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned
 	return ::renameat2(fromDir, from, toDir, to, flags);
 }
 
+// Each member is named beside its function: a swapped pair cannot compile.
 const SysCallTable real = {
-	OpenAt,
-	OpenAt2,
-	::read,
-	::write,
-	::close,
-	::fsync,
-	::fstat,
-	::fstatat,
-	::lseek,
-	::ftruncate,
-	::fchmod,
-	::fchmodat,
-	::fchown,
-	::futimens,
-	Fcntl,
-	::dup,
-	::renameat,
-	RenameAt2,
-	::linkat,
-	::unlinkat,
-	::mkdirat,
-	::readlinkat,
-	::faccessat,
-	::fdopendir,
-	::readdir,
-	::closedir,
-	::getcwd,
-	::realpath,
-	::symlinkat,
+#define FW_SYS_CALL_REAL(Kind, member, real, Result, Parameters) .member = real,
+	FW_SYS_CALLS(FW_SYS_CALL_REAL)
+#undef FW_SYS_CALL_REAL
 };
 
 } // namespace

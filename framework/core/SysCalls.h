@@ -13,40 +13,52 @@
 
 struct open_how;
 
+// The one list of the table's entries: X(Kind, member, real, Result, (Parameters)).
+// The member, its real function (a C library call, or a wrapper of SysCalls.cpp where
+// the call has no plain C signature) and the fault injector's name for it
+// (fw::testing::SysCall::Kind) stand in one row, so no second list can fall out of step.
+//   openat2     the openat2 system call; -1 with ENOSYS where the kernel lacks it
+//   renameat2   -1 with ENOSYS or EINVAL where the kernel or file system lacks it
+//   readdir     null at the end (errno kept) or on an error (errno set)
+//   realpath    `resolved` null: the result is malloc'd
+#define FW_SYS_CALLS(X)                                                                                        \
+	X(Openat, openat, OpenAt, int, (int dirfd, const char* path, int flags, mode_t mode))                      \
+	X(Openat2, openat2, OpenAt2, long, (int dirfd, const char* path, open_how* how, size_t size))              \
+	X(Read, read, ::read, ssize_t, (int fd, void* buffer, size_t count))                                       \
+	X(Write, write, ::write, ssize_t, (int fd, const void* buffer, size_t count))                              \
+	X(Close, close, ::close, int, (int fd))                                                                    \
+	X(Fsync, fsync, ::fsync, int, (int fd))                                                                    \
+	X(Fstat, fstat, ::fstat, int, (int fd, struct stat* st))                                                   \
+	X(Fstatat, fstatat, ::fstatat, int, (int dirfd, const char* path, struct stat* st, int flags))             \
+	X(Lseek, lseek, ::lseek, off_t, (int fd, off_t offset, int whence))                                        \
+	X(Ftruncate, ftruncate, ::ftruncate, int, (int fd, off_t length))                                          \
+	X(Fchmod, fchmod, ::fchmod, int, (int fd, mode_t mode))                                                    \
+	X(Fchmodat, fchmodat, ::fchmodat, int, (int dirfd, const char* path, mode_t mode, int flags))              \
+	X(Fchown, fchown, ::fchown, int, (int fd, uid_t owner, gid_t group))                                       \
+	X(Futimens, futimens, ::futimens, int, (int fd, const struct timespec times[2]))                           \
+	X(Fcntl, fcntl, Fcntl, int, (int fd, int command, int argument))                                           \
+	X(Dup, dup, ::dup, int, (int fd))                                                                          \
+	X(Renameat, renameat, ::renameat, int, (int fromDir, const char* from, int toDir, const char* to))         \
+	X(Renameat2, renameat2, RenameAt2, int,                                                                    \
+	  (int fromDir, const char* from, int toDir, const char* to, unsigned flags))                              \
+	X(Linkat, linkat, ::linkat, int, (int fromDir, const char* from, int toDir, const char* to, int flags))    \
+	X(Unlinkat, unlinkat, ::unlinkat, int, (int dirfd, const char* path, int flags))                           \
+	X(Mkdirat, mkdirat, ::mkdirat, int, (int dirfd, const char* path, mode_t mode))                            \
+	X(Readlinkat, readlinkat, ::readlinkat, ssize_t, (int dirfd, const char* path, char* buffer, size_t size)) \
+	X(Faccessat, faccessat, ::faccessat, int, (int dirfd, const char* path, int mode, int flags))              \
+	X(Fdopendir, fdopendir, ::fdopendir, DIR*, (int fd))                                                       \
+	X(Readdir, readdir, ::readdir, dirent*, (DIR * dir))                                                       \
+	X(Closedir, closedir, ::closedir, int, (DIR * dir))                                                        \
+	X(Getcwd, getcwd, ::getcwd, char*, (char* buffer, size_t size))                                            \
+	X(Realpath, realpath, ::realpath, char*, (const char* path, char* resolved))                               \
+	X(Symlinkat, symlinkat, ::symlinkat, int, (const char* target, int dirfd, const char* path))
+
 namespace fw {
 
 struct SysCallTable {
-	int (*openat)(int dirfd, const char* path, int flags, mode_t mode);
-	// The openat2 system call; -1 with ENOSYS where the kernel lacks it.
-	long (*openat2)(int dirfd, const char* path, open_how* how, size_t size);
-	ssize_t (*read)(int fd, void* buffer, size_t count);
-	ssize_t (*write)(int fd, const void* buffer, size_t count);
-	int (*close)(int fd);
-	int (*fsync)(int fd);
-	int (*fstat)(int fd, struct stat* st);
-	int (*fstatat)(int dirfd, const char* path, struct stat* st, int flags);
-	off_t (*lseek)(int fd, off_t offset, int whence);
-	int (*ftruncate)(int fd, off_t length);
-	int (*fchmod)(int fd, mode_t mode);
-	int (*fchmodat)(int dirfd, const char* path, mode_t mode, int flags);
-	int (*fchown)(int fd, uid_t owner, gid_t group);
-	int (*futimens)(int fd, const struct timespec times[2]);
-	int (*fcntl)(int fd, int command, int argument);
-	int (*dup)(int fd);
-	int (*renameat)(int fromDir, const char* from, int toDir, const char* to);
-	// renameat2; -1 with ENOSYS or EINVAL where the kernel or file system lacks it.
-	int (*renameat2)(int fromDir, const char* from, int toDir, const char* to, unsigned flags);
-	int (*linkat)(int fromDir, const char* from, int toDir, const char* to, int flags);
-	int (*unlinkat)(int dirfd, const char* path, int flags);
-	int (*mkdirat)(int dirfd, const char* path, mode_t mode);
-	ssize_t (*readlinkat)(int dirfd, const char* path, char* buffer, size_t size);
-	int (*faccessat)(int dirfd, const char* path, int mode, int flags);
-	DIR* (*fdopendir)(int fd);
-	dirent* (*readdir)(DIR* dir); // null at the end (errno kept) or on an error (errno set)
-	int (*closedir)(DIR* dir);
-	char* (*getcwd)(char* buffer, size_t size);
-	char* (*realpath)(const char* path, char* resolved); // resolved is null: malloc'd
-	int (*symlinkat)(const char* target, int dirfd, const char* path);
+#define FW_SYS_CALL_MEMBER(Kind, member, real, Result, Parameters) Result(*member) Parameters;
+	FW_SYS_CALLS(FW_SYS_CALL_MEMBER)
+#undef FW_SYS_CALL_MEMBER
 };
 
 // The table in use. Tests may replace entries and must put the old ones back.

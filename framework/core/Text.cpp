@@ -5,58 +5,47 @@ namespace fw {
 
 namespace {
 
-// One-to-one letter pairs: returns the other case of c, or c when it has none.
-// upper == true asks for the upper-case form.
+// The letters that have one other case, as runs of upper-case letters: from `first` to
+// `last` in steps of `step` (1 for a block, 2 where upper and lower case alternate), each
+// with its lower-case letter at upper + `offset`. Anything outside the runs has no case
+// of its own here.
+struct CaseRun {
+	int first, last, step, offset;
+};
+
+constexpr CaseRun caseRuns[] = {
+	{'A', 'Z', 1, 32},
+	{0xC0, 0xD6, 1, 32}, // Latin-1 letters, the multiplication sign excluded
+	{0xD8, 0xDE, 1, 32},
+	{0x100, 0x12E, 2, 1}, // Latin Extended-A
+	{0x132, 0x136, 2, 1},
+	{0x139, 0x147, 2, 1},
+	{0x14A, 0x176, 2, 1},
+	{0x178, 0x178, 1, 0xFF - 0x178}, // Y with diaeresis, whose small letter is in Latin-1
+	{0x179, 0x17D, 2, 1},
+	{0x391, 0x3A1, 1, 32}, // Greek, around the unassigned 0x3A2
+	{0x3A3, 0x3A9, 1, 32},
+	{0x400, 0x40F, 1, 80}, // Cyrillic
+	{0x410, 0x42F, 1, 32},
+};
+
+bool InRun(const CaseRun& run, int c)
+{
+	return c >= run.first && c <= run.last && (c - run.first) % run.step == 0;
+}
+
+// Returns the other case of c, or c when it has none; upper == true asks for the
+// upper-case form.
 int CaseMap(int c, bool upper)
 {
-	auto range = [&](int lo, int hi, int delta) -> int {
-		// lo..hi is the upper-case range, lo+delta..hi+delta the lower-case one
-		if(upper && c >= lo + delta && c <= hi + delta)
-			return c - delta;
-		if(!upper && c >= lo && c <= hi)
-			return c + delta;
-		return -1;
-	};
-	auto pairs = [&](int lo, int hi, int upperParity) -> int {
-		// alternating upper/lower pairs in lo..hi; upper letters have the given parity
-		if(c < lo || c > hi)
-			return -1;
-		bool isUpper = (c & 1) == upperParity;
-		if(upper && !isUpper)
-			return c - 1;
-		if(!upper && isUpper && c + 1 <= hi)
-			return c + 1;
-		return c;
-	};
-	int r;
-	if((r = range('A', 'Z', 32)) >= 0)
-		return r;
-	if(c < 0x80)
-		return c;
-	if(c != 0xD7 && c != 0xF7 && (r = range(0xC0, 0xDE, 32)) >= 0)
-		return r;
-	if(upper && c == 0xFF)
-		return 0x178;
-	if(!upper && c == 0x178)
-		return 0xFF;
-	if((r = pairs(0x100, 0x12F, 0)) >= 0)
-		return r;
-	if((r = pairs(0x132, 0x137, 0)) >= 0)
-		return r;
-	if((r = pairs(0x139, 0x148, 1)) >= 0)
-		return r;
-	if((r = pairs(0x14A, 0x177, 0)) >= 0)
-		return r;
-	if((r = pairs(0x179, 0x17E, 1)) >= 0)
-		return r;
 	if(upper && c == 0x3C2)
-		return 0x3A3; // final sigma
-	if(c != 0x3A2 && c != 0x3C2 && (r = range(0x391, 0x3A9, 32)) >= 0)
-		return r;
-	if((r = range(0x410, 0x42F, 32)) >= 0)
-		return r;
-	if((r = range(0x400, 0x40F, 80)) >= 0)
-		return r;
+		return 0x3A3; // final sigma: its upper case is sigma, whose lower case is 0x3C3
+	for(const CaseRun& run : caseRuns) {
+		if(!upper && InRun(run, c))
+			return c + run.offset;
+		if(upper && InRun(run, c - run.offset))
+			return c - run.offset;
+	}
 	return c;
 }
 

@@ -29,12 +29,6 @@ public:
 		ASSERT(i >= 0);
 		return values[i];
 	}
-	const V& Get(const K& key) const
-	{
-		int i = Find(key);
-		ASSERT(i >= 0);
-		return values[i];
-	}
 	// The value of the first entry with the key, or `otherwise`.
 	const V& Get(const K& key, const V& otherwise) const
 	{
@@ -55,14 +49,8 @@ public:
 	}
 	int GetCount() const { return keys.GetCount(); }
 	bool IsEmpty() const { return keys.IsEmpty(); }
-	void Clear()
-	{
-		keys.Clear();
-		values.clear();
-	}
 
 	const Index<K>& GetKeys() const { return keys; }
-	const std::vector<V>& GetValues() const { return values; }
 
 private:
 	Index<K> keys;

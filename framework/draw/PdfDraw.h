@@ -12,11 +12,9 @@ class PdfDraw : public detail::CairoDraw {
 public:
 	// Pages of cx x cy dots: 5100 x 6600 is 8.5 x 11 inches, 612 x 792 points.
 	PdfDraw(int cx, int cy);
-	explicit PdfDraw(Size sz) : PdfDraw(sz.cx, sz.cy) {}
 	~PdfDraw() override;
 
 	bool Dots() const override { return true; }
-	Size GetPageSize() const { return size; }
 	int GetPageCount() const { return pages; }
 
 	// Starts a new page (ending an open one); drawing with no page open starts one.

@@ -3,8 +3,6 @@
 // Production code never changes the root; it is "/" unless a test sets another.
 #include <framework/core/String.h>
 
-#include <vector>
-
 namespace platform {
 
 // The path at which the platform reads the absolute system path `path` ("/sys/...").
@@ -25,14 +23,5 @@ public:
 private:
 	fw::String previous;
 };
-
-struct MountEntry {
-	fw::String source;     // "/dev/sda1", "tmpfs", ...
-	fw::String mountPoint; // octal escapes of /proc/self/mounts decoded
-	fw::String type;       // "ext4", "tmpfs", ...
-};
-
-// The entries of /proc/self/mounts in file order; empty when it cannot be read.
-std::vector<MountEntry> ReadMounts();
 
 } // namespace platform

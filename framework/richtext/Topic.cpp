@@ -1,13 +1,9 @@
 #include <framework/richtext/Topic.h>
 #include <framework/richtext/TopicLink.h>
 
-#include <framework/core/FileSystem.h>
+#include <framework/core/FileIo.h>
 
 #include <map>
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fw {
 
@@ -217,28 +213,10 @@ Topic ReadTopic(const String& content)
 
 Topic ReadTopicFile(const String& path)
 {
-	int fd = OpenFileForReading(path);
-	if(fd < 0)
-		return Topic();
 	// Only regular files, and never more than the limit: a link to a device or a file
 	// that grows while it is read must not fill the memory.
 	String content;
-	struct stat st;
-	bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxTopicFileSize;
-	char buffer[65536];
-	while(ok) {
-		ssize_t n = read(fd, buffer, sizeof buffer);
-		if(n < 0 && errno == EINTR)
-			continue;
-		if(n <= 0) {
-			ok = n == 0;
-			break;
-		}
-		content.append(buffer, size_t(n));
-		ok = (long long)content.size() <= kMaxTopicFileSize;
-	}
-	close(fd);
-	return ok ? ReadTopic(content) : Topic();
+	return LoadFile(path, content, kMaxTopicFileSize) ? ReadTopic(content) : Topic();
 }
 
 void RegisterTopic(const String& link, const String& title, const String& qtf)

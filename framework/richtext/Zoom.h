@@ -15,9 +15,6 @@ struct Zoom {
 		long long p = static_cast<long long>(x) * m;
 		return int(p >= 0 ? (p + d / 2) / d : -((-p + d / 2) / d));
 	}
-	constexpr double AsDouble() const { return double(m) / d; }
-	friend constexpr int operator*(int x, Zoom z) { return z * x; }
-	friend constexpr bool operator==(const Zoom&, const Zoom&) = default;
 };
 
 } // namespace fw

@@ -48,6 +48,13 @@ Action Decide(SysCall kind)
 	return Action::Fail;
 }
 
+// A read or write that moves half the bytes asked for (at least one).
+template <class Buffer>
+ssize_t Halved(ssize_t (*real)(int, Buffer, size_t), int fd, Buffer buffer, size_t size)
+{
+	return real(fd, buffer, size > 1 ? size / 2 : size);
+}
+
 template <SysCall K, auto Field>
 struct Wrapper;
 
@@ -56,7 +63,11 @@ struct Wrapper<K, Field> {
 	static R Call(A... a)
 	{
 		auto real = active->saved.*Field;
-		if(Decide(K) != Action::Fail)
+		const Action action = Decide(K);
+		if constexpr(K == SysCall::Read || K == SysCall::Write)
+			if(action == Action::Shorten)
+				return Halved(real, a...);
+		if(action != Action::Fail)
 			return real(a...);
 		int err = errno;
 		if constexpr(K == SysCall::Close || K == SysCall::Closedir)
@@ -69,53 +80,13 @@ struct Wrapper<K, Field> {
 	}
 };
 
-template <SysCall K, class Buffer, ssize_t (*SysCallTable::*Field)(int, Buffer, size_t)>
-ssize_t Transfer(int fd, Buffer buffer, size_t size)
-{
-	auto real = active->saved.*Field;
-	switch(Decide(K)) {
-	case Action::Fail: return -1;
-	case Action::Shorten: return real(fd, buffer, size > 1 ? size / 2 : size);
-	default: return real(fd, buffer, size);
-	}
-}
-
-#define TALVEX_WRAP(kind, field) table.field = &Wrapper<SysCall::kind, &SysCallTable::field>::Call
-
 void Install(SysCallTable& table)
 {
-	TALVEX_WRAP(Openat, openat);
-	TALVEX_WRAP(Openat2, openat2);
-	table.read = &Transfer<SysCall::Read, void*, &SysCallTable::read>;
-	table.write = &Transfer<SysCall::Write, const void*, &SysCallTable::write>;
-	TALVEX_WRAP(Close, close);
-	TALVEX_WRAP(Fsync, fsync);
-	TALVEX_WRAP(Fstat, fstat);
-	TALVEX_WRAP(Fstatat, fstatat);
-	TALVEX_WRAP(Lseek, lseek);
-	TALVEX_WRAP(Ftruncate, ftruncate);
-	TALVEX_WRAP(Fchmod, fchmod);
-	TALVEX_WRAP(Fchmodat, fchmodat);
-	TALVEX_WRAP(Fchown, fchown);
-	TALVEX_WRAP(Futimens, futimens);
-	TALVEX_WRAP(Fcntl, fcntl);
-	TALVEX_WRAP(Dup, dup);
-	TALVEX_WRAP(Renameat, renameat);
-	TALVEX_WRAP(Renameat2, renameat2);
-	TALVEX_WRAP(Linkat, linkat);
-	TALVEX_WRAP(Unlinkat, unlinkat);
-	TALVEX_WRAP(Mkdirat, mkdirat);
-	TALVEX_WRAP(Readlinkat, readlinkat);
-	TALVEX_WRAP(Faccessat, faccessat);
-	TALVEX_WRAP(Fdopendir, fdopendir);
-	TALVEX_WRAP(Readdir, readdir);
-	TALVEX_WRAP(Closedir, closedir);
-	TALVEX_WRAP(Getcwd, getcwd);
-	TALVEX_WRAP(Realpath, realpath);
-	TALVEX_WRAP(Symlinkat, symlinkat);
+#define FW_SYS_CALL_WRAP(Kind, member, real, Result, Parameters) \
+	table.member = &Wrapper<SysCall::Kind, &SysCallTable::member>::Call;
+	FW_SYS_CALLS(FW_SYS_CALL_WRAP)
+#undef FW_SYS_CALL_WRAP
 }
-
-#undef TALVEX_WRAP
 
 State state;
 
@@ -125,35 +96,9 @@ const char* SysCallName(SysCall kind)
 {
 	static const char* const names[] = {
 		"any",
-		"openat",
-		"openat2",
-		"read",
-		"write",
-		"close",
-		"fsync",
-		"fstat",
-		"fstatat",
-		"lseek",
-		"ftruncate",
-		"fchmod",
-		"fchmodat",
-		"fchown",
-		"futimens",
-		"fcntl",
-		"dup",
-		"renameat",
-		"renameat2",
-		"linkat",
-		"unlinkat",
-		"mkdirat",
-		"readlinkat",
-		"faccessat",
-		"fdopendir",
-		"readdir",
-		"closedir",
-		"getcwd",
-		"realpath",
-		"symlinkat",
+#define FW_SYS_CALL_NAME(Kind, member, real, Result, Parameters) #member,
+		FW_SYS_CALLS(FW_SYS_CALL_NAME)
+#undef FW_SYS_CALL_NAME
 	};
 	return names[int(kind)];
 }

@@ -19,35 +19,9 @@ namespace fw::testing {
 // The entries of SysCallTable; Any stands for all of them.
 enum class SysCall {
 	Any,
-	Openat,
-	Openat2,
-	Read,
-	Write,
-	Close,
-	Fsync,
-	Fstat,
-	Fstatat,
-	Lseek,
-	Ftruncate,
-	Fchmod,
-	Fchmodat,
-	Fchown,
-	Futimens,
-	Fcntl,
-	Dup,
-	Renameat,
-	Renameat2,
-	Linkat,
-	Unlinkat,
-	Mkdirat,
-	Readlinkat,
-	Faccessat,
-	Fdopendir,
-	Readdir,
-	Closedir,
-	Getcwd,
-	Realpath,
-	Symlinkat,
+#define FW_SYS_CALL_KIND(Kind, member, real, Result, Parameters) Kind,
+	FW_SYS_CALLS(FW_SYS_CALL_KIND)
+#undef FW_SYS_CALL_KIND
 };
 const char* SysCallName(SysCall kind);
 

@@ -3,8 +3,7 @@
 #include <framework/platform/SystemRoot.h>
 
 #include <framework/core/FileIo.h>
-
-#include <sys/stat.h>
+#include <framework/core/FileSystem.h>
 
 namespace platform {
 
@@ -16,8 +15,7 @@ const char dmiFolder[] = "/sys/class/dmi/id";
 
 bool DmiAvailable()
 {
-	struct stat st;
-	return stat(SystemFile(dmiFolder).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+	return fw::DirectoryExists(SystemFile(dmiFolder));
 }
 
 std::optional<fw::String> ReadDmiField(const fw::String& name)

@@ -2,20 +2,16 @@
 
 #include <framework/platform/Registry.h>
 #include <framework/platform/SystemRoot.h>
+#include <framework/platform/linux/Mounts.h>
 #include <framework/platform/linux/UserDirs.h>
 
-#include <sys/stat.h>
+#include <framework/core/FileSystem.h>
+
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
-
-bool IsFolder(const fw::String& path)
-{
-	struct stat st;
-	return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // The per-user shell-folder value that holds a CSIDL's folder; nullptr for the others.
 const char* ShellFolderValue(int csidl)
@@ -49,13 +45,13 @@ fw::String SpecialFolderPath(int csidl)
 	case CSIDL_PROGRAM_FILESX86: fixed = SystemFile("/usr/bin"); break;
 	}
 	if(!fixed.empty())
-		return IsFolder(fixed) ? fixed : fw::String();
+		return fw::DirectoryExists(fixed) ? fixed : fw::String();
 	fw::String path;
 	if(csidl == CSIDL_PROFILE)
 		path = HomeFolder();
 	else if(const char* value = ShellFolderValue(csidl))
 		path = GetWinRegString(value, shellFoldersKey, HKEY_CURRENT_USER);
-	return !path.empty() && path[0] == '/' && IsFolder(SystemFile(path)) ? path : fw::String();
+	return !path.empty() && path[0] == '/' && fw::DirectoryExists(SystemFile(path)) ? path : fw::String();
 }
 
 fw::String WindowsDirectory() { return SystemFile("/usr"); }
@@ -67,7 +63,7 @@ std::vector<fw::String> LogicalDrives()
 	for(const MountEntry& m : ReadMounts()) {
 		// A file bind-mounted from a disk (as containers do with /etc/hosts) is no drive.
 		if(m.source.compare(0, 5, "/dev/") != 0 || m.mountPoint.empty() || m.mountPoint[0] != '/' ||
-		   !IsFolder(SystemFile(m.mountPoint)))
+		   !fw::DirectoryExists(SystemFile(m.mountPoint)))
 			continue;
 		fw::String root = m.mountPoint.back() == '/' ? m.mountPoint : m.mountPoint + "/";
 		bool seen = false;

@@ -1,6 +1,6 @@
 #include <framework/platform/Trash.h>
 
-#include <framework/platform/SystemRoot.h>
+#include <framework/platform/linux/Mounts.h>
 #include <framework/platform/linux/UserDirs.h>
 
 #include <framework/core/Env.h>

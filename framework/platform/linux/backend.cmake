@@ -4,10 +4,10 @@ set(backend_sources
   linux/Dmi.cpp
   linux/DynamicLibrary.cpp
   linux/FileAttributes.cpp
+  linux/Mounts.cpp
   linux/Registry.cpp
   linux/Shell.cpp
   linux/ShellFolders.cpp
-  linux/SystemRoot.cpp
   linux/Trash.cpp
   linux/UserDirs.cpp
   linux/Wmi.cpp

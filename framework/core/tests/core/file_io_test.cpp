@@ -62,6 +62,37 @@ TEST(FileIo, WholeFileReadRetriesAndReportsErrors)
 	EXPECT_EQ(got, "");
 }
 
+TEST(FileIo, WholeFileReadWithALimitRefusesWhatIsLarger)
+{
+	TempFolder tmp;
+	const int64 limit = 100000; // more than one read's buffer
+	struct Row {
+		int64 size;
+		bool ok;
+	} rows[] = {{0, true}, {limit, true}, {limit + 1, false}};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.size);
+		const String data(size_t(r.size), 'd');
+		String got = "old";
+		errno = 0;
+		EXPECT_EQ(LoadFile(tmp.Write("f", data), got, limit), r.ok);
+		if(r.ok) {
+			EXPECT_EQ(got, data);
+		}
+		else {
+			EXPECT_EQ(errno, EFBIG);
+		}
+	}
+	// A device is no file of a known size: never read to the limit.
+	const String zero = tmp / "zero";
+	ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+	String got;
+	errno = 0;
+	EXPECT_FALSE(LoadFile(zero, got, limit));
+	EXPECT_EQ(errno, EINVAL);
+	EXPECT_EQ(got, "");
+}
+
 TEST(FileIo, WriteLoopFinishesAfterShortCountsAndInterruptions)
 {
 	TempFolder tmp;

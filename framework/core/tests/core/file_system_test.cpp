@@ -36,22 +36,24 @@ TEST(FileSystem, ExistenceOfEachKindOfEntry)
 	symlink("nowhere", (tmp / "dangling").c_str());
 	struct Row {
 		String name;
-		bool file, folder;
+		bool file, folder, realFolder;
 	};
 	const Row rows[] = {
-		{"file \"q\"", true, false},
-		{"dir", false, true},
-		{"dir/", false, true},
-		{"link-to-dir", false, true}, // an ordinary link is seen through
-		{"short.lnk", true, false},   // a shortcut is a file of its own
-		{"dangling", true, false},
-		{"missing", false, false},
-		{"file \"q\"/x", false, false},
+		{"file \"q\"", true, false, false},
+		{"dir", false, true, true},
+		{"dir/", false, true, true},
+		{"link-to-dir", false, true, false}, // an ordinary link is seen through, but is no folder itself
+		{"link-to-dir/", false, true, true}, // the trailing "/" names the folder it points to
+		{"short.lnk", true, false, false},   // a shortcut is a file of its own
+		{"dangling", true, false, false},
+		{"missing", false, false, false},
+		{"file \"q\"/x", false, false, false},
 	};
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.name);
 		EXPECT_EQ(FileExists(tmp / r.name), r.file);
 		EXPECT_EQ(DirectoryExists(tmp / r.name), r.folder);
+		EXPECT_EQ(RealDirectoryExists(tmp / r.name), r.realFolder);
 	}
 }
 

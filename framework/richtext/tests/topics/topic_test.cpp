@@ -1,5 +1,6 @@
 #include <framework/richtext/Topic.h>
 
+#include <framework/core/testing/SysFaults.h>
 #include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,26 @@ TEST(ReadTopicFile, ReadsRegularFilesOfBoundedSize)
 	const String fifo = dir / "fifo.tpp";
 	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 	EXPECT_EQ(ReadTopicFile(fifo).text, "");
+}
+
+TEST(ReadTopicFile, FailingCallsGiveTheWholeTopicOrNone)
+{
+	fw::testing::TempFolder dir;
+	const String text = "[s0; " + String(200000, 'x') + "]"; // more than one read
+	const String path = dir.Write("t.tpp", "topic \"T\";" + text);
+	Topic got;
+	bool failedRead = false;
+	fw::testing::ForEachFailingCall(
+		[] {}, [&] { got = ReadTopicFile(path); return got.title == "T"; },
+		[&](bool ok, const String& what) {
+			SCOPED_TRACE(what);
+			EXPECT_EQ(got.text, ok ? text : "");
+			if(what.rfind("short", 0) == 0) {
+				EXPECT_TRUE(ok); // a short count is no error
+			}
+			failedRead |= !ok && what.find("(read)") != String::npos;
+		});
+	EXPECT_TRUE(failedRead); // the reads go through the system-call table
 }
 
 TEST(GetTopic, AnswersRegisteredTopicsByLink)

@@ -2,6 +2,7 @@
 #include <framework/platform/Wmi.h>
 #include <framework/platform/WmiProvider.h>
 
+#include <framework/core/testing/SysFaults.h>
 #include <testing/SystemFixture.h>
 
 #include <gtest/gtest.h>
@@ -206,4 +207,38 @@ TEST(Wmi, ClassesHaveNoRowsWithoutTheDmiFolder)
 		SCOPED_TRACE(c.name);
 		EXPECT_TRUE(c.rows.empty());
 	}
+}
+
+TEST(Wmi, FailingCallsGiveNoRowOrANullPropertyNeverAWrongValue)
+{
+	TempFolder root;
+	root.Write("sys/class/dmi/id/sys_vendor", "ACME Computers\n");
+	root.Write("sys/class/dmi/id/product_name", "Rocket 3000\n");
+	ScopedSystemRoot scoped(root.path);
+	const fw::String names[] = {"Manufacturer", "Model"}, texts[] = {"ACME Computers", "Rocket 3000"};
+	WmiClass computer; // Win32_ComputerSystem
+	bool noRow = false, nullProperty = false;
+	fw::testing::ForEachFailingCall(
+		[] {},
+		[&] {
+			computer = DmiWmiClasses().at(0);
+			return computer.rows.size() == 1 && computer.rows[0].at(0).text && computer.rows[0].at(1).text;
+		},
+		[&](bool ok, const fw::String& what) {
+			SCOPED_TRACE(what);
+			if(what.rfind("short", 0) == 0) {
+				EXPECT_TRUE(ok); // a short count is no error
+			}
+			noRow |= computer.rows.empty();
+			for(const WmiRow& row : computer.rows)
+				for(size_t i = 0; i < row.size(); i++) {
+					EXPECT_EQ(row[i].name, names[i]);
+					if(row[i].text) {
+						EXPECT_EQ(*row[i].text, texts[i]);
+					}
+					nullProperty |= !row[i].text;
+				}
+		});
+	EXPECT_TRUE(noRow);        // a failing look at the DMI folder
+	EXPECT_TRUE(nullProperty); // a failing read of one of its files
 }

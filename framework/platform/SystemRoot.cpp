@@ -1,9 +1,5 @@
 #include <framework/platform/SystemRoot.h>
 
-#include <climits>
-#include <cstdio>
-#include <mntent.h>
-
 namespace platform {
 
 namespace {
@@ -42,22 +38,6 @@ ScopedSystemRoot::ScopedSystemRoot(const fw::String& root) : previous(SystemRoot
 ScopedSystemRoot::~ScopedSystemRoot()
 {
 	SetSystemRootForTesting(previous);
-}
-
-std::vector<MountEntry> ReadMounts()
-{
-	std::vector<MountEntry> mounts;
-	FILE* table = setmntent(SystemFile("/proc/self/mounts").c_str(), "r");
-	if(!table)
-		return mounts;
-	// getmntent_r decodes the octal escapes (\040 for a blank, ...) of the fields.
-	mntent entry;
-	char buffer[4 * PATH_MAX];
-	while(getmntent_r(table, &entry, buffer, sizeof(buffer)))
-		if(*entry.mnt_dir && *entry.mnt_type) // a line with fewer fields is no entry
-			mounts.push_back({entry.mnt_fsname, entry.mnt_dir, entry.mnt_type});
-	endmntent(table);
-	return mounts;
 }
 
 } // namespace platform
