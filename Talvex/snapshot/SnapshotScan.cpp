@@ -79,17 +79,6 @@ void AddTerms(const unsigned char* data, size_t n, std::uint32_t& i, std::uint64
 		sum += std::uint64_t(int64(std::int32_t(data[k] * i)));
 }
 
-// A descriptor on the content of the entry `name` of dirfd, described by st. A plain
-// file is opened where it is, unfollowed, and refused without waiting when a named
-// pipe has been put there since the look; a link as its path resolves, which refuses
-// a pipe the same way.
-int OpenContentAt(int dirfd, const String& name, const struct stat& st)
-{
-	if(S_ISREG(st.st_mode))
-		return OpenRegularFileBeneath(dirfd, name);
-	return OpenFileForReading(detail::PathAt(dirfd, name));
-}
-
 // The wrapped weighted byte sum of GetFileId over the rest of the descriptor's content;
 // false on a read error.
 bool SumContent(int fd, int64& sum)
@@ -126,7 +115,10 @@ public:
 		          [](const FolderEntry& a, const FolderEntry& b) { return ListingBefore(a.name, b.name); });
 		const String relFolder = snapshot.GetRelativeFolder(folder);
 		for(const FolderEntry* e : SelectFiles(listed, pattern))
-			File(dirfd, folder, relFolder, e->name);
+			if(e->kind == EntryKind::File)
+				File(dirfd, folder, relFolder, e->name);
+			else
+				NotAFile(relFolder, e->name);
 		for(const FolderEntry& e : listed)
 			if(e.kind == EntryKind::Folder)
 				SubFolder(dirfd, folder, relFolder, e.name);
@@ -140,6 +132,17 @@ public:
 	}
 
 private:
+	// A link (to a file, a folder, nothing or itself), a named pipe, a socket or a
+	// device: the snapshot has no kind of entry for it, so it is listed as a file that
+	// cannot be described (the length -1, no time), which a comparison with this
+	// snapshot as the master makes a problem and never a copy. It is neither followed
+	// nor opened.
+	void NotAFile(const String& relFolder, const String& name)
+	{
+		snapshot.entries.emplace_back(false, name, relFolder, -1, Time(), 0);
+		snapshot.fileCount++;
+	}
+
 	void File(int dirfd, const String& folder, const String& relFolder, const String& name)
 	{
 		struct stat st;
@@ -154,8 +157,10 @@ private:
 			snapshot.fileCount++;
 			return;
 		}
+		if(!S_ISREG(st.st_mode)) // swapped for a link or a pipe since it was listed
+			return NotAFile(relFolder, name);
 		if(!text.empty()) {
-			Fd in(OpenContentAt(dirfd, name, st));
+			Fd in(OpenRegularFileBeneath(dirfd, name));
 			if(!in) {
 				snapshot.errors.push_back(path + ": " + t_("Impossible to open file"));
 				return;
@@ -170,9 +175,9 @@ private:
 		int64 id = 0;
 		if(snapshot.useId && length > 0) {
 			id = -1;
-			// The file stays listed with the id -1 of a file that cannot be read; only a
-			// dangling link, which has no content to read, is no error.
-			Fd in(OpenContentAt(dirfd, name, st));
+			// The file stays listed with the id -1 of a file that cannot be read; one
+			// that went since it was looked at is no error.
+			Fd in(OpenRegularFileBeneath(dirfd, name));
 			if(!in && errno != ENOENT)
 				snapshot.errors.push_back(path + ": " + t_("Impossible to open file") + ". " + Win32ErrorMessage());
 			if(in && !SumContent(in.Get(), id)) {

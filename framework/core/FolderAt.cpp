@@ -50,8 +50,9 @@ int OpenFolderWithOpenat2(int dirfd, const String& path)
 			return int(fd);
 		if(errno == EINTR)
 			continue;
-		// ENOSYS: an older kernel; EPERM: a sandbox that forbids the call.
-		if(errno == ENOSYS || errno == EPERM)
+		// ENOSYS: an older kernel; EPERM: a sandbox that forbids the call; ENAMETOOLONG:
+		// a path past PATH_MAX, whose components the walk still opens one by one.
+		if(errno == ENOSYS || errno == EPERM || errno == ENAMETOOLONG)
 			return -2;
 		return -1;
 	}

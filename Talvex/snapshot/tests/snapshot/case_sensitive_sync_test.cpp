@@ -199,8 +199,12 @@ TEST_F(CaseSensitiveSyncTest, AMasterFileThatCannotBeDescribedIsAProblemNotADele
 	d.Compare(m, s, Path("master"), {}, {}, 0);
 	EXPECT_THAT(Listing(d), ElementsAre("p /sub|b.txt", "d /sub|stale.txt"));
 	MakeFolder("source");
-	ASSERT_TRUE(d.ApplyToFolder(Path("secondary"), Path("source"), 0)) << d.lastError;
+	// The rest of the list is carried out; the skipped problem is reported after it.
+	EXPECT_FALSE(d.ApplyToFolder(Path("secondary"), Path("source"), 0));
+	EXPECT_EQ(d.lastError, "Not possible to create " + Path("secondary/sub/b.txt") +
+	                           ". The master holds no regular file there");
 	EXPECT_EQ(ReadFile("secondary/sub/b.txt"), "b");
+	EXPECT_FALSE(std::filesystem::exists(Path("secondary/sub/stale.txt")));
 }
 
 TEST_F(CaseSensitiveSyncTest, AFileAndAFolderOfTheSameNameMakeRoomForEachOther)

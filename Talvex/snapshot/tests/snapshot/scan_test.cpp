@@ -119,17 +119,50 @@ TEST_F(ScanTest, TextSearchRestartsAfterAFailedPartialMatch)
 
 TEST_F(ScanTest, FileThatCannotBeOpenedForTheSearchIsReportedAndLeftOut)
 {
-	// A dangling link is listed as a file and cannot be opened, also by root.
-	ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("data/broken.txt").c_str()), 0);
-	FolderSnapshot s(false, 0);
-	EXPECT_FALSE(s.Scan(Path("data"), "*.txt", true, "needle"));
-	EXPECT_THAT(s.errors, ElementsAre(Path("data/broken.txt") + ": Impossible to open file"));
-	EXPECT_THAT(Listing(s), ElementsAre("|sub|d", "/sub|c.txt|f"));
+	WriteFile("data/locked.txt", "needle");
+	ASSERT_EQ(chmod(Path("data/locked.txt").c_str(), 0), 0);
+	WithoutPermissionOverride([&] {
+		FolderSnapshot s(false, 0);
+		EXPECT_FALSE(s.Scan(Path("data"), "*.txt", true, "needle"));
+		EXPECT_THAT(s.errors, ElementsAre(Path("data/locked.txt") + ": Impossible to open file"));
+		EXPECT_THAT(Listing(s), ElementsAre("|sub|d", "/sub|c.txt|f"));
 
-	// Without a text nothing is opened, and the link is an ordinary file entry.
-	EXPECT_TRUE(s.Scan(Path("data"), "*.txt", false, ""));
-	EXPECT_THAT(s.errors, IsEmpty());
-	EXPECT_THAT(Listing(s), ElementsAre("|a.txt|f", "|broken.txt|f", "|sub|d"));
+		// Without a text nothing is opened, and the file is an ordinary entry.
+		EXPECT_TRUE(s.Scan(Path("data"), "*.txt", false, ""));
+		EXPECT_THAT(s.errors, IsEmpty());
+		EXPECT_THAT(Listing(s), ElementsAre("|a.txt|f", "|locked.txt|f", "|sub|d"));
+	});
+}
+
+TEST_F(ScanTest, LinksAndSpecialFilesAreListedAsFilesThatCannotBeDescribed)
+{
+	// None of them is followed or opened, whether checksums are taken or a text is
+	// searched (opening a pipe would wait for a writer): each is a file entry with the
+	// length -1 and no time, which a comparison makes a problem, and no error.
+	WriteFile("data/sub/target.txt", "needle in the target");
+	ASSERT_EQ(symlink("sub/target.txt", Path("data/file-link.txt").c_str()), 0);
+	ASSERT_EQ(symlink("sub", Path("data/folder-link.txt").c_str()), 0);
+	ASSERT_EQ(symlink("nowhere", Path("data/dangling.txt").c_str()), 0);
+	ASSERT_EQ(symlink("loop.txt", Path("data/loop.txt").c_str()), 0);
+	ASSERT_EQ(mkfifo(Path("data/pipe.txt").c_str(), 0600), 0);
+	const std::vector<String> special = {"dangling.txt", "file-link.txt", "folder-link.txt", "loop.txt", "pipe.txt"};
+	for(bool useId : {false, true})
+		for(const char* text : {"", "needle"}) {
+			SCOPED_TRACE(String(useId ? "checksums" : "no checksums") + ", text '" + text + "'");
+			FolderSnapshot s(useId, 0);
+			EXPECT_TRUE(s.Scan(Path("data"), "*.txt", false, text));
+			EXPECT_THAT(s.errors, IsEmpty());
+			std::vector<String> listed;
+			for(const SnapshotEntry& e : s.entries)
+				if(!e.isFolder && e.length < 0) {
+					listed.push_back(e.name);
+					EXPECT_TRUE(e.time.IsNull()) << e.name;
+					EXPECT_EQ(e.id, 0) << e.name;
+				}
+			EXPECT_EQ(listed, special);
+			EXPECT_EQ(s.fileCount, int(special.size()) + (*text ? 0 : 1)); // a.txt holds no needle
+			EXPECT_EQ(s.GetTotalSize(), *text ? 0 : 5);
+		}
 }
 
 TEST_F(ScanTest, AFileThatFailsOnReadIsAnErrorOfTheScan)
@@ -157,21 +190,6 @@ TEST_F(ScanTest, AFileThatFailsOnReadIsAnErrorOfTheScan)
 			EXPECT_EQ(s.GetEntry(0).id, -1);
 		}
 	}
-}
-
-TEST_F(ScanTest, NamedPipeIsListedButNeverOpened)
-{
-	// Opening a pipe for its checksum or the text search would wait for a writer.
-	ASSERT_EQ(mkfifo(Path("data/pipe.txt").c_str(), 0600), 0);
-	FolderSnapshot ids(true, 0);
-	EXPECT_TRUE(ids.Scan(Path("data"), "*.txt", false, ""));
-	EXPECT_THAT(Listing(ids), ElementsAre("|a.txt|f", "|pipe.txt|f", "|sub|d"));
-	EXPECT_EQ(ids.entries[1].id, 0);
-
-	FolderSnapshot search(false, 0);
-	EXPECT_FALSE(search.Scan(Path("data"), "*.txt", true, "needle"));
-	EXPECT_THAT(search.errors, ElementsAre(Path("data/pipe.txt") + ": Impossible to open file"));
-	EXPECT_THAT(Listing(search), ElementsAre("|sub|d", "/sub|c.txt|f"));
 }
 
 // a.txt becomes a named pipe right after the scan has looked at it; the swap is made
