@@ -37,6 +37,44 @@ Time LocalTime(std::time_t t)
 	return Time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
+// LocalTime for many files whose times lie close together: within a quarter of an
+// hour whose start and end have the same offset from UTC (no zone change falls
+// inside, as zones change by whole quarters of an hour at the least), the local time
+// is the start's plus the seconds since.
+class LocalClock {
+public:
+	Time operator()(std::time_t t)
+	{
+		const std::time_t start = t - ((t % kSpan) + kSpan) % kSpan;
+		if(start != spanStart) {
+			spanStart = start;
+			std::tm first, last;
+			const std::time_t end = start + kSpan - 1;
+			even = localtime_r(&start, &first) && localtime_r(&end, &last) && first.tm_gmtoff == last.tm_gmtoff;
+			if(even)
+				startTime = Time(first.tm_year + 1900, first.tm_mon + 1, first.tm_mday, first.tm_hour, first.tm_min,
+				                 first.tm_sec);
+		}
+		if(!even)
+			return LocalTime(t);
+		// A quarter of an hour that starts on one: the minutes and seconds never carry
+		// past the hour.
+		const int since = int(t - start), minute = startTime.minute + since / 60;
+		Time local = startTime;
+		if(startTime.second != 0 || minute > 59)
+			return LocalTime(t);
+		local.minute = fw::byte(minute);
+		local.second = fw::byte(since % 60);
+		return local;
+	}
+
+private:
+	static constexpr std::time_t kSpan = 900;
+	std::time_t spanStart = -1;
+	bool even = false;
+	Time startTime;
+};
+
 bool HasWildcards(const String& pattern) { return pattern.find_first_of("*?") != String::npos; }
 
 // The files of a listing that the pattern selects, in listing order. A name without
@@ -146,13 +184,13 @@ private:
 	void File(int dirfd, const String& folder, const String& relFolder, const String& name)
 	{
 		struct stat st;
-		const String path = AppendFileName(folder, name);
+		auto path = [&] { return AppendFileName(folder, name); }; // for the messages only
 		if(!StatBeneath(dirfd, name, st)) {
 			if(errno == ENOENT) // gone since it was listed
 				return;
 			// There but unknown: listed with the length -1 and no time, so that a
 			// comparison finds a problem with it instead of taking it for deleted.
-			snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+			snapshot.errors.push_back(path() + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
 			snapshot.entries.emplace_back(false, name, relFolder, -1, Time(), 0);
 			snapshot.fileCount++;
 			return;
@@ -162,12 +200,12 @@ private:
 		if(!text.empty()) {
 			Fd in(OpenRegularFileBeneath(dirfd, name));
 			if(!in) {
-				snapshot.errors.push_back(path + ": " + t_("Impossible to open file"));
+				snapshot.errors.push_back(path() + ": " + t_("Impossible to open file"));
 				return;
 			}
 			int found = SearchText(in.Get(), text);
 			if(found < 0)
-				snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+				snapshot.errors.push_back(path() + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
 			if(found <= 0)
 				return;
 		}
@@ -179,13 +217,13 @@ private:
 			// that went since it was looked at is no error.
 			Fd in(OpenRegularFileBeneath(dirfd, name));
 			if(!in && errno != ENOENT)
-				snapshot.errors.push_back(path + ": " + t_("Impossible to open file") + ". " + Win32ErrorMessage());
+				snapshot.errors.push_back(path() + ": " + t_("Impossible to open file") + ". " + Win32ErrorMessage());
 			if(in && !SumContent(in.Get(), id)) {
-				snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+				snapshot.errors.push_back(path() + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
 				id = -1;
 			}
 		}
-		snapshot.entries.emplace_back(false, name, relFolder, length, LocalTime(st.st_mtime), id);
+		snapshot.entries.emplace_back(false, name, relFolder, length, clock(st.st_mtime), id);
 		snapshot.fileCount++;
 		snapshot.totalSize += length;
 	}
@@ -198,7 +236,7 @@ private:
 		if(!described && errno == ENOENT)
 			return; // gone since it was listed
 		size_t at = snapshot.entries.size();
-		snapshot.entries.emplace_back(true, name, relFolder, 0, described ? LocalTime(st.st_mtime) : Time(), 0);
+		snapshot.entries.emplace_back(true, name, relFolder, 0, described ? clock(st.st_mtime) : Time(), 0);
 		snapshot.folderCount++;
 		if(!described) {
 			FolderError(path);
@@ -219,6 +257,7 @@ private:
 	const String& pattern;
 	const bool recurse;
 	const String& text;
+	LocalClock clock;
 };
 
 } // namespace

@@ -203,6 +203,9 @@ bool UnlinkBeneath(int dirfd, const String& relative, bool folder)
 
 bool StatBeneath(int dirfd, const String& relative, struct stat& st)
 {
+	// One name, the common case of a walk: no path to split.
+	if(!relative.empty() && relative != "." && relative != ".." && relative.find('/') == String::npos)
+		return Sys().fstatat(dirfd, relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 	std::vector<String> names;
 	if(!SplitRelative(relative, names))
 		return false;

@@ -6,6 +6,7 @@
 #include <framework/core/testing/SysFaults.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -115,6 +116,44 @@ TEST_F(ScanTest, TextSearchRestartsAfterAFailedPartialMatch)
 		EXPECT_TRUE(s.Scan(Path("search"), "*", false, row.text));
 		EXPECT_EQ(s.fileCount, row.listed ? 1 : 0);
 	}
+}
+
+TEST_F(ScanTest, WriteTimesAreTheLocalTimesAlsoAcrossAZoneChange)
+{
+	// Files every 7 minutes and 13 seconds over four hours around a change of the zone's
+	// offset: an hour (Berlin), half an hour (Lord Howe), and a zone that is 5:45 ahead.
+	struct Row {
+		const char* zone;
+		long change; // a moment when the offset changes (or any, where it does not)
+	} rows[] = {
+		{"Europe/Berlin", 1616893200},       // 28 March 2021, 01:00 UTC
+		{"Europe/Berlin", 1635642000},       // 31 October 2021, 01:00 UTC
+		{"Australia/Lord_Howe", 1617465600}, // 3 April 2021, 15:00 UTC
+		{"Asia/Kathmandu", 1616893200},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.zone);
+		fw::testing::ScopedEnv zone("TZ", row.zone);
+		tzset();
+		std::filesystem::remove_all(Path("zone"));
+		std::vector<long> times;
+		for(long t = row.change - 2 * 3600; t < row.change + 2 * 3600; t += 433) {
+			WriteFile("zone/" + std::to_string(times.size()), "", t);
+			times.push_back(t);
+		}
+		FolderSnapshot s(false, 0);
+		ASSERT_TRUE(s.Scan(Path("zone"), "*", false, ""));
+		ASSERT_EQ(s.entries.size(), times.size());
+		for(const SnapshotEntry& e : s.entries) {
+			const time_t t = times[std::stoul(e.name)];
+			std::tm local;
+			ASSERT_TRUE(localtime_r(&t, &local));
+			EXPECT_EQ(e.time, Time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+			                       local.tm_sec))
+				<< "file " << e.name << " at " << t;
+		}
+	}
+	tzset(); // back to the test's UTC
 }
 
 TEST_F(ScanTest, FileThatCannotBeOpenedForTheSearchIsReportedAndLeftOut)
