@@ -197,8 +197,6 @@ private:
 			twin.name = f.name;
 			if(deletions.count(NameKey(twin, false)))
 				continue;
-			if(f.kind != EntryKind::Link && !MarkReadOnly(detail::PathAt(dir, f.name).c_str(), false))
-				return false;
 			return detail::CopyFileInto(source, dir, e.name) && (UnlinkBeneath(dir, f.name) || errno == ENOENT);
 		}
 		return detail::CopyFileInto(source, dir, e.name);
