@@ -2,7 +2,8 @@
 // against rsync's dry run, each measured on the same trees in the same run.
 //
 // Scan: 100,000 files in 1,000 folders, without checksums beside
-// `find DIR -printf '%p %s %T@\n'`, with checksums beside `cksum` over the same files.
+// `find DIR -printf '%p %s %T@\n'`, each a whole process writing its list into a file,
+// and with checksums beside `cksum` over the same files.
 // Compare: trees of 10k, 30k and 100k entries whose secondary misses 10% of the
 // master and holds 10% new entries, spread at random or clustered (a tenth of the
 // folders gone, new folders at the end), beside `rsync -a --delete --dry-run`.
@@ -77,25 +78,39 @@ void ScanBench(const String& root)
 	MakeScanTree(root);
 	String list = root + ".files";
 	Shell("find " + Quote(root) + " -type f -print0 > " + Quote(list));
-	String find = "find " + Quote(root) + " -printf '%p %s %T@\\n' > /dev/null";
+	// Two whole processes, as a user would time them: find listing the tree into a
+	// file, and this program scanning it into a snapshot file (start, scan, save, exit).
+	String find = "find " + Quote(root) + " -printf '%p %s %T@\\n' > " + Quote(root + ".find");
+	String scanInto = Quote(fs::read_symlink("/proc/self/exe").string()) + " scan-into " + Quote(root) + " " +
+	                  Quote(root + ".snapshot");
 	String cksum = "xargs -0 -a " + Quote(list) + " cksum > /dev/null";
 	Shell(cksum); // warms the cache
 
 	FolderSnapshot scan(false, 0), withIds(true, 0);
-	Timing findTime = Measure([&] { Shell(find); });
-	Timing scanTime = Measure([&] { scan.Scan(root, "*", true, ""); });
+	scan.Scan(root, "*", true, "");
+	// Taken in turns, so that a change in the machine's load meets both alike.
+	Timing findTime, scanTime;
+	for(int round = 0; round < 5; round++) {
+		Timing f = Measure([&] { Shell(find); }, 1), p = Measure([&] { Shell(scanInto); }, 1);
+		findTime.best = std::min(findTime.best, f.best);
+		findTime.worst = std::max(findTime.worst, f.worst);
+		scanTime.best = std::min(scanTime.best, p.best);
+		scanTime.worst = std::max(scanTime.worst, p.worst);
+	}
 	Timing cksumTime = Measure([&] { Shell(cksum); });
 	Timing idTime = Measure([&] { withIds.Scan(root, "*", true, ""); });
 
 	std::printf("scan: %d files in %d folders, %.0f MiB\n", scan.fileCount, scan.folderCount,
 	            scan.GetTotalSize() / 1048576.0);
-	std::printf("  find -printf      %7.3f s (spread %.2f)\n", findTime.best, findTime.Spread());
-	std::printf("  scan without ids  %7.3f s (spread %.2f)  %.2f x find\n", scanTime.best, scanTime.Spread(),
-	            scanTime.best / findTime.best);
+	std::printf("  find -printf into a file        %7.3f s (spread %.2f)\n", findTime.best, findTime.Spread());
+	std::printf("  scan without ids into a file    %7.3f s (spread %.2f)  %.2f x find (whole processes)\n",
+	            scanTime.best, scanTime.Spread(), scanTime.best / findTime.best);
 	std::printf("  cksum             %7.3f s (spread %.2f)\n", cksumTime.best, cksumTime.Spread());
 	std::printf("  scan with ids     %7.3f s (spread %.2f)  %.2f x cksum\n", idTime.best, idTime.Spread(),
 	            idTime.best / cksumTime.best);
 	fs::remove(list);
+	fs::remove(root + ".find");
+	fs::remove(root + ".snapshot");
 	fs::remove_all(root);
 }
 
@@ -191,6 +206,13 @@ void CompareBench(const String& root)
 
 int main(int argc, char** argv)
 {
+	// "scan-into DIR FILE": one scan without checksums saved as a snapshot file, the
+	// process that the scan bench times against find.
+	if(argc == 4 && String(argv[1]) == "scan-into") {
+		FolderSnapshot scan(false, 0);
+		scan.Scan(argv[2], "*", true, "");
+		return scan.Save(argv[3]) ? 0 : 1;
+	}
 	// "scan" or "compare" runs one half only.
 	String base = (fs::temp_directory_path() / "snapshot-bench").string();
 	fs::remove_all(base);

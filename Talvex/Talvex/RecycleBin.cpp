@@ -14,6 +14,11 @@ bool MoveToRecycleBin(const char* path)
 	return platform::MoveToTrash(path);
 }
 
+bool MoveToRecycleBinAt(int dirfd, const String& name)
+{
+	return platform::MoveToTrashAt(dirfd, name);
+}
+
 int64 RecycleBinItemCount()
 {
 	return platform::TrashItemCount();

@@ -7,6 +7,7 @@
 #include <Talvex/Talvex/FileFlags.h>
 #include <Talvex/Talvex/FileOps.h>
 #include <Talvex/Talvex/FolderCopy.h>
+#include <Talvex/Talvex/RecycleBin.h>
 #include <Talvex/snapshot/SnapshotDetail.h>
 
 #include <framework/core/FileIo.h>
@@ -14,6 +15,7 @@
 #include <framework/core/FolderAt.h>
 #include <framework/core/Format.h>
 #include <framework/core/Path.h>
+#include <framework/core/Text.h>
 #include <framework/core/Translate.h>
 
 #include <algorithm>
@@ -80,11 +82,20 @@ int OpenEntryFolder(int root, const DiffEntry& e)
 	return -1;
 }
 
+// A master file that the scan could not take as a regular file (a link, a named pipe,
+// a socket, a device, or one it could not describe) is a problem entry with the length
+// -1: there is nothing to copy for it.
+bool IsUncopiable(const DiffEntry& e)
+{
+	return e.action == 'p' && !e.isFolder && e.lengthMaster == uint64(-1);
+}
+
 class FolderApplier {
 public:
-	FolderApplier(FolderDiff& diff, const String& to, const String& from, int flags)
-		: diff(diff), to(to), from(from), flags(flags), root(OpenFolder(to.empty() ? String(".") : to)),
-		  rootError(root ? 0 : errno)
+	FolderApplier(FolderDiff& diff, const String& to, const String& from, int flags,
+	              const std::unordered_map<String, int>& deletions)
+		: diff(diff), to(to), from(from), flags(flags), deletions(deletions),
+		  root(OpenFolder(to.empty() ? String(".") : to)), rootError(root ? 0 : errno)
 	{
 	}
 
@@ -92,6 +103,11 @@ public:
 	{
 		const DiffEntry& e = diff.entries[i];
 		const bool write = e.action == 'n' || e.action == 'u', remove = e.action == 'd';
+		if(IsUncopiable(e)) {
+			if(skipped++ == 0)
+				firstSkipped = AppendFileName(to, AppendFileName(e.relFolder, e.name));
+			return true;
+		}
 		if(!write && !remove)
 			return true;
 		target = AppendFileName(to, AppendFileName(e.relFolder, e.name));
@@ -105,36 +121,88 @@ public:
 		}
 		const int dir = folder.Get();
 		struct stat st;
-		const bool exists = StatBeneath(dir, e.name, st);
+		bool exists = StatBeneath(dir, e.name, st);
 		if(!exists && errno != ENOENT) // what is there is unknown, so nothing is done
 			return Failed(write, errno);
-		const bool link = exists && S_ISLNK(st.st_mode), isDir = exists && S_ISDIR(st.st_mode);
+		const bool isDir = exists && S_ISDIR(st.st_mode);
 		const String at = detail::PathAt(dir, e.name);
-		// A link as the target of a write would be written through; one as the target of
-		// a deletion is removed itself, and its read-only state (that of what it points
-		// to) is left alone.
-		if(write && link)
-			return Failed(true, ELOOP);
-		if((e.action == 'u' || remove) && exists && !link && isDir == e.isFolder &&
-		   !MarkReadOnly(at.c_str(), false)) {
+		// A link is never written through nor followed: a write replaces the link itself
+		// (what it points to is left alone), and a deletion removes it, whatever it
+		// points to.
+		if(exists && S_ISLNK(st.st_mode)) {
+			if(remove)
+				return Unlink(dir, e.name) || Failed(false, errno);
+			if(!UnlinkBeneath(dir, e.name))
+				return Failed(true, errno);
+			exists = false;
+		}
+		if((e.action == 'u' || remove) && exists && isDir == e.isFolder && !MarkReadOnly(at.c_str(), false)) {
 			diff.SetError(t_("Not possible to modify ") + target);
 			return false;
 		}
 		bool ok;
 		if(write && e.isFolder)
 			ok = isDir || MakeFolderBeneath(dir, e.name);
+		else if(write && !exists && e.action == 'u')
+			ok = ReplaceCaseTwin(i, dir);
 		else if(write)
 			ok = (!exists || isDir || MarkReadOnly(at.c_str(), false)) &&
 			     detail::CopyFileInto(AppendFileName(from, FormatInt(i)), dir, e.name);
 		else if(e.isFolder) // outright, never to the recycle bin
-			ok = !(isDir || (link && DirectoryExists(at))) || DeleteTreeAt(dir, e.name);
-		else // the trash records the path as the caller knows it
-			ok = !exists || isDir || (link && DirectoryExists(at)) ||
-			     DeleteFileWithFlags((flags & TO_RECYCLE_BIN ? target : at).c_str(), flags);
+			ok = !isDir || DeleteTreeAt(dir, e.name);
+		else
+			ok = !exists || isDir || Unlink(dir, e.name);
 		return ok || Failed(write, errno);
 	}
 
+	// The problem entries that had nothing to copy are reported once the rest of the
+	// list is carried out.
+	bool ReportSkipped()
+	{
+		if(skipped == 0)
+			return true;
+		String text = t_("Not possible to create ") + firstSkipped + ". " +
+		              t_("The master holds no regular file there");
+		if(skipped > 1)
+			text += " (" + FormatInt(skipped - 1) + " " + t_("more entries skipped") + ")";
+		diff.SetError(text);
+		return false;
+	}
+
 private:
+	// Deletes a file or link of the folder dir as the flags say; the recycle bin takes
+	// it from the folder's descriptor.
+	bool Unlink(int dir, const String& name)
+	{
+		if(flags & TO_RECYCLE_BIN)
+			return MoveToRecycleBinAt(dir, name);
+		return DeleteFileWithFlags(detail::PathAt(dir, name).c_str(), flags);
+	}
+
+	// An update whose secondary file was paired without regard to case ("C.txt" for the
+	// master's "c.txt"): the new content is written under the master's name, then the
+	// old name goes. Only a twin that the list does not delete on its own is taken; with
+	// none, the file is simply written.
+	bool ReplaceCaseTwin(int i, int dir)
+	{
+		const DiffEntry& e = diff.entries[i];
+		const String source = AppendFileName(from, FormatInt(i));
+		std::vector<FolderEntry> listed;
+		if(!ListFolder(dir, listed))
+			return false;
+		const String lower = ToLower(e.name);
+		for(const FolderEntry& f : listed) {
+			if(f.kind == EntryKind::Folder || f.name == e.name || ToLower(f.name) != lower)
+				continue;
+			DiffEntry twin = e;
+			twin.name = f.name;
+			if(deletions.count(NameKey(twin, false)))
+				continue;
+			return detail::CopyFileInto(source, dir, e.name) && (UnlinkBeneath(dir, f.name) || errno == ENOENT);
+		}
+		return detail::CopyFileInto(source, dir, e.name);
+	}
+
 	bool Failed(bool write, int error)
 	{
 		errno = error;
@@ -147,9 +215,12 @@ private:
 	const String& to;
 	const String& from;
 	const int flags;
+	const std::unordered_map<String, int>& deletions;
 	Fd root;
 	const int rootError;
 	String target;
+	int skipped = 0;
+	String firstSkipped;
 };
 
 } // namespace
@@ -171,7 +242,7 @@ bool FolderDiff::ApplyToFolder(String to, String from, int flags)
 		if(entries[i].action == 'd')
 			deletions.try_emplace(NameKey(entries[i], entries[i].isFolder), i);
 	std::vector<bool> done(GetCount(), false);
-	FolderApplier applier(*this, to, from, flags);
+	FolderApplier applier(*this, to, from, flags, deletions);
 	for(int i = 0; i < GetCount(); i++) {
 		if(done[i])
 			continue;
@@ -188,7 +259,7 @@ bool FolderDiff::ApplyToFolder(String to, String from, int flags)
 		if(!applier.Apply(i))
 			return false;
 	}
-	return true;
+	return applier.ReportSkipped();
 }
 
 bool FolderSnapshot::ApplyDiff(const FolderSnapshot& source, const FolderDiff& diff)

@@ -342,6 +342,187 @@ bool IsBelow(const String& relFolder, const std::unordered_set<String>& folders)
 	}
 }
 
+// A master file that the scan could not take as a regular file (length -1): a problem
+// whether or not the secondary holds it, never a copy nor a match.
+bool Uncopiable(const SnapshotEntry& m) { return !m.isFolder && m.length < 0; }
+
+// One comparison of a master and a secondary snapshot into a difference list, in three
+// passes: the master entries with an exactly named twin (or none at all), then those
+// paired without regard to case, then the deletions of what no master entry took.
+//
+// Pairing is as FindNear does it (the exactly named entry first, a match without regard
+// to case only when there is none, the nearest candidate when there are several),
+// through an index instead of a walk, so that the compare stays linear however far the
+// two lists are shifted. A secondary entry whose exact name the master also holds
+// belongs to that master entry, and one that a case-insensitive match took is not taken
+// again: "Case" and "case" are two files here, and each must end up on the other side.
+class Comparison {
+public:
+	Comparison(const FolderSnapshot& master, const FolderSnapshot& secondary, const String& folder,
+	           const std::vector<String>& excludedFolders, const std::vector<String>& excludedFiles,
+	           int toleranceSeconds, std::vector<DiffEntry>& out)
+		: master(master), secondary(secondary), folder(folder), excludedFolders(excludedFolders),
+		  excludedFiles(excludedFiles), tolerance(toleranceSeconds), out(out), masterCount(EntryCount(master)),
+		  secondaryCount(EntryCount(secondary)), byId(master.GetUseId() && secondary.GetUseId()),
+		  index(secondary, secondaryCount), found(secondaryCount, false), namedInMaster(secondaryCount, false)
+	{
+	}
+
+	void Run()
+	{
+		ExactPass();
+		CaseInsensitivePass();
+		DeletionPass();
+	}
+
+private:
+	bool Excluded(const SnapshotEntry& e) const { return IsExcluded(e, folder, excludedFolders, excludedFiles); }
+
+	bool Unchanged(const SnapshotEntry& m, const SnapshotEntry& s) const
+	{
+		if(m.isFolder)
+			return true;
+		if(Uncopiable(m))
+			return false;
+		return byId ? m.id == s.id : m.length == s.length && SecondsApart(m.time, s.time) <= int64(tolerance);
+	}
+
+	static DiffEntry Changed(const SnapshotEntry& m, const SnapshotEntry& s)
+	{
+		return DiffEntry{m.time > s.time && !Uncopiable(m) ? 'u' : 'p', m.isFolder, m.relFolder, m.name, uint64(m.id), uint64(s.id),
+		                 m.time, s.time, uint64(m.length), uint64(s.length)};
+	}
+
+	static DiffEntry Added(const SnapshotEntry& m)
+	{
+		return DiffEntry{Uncopiable(m) ? 'p' : 'n', m.isFolder, m.relFolder, m.name, uint64(m.id), 0, m.time, Time(),
+		                 uint64(m.length), 0};
+	}
+
+	int Nearest(int best, int k, int i) const
+	{
+		return best < 0 || NearRank(k, i, secondaryCount) < NearRank(best, i, secondaryCount) ? k : best;
+	}
+
+	// The exactly named twin of master entry i, -1 when there is none. Where the two
+	// lists run alike, the entry after the last one paired is the twin, or one of the
+	// next few when the secondary holds entries the master lacks; when its key is its
+	// own, it is the only candidate, and no lookup is needed. `first` is the index's
+	// first candidate when a lookup was made.
+	int ExactTwin(const SnapshotEntry& m, int i, std::uint64_t hash, int& first)
+	{
+		constexpr int kTries = 3;
+		first = -1;
+		for(int k = expected; k < std::min(expected + kTries, secondaryCount); k++)
+			if(!index.Shared(k) && SameName(m, secondary.GetEntry(k)))
+				return namedInMaster[k] = true, k;
+		int twin = -1;
+		first = index.First(m, hash);
+		for(int k = first; k >= 0; k = index.Next(k))
+			if(SameName(m, secondary.GetEntry(k))) {
+				namedInMaster[k] = true;
+				twin = Nearest(twin, k, i);
+			}
+		return twin;
+	}
+
+	// A master entry without an exactly named twin but with candidates that match
+	// without regard to case is paired once every exact pair is known; its place in the
+	// list is held meanwhile (an entry with action 0, dropped if the pair turns out
+	// unchanged).
+	void ExactPass()
+	{
+		// A lookup reads the table at random: each master entry's slot is asked for a
+		// few entries ahead.
+		MasterHashes hashes(master, masterCount, index);
+		for(int i = 0; i < masterCount; i++) {
+			const SnapshotEntry& m = master.GetEntry(i);
+			const std::uint64_t hash = hashes.Next();
+			NoteUnlisted(m, unlisted);
+			int first;
+			const int twin = ExactTwin(m, i, hash, first);
+			if(twin >= 0) {
+				expected = twin + 1;
+				const SnapshotEntry& s = secondary.GetEntry(twin);
+				// An unchanged twin pairs whether the entry is excluded or not (the twin's
+				// exclusion is its own).
+				if(Unchanged(m, s))
+					found[twin] = true;
+				else if(!Excluded(m)) {
+					found[twin] = true;
+					out.push_back(Changed(m, s));
+				}
+				continue;
+			}
+			if(Excluded(m))
+				continue;
+			if(first < 0)
+				out.push_back(Added(m));
+			else {
+				loose.push_back({i, first, out.size()});
+				out.emplace_back();
+			}
+		}
+	}
+
+	void CaseInsensitivePass()
+	{
+		bool unchangedPair = false;
+		for(const Loose& l : loose) {
+			int c = -1;
+			for(int k = l.firstCandidate; k >= 0; k = index.Next(k))
+				if(!namedInMaster[k] && !found[k])
+					c = Nearest(c, k, l.master);
+			const SnapshotEntry& m = master.GetEntry(l.master);
+			if(c < 0) {
+				out[l.place] = Added(m);
+				continue;
+			}
+			found[c] = true;
+			if(Unchanged(m, secondary.GetEntry(c)))
+				unchangedPair = true;
+			else
+				out[l.place] = Changed(m, secondary.GetEntry(c));
+		}
+		if(unchangedPair)
+			out.erase(std::remove_if(out.begin(), out.end(), [](const DiffEntry& e) { return e.action == 0; }),
+			          out.end());
+	}
+
+	void DeletionPass()
+	{
+		for(int k = 0; k < secondaryCount; k++) {
+			if(found[k])
+				continue;
+			const SnapshotEntry& s = secondary.GetEntry(k);
+			if(Excluded(s) || IsBelow(s.relFolder, unlisted))
+				continue;
+			out.push_back({'d', s.isFolder, s.relFolder, s.name, 0, uint64(s.id), Time(), s.time, 0, uint64(s.length)});
+		}
+	}
+
+	struct Loose {
+		int master, firstCandidate;
+		size_t place;
+	};
+
+	const FolderSnapshot& master;
+	const FolderSnapshot& secondary;
+	const String& folder;
+	const std::vector<String>& excludedFolders;
+	const std::vector<String>& excludedFiles;
+	const int tolerance;
+	std::vector<DiffEntry>& out;
+	const int masterCount, secondaryCount;
+	const bool byId;
+	const SecondaryIndex index;
+	std::vector<bool> found;         // secondary entries paired with a master entry
+	std::vector<bool> namedInMaster; // secondary entries whose exact name the master holds
+	std::vector<Loose> loose;
+	std::unordered_set<String> unlisted;
+	int expected = 0; // where the exact twin of the next master entry is looked for first
+};
+
 } // namespace
 
 bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& secondary, const String& folder,
@@ -349,124 +530,12 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
                          int toleranceSeconds)
 {
 	// An empty side leaves the list as it was.
-	const int masterCount = EntryCount(master), secondaryCount = EntryCount(secondary);
-	if(masterCount == 0)
-		return secondaryCount == 0;
-	if(secondaryCount == 0)
+	if(EntryCount(master) == 0)
+		return EntryCount(secondary) == 0;
+	if(EntryCount(secondary) == 0)
 		return false;
-
 	entries.clear();
-	std::vector<bool> found(secondaryCount, false);
-	const bool byId = master.GetUseId() && secondary.GetUseId();
-
-	// Pairing as FindNear does (the exactly named entry first, a match without regard to
-	// case only when there is none, the nearest candidate when there are several), through
-	// an index instead of a walk, so that the compare stays linear however far the two
-	// lists are shifted. A secondary entry whose exact name the master also holds belongs
-	// to that master entry, and one that a case-insensitive match took is not taken again:
-	// "Case" and "case" are two files here, and each must end up on the other side.
-	const SecondaryIndex index(secondary, secondaryCount);
-	auto nearest = [&](int best, int k, int i) {
-		return best < 0 || NearRank(k, i, secondaryCount) < NearRank(best, i, secondaryCount) ? k : best;
-	};
-	std::vector<bool> namedInMaster(secondaryCount, false);
-	auto unchanged = [&](const SnapshotEntry& m, const SnapshotEntry& s) {
-		if(m.isFolder)
-			return true;
-		return byId ? m.id == s.id : m.length == s.length && SecondsApart(m.time, s.time) <= int64(toleranceSeconds);
-	};
-	auto changed = [&](const SnapshotEntry& m, const SnapshotEntry& s) {
-		return DiffEntry{m.time > s.time ? 'u' : 'p', m.isFolder, m.relFolder, m.name, uint64(m.id), uint64(s.id),
-		                 m.time, s.time, uint64(m.length), uint64(s.length)};
-	};
-	auto added = [](const SnapshotEntry& m) {
-		return DiffEntry{'n', m.isFolder, m.relFolder, m.name, uint64(m.id), 0, m.time, Time(), uint64(m.length), 0};
-	};
-	// A master entry without an exactly named twin but with candidates that match without
-	// regard to case is paired once every exact pair is known; its place in the list is
-	// held meanwhile (an entry with action 0, dropped if the pair turns out unchanged).
-	struct Loose {
-		int master, firstCandidate;
-		size_t place;
-	};
-	std::vector<Loose> loose;
-	// Where the two lists run alike, the entry after the last one paired is the exact
-	// twin, or one of the next few when the secondary holds entries the master lacks;
-	// when its key is its own, it is the only candidate, and no lookup is needed.
-	constexpr int kTries = 3;
-	// Elsewhere a lookup reads the table at random: each master entry's slot is asked for
-	// a few entries ahead.
-	int expected = 0;
-	std::unordered_set<String> unlisted;
-	MasterHashes hashes(master, masterCount, index);
-	for(int i = 0; i < masterCount; i++) {
-		const SnapshotEntry& m = master.GetEntry(i);
-		const std::uint64_t hash = hashes.Next();
-		NoteUnlisted(m, unlisted);
-		int twin = -1, first = -1;
-		for(int k = expected; twin < 0 && k < std::min(expected + kTries, secondaryCount); k++)
-			if(!index.Shared(k) && SameName(m, secondary.GetEntry(k)))
-				namedInMaster[twin = k] = true;
-		if(twin < 0) {
-			first = index.First(m, hash);
-			for(int k = first; k >= 0; k = index.Next(k))
-				if(SameName(m, secondary.GetEntry(k))) {
-					namedInMaster[k] = true;
-					twin = nearest(twin, k, i);
-				}
-		}
-		if(twin >= 0) {
-			expected = twin + 1;
-			const SnapshotEntry& s = secondary.GetEntry(twin);
-			// An unchanged twin pairs whether the entry is excluded or not (the twin's
-			// exclusion is its own).
-			if(unchanged(m, s))
-				found[twin] = true;
-			else if(!IsExcluded(m, folder, excludedFolders, excludedFiles)) {
-				found[twin] = true;
-				entries.push_back(changed(m, s));
-			}
-			continue;
-		}
-		if(IsExcluded(m, folder, excludedFolders, excludedFiles))
-			continue;
-		if(first < 0)
-			entries.push_back(added(m));
-		else {
-			loose.push_back({i, first, entries.size()});
-			entries.emplace_back();
-		}
-	}
-	bool unchangedLoosePair = false;
-	for(const Loose& l : loose) {
-		int c = -1;
-		for(int k = l.firstCandidate; k >= 0; k = index.Next(k))
-			if(!namedInMaster[k] && !found[k])
-				c = nearest(c, k, l.master);
-		const SnapshotEntry& m = master.GetEntry(l.master);
-		if(c < 0) {
-			entries[l.place] = added(m);
-			continue;
-		}
-		found[c] = true;
-		if(unchanged(m, secondary.GetEntry(c)))
-			unchangedLoosePair = true;
-		else
-			entries[l.place] = changed(m, secondary.GetEntry(c));
-	}
-	if(unchangedLoosePair)
-		entries.erase(std::remove_if(entries.begin(), entries.end(), [](const DiffEntry& e) { return e.action == 0; }),
-		              entries.end());
-
-	for(int k = 0; k < secondaryCount; k++) {
-		if(found[k])
-			continue;
-		const SnapshotEntry& s = secondary.GetEntry(k);
-		if(IsExcluded(s, folder, excludedFolders, excludedFiles) || IsBelow(s.relFolder, unlisted))
-			continue;
-		entries.push_back({'d', s.isFolder, s.relFolder, s.name, 0, uint64(s.id), Time(), s.time, 0,
-		                   uint64(s.length)});
-	}
+	Comparison(master, secondary, folder, excludedFolders, excludedFiles, toleranceSeconds, entries).Run();
 	return entries.empty();
 }
 

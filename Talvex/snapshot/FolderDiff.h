@@ -38,7 +38,9 @@ public:
 	// master entry of its own nor was paired already (the nearest to the master's index
 	// when several are left). The pairing goes through an index, so the compare stays
 	// linear however far the two lists are shifted. Nothing below a master folder that
-	// its scan could not list (length -1) is deleted.
+	// its scan could not list (length -1) is deleted. A master file of the length -1
+	// (a link, a special file, or one its scan could not describe) is a problem ('p')
+	// whether or not the secondary holds it: there is nothing to copy.
 	bool Compare(const FolderSnapshot& master, const FolderSnapshot& secondary, const String& folder,
 	             const std::vector<String>& excludedFolders, const std::vector<String>& excludedFiles,
 	             int toleranceSeconds);
@@ -50,7 +52,14 @@ public:
 	// entry that would leave it (a ".." component, an absolute folder with the empty
 	// target) is refused. Where the master has a folder and the secondary a file of the
 	// same name, or the reverse, the deletion that the list holds for that name runs
-	// before the creation, to make room.
+	// before the creation, to make room. A link in the folder is never followed: a
+	// deletion removes the link, a write replaces it (what it points to stays as it
+	// was). An update whose secondary file was paired without regard to case replaces
+	// that file, which takes the master's name. A problem entry of a master file that
+	// is not a regular one (the length -1) is skipped; the rest of the list is carried
+	// out, and then the skip is reported (false, with the first such target in
+	// lastError). With TO_RECYCLE_BIN deleted files go to the recycle bin from their
+	// folder's descriptor.
 	bool ApplyToFolder(String to, String from, int flags);
 
 	String ToText() const;

@@ -66,6 +66,9 @@ public:
 	// and no comparison with this snapshot as the master deletes anything below it. A
 	// file that is there but cannot be described is listed with the length -1 and no
 	// time (not counted in the total size): a comparison makes it a problem ('p').
+	// So is what is neither a file nor a folder (a symbolic link, whatever it points
+	// to, a named pipe, a socket, a device), which is never followed nor opened; that
+	// is no error of the scan.
 	bool Scan(String folder, String pattern, bool recurse, String text);
 	void ScanFolder(String folder, String pattern, bool recurse, String text);
 

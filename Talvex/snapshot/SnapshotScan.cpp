@@ -37,6 +37,44 @@ Time LocalTime(std::time_t t)
 	return Time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
+// LocalTime for many files whose times lie close together: within a quarter of an
+// hour whose start and end have the same offset from UTC (no zone change falls
+// inside, as zones change by whole quarters of an hour at the least), the local time
+// is the start's plus the seconds since.
+class LocalClock {
+public:
+	Time operator()(std::time_t t)
+	{
+		const std::time_t start = t - ((t % kSpan) + kSpan) % kSpan;
+		if(start != spanStart) {
+			spanStart = start;
+			std::tm first, last;
+			const std::time_t end = start + kSpan - 1;
+			even = localtime_r(&start, &first) && localtime_r(&end, &last) && first.tm_gmtoff == last.tm_gmtoff;
+			if(even)
+				startTime = Time(first.tm_year + 1900, first.tm_mon + 1, first.tm_mday, first.tm_hour, first.tm_min,
+				                 first.tm_sec);
+		}
+		if(!even)
+			return LocalTime(t);
+		// A quarter of an hour that starts on one: the minutes and seconds never carry
+		// past the hour.
+		const int since = int(t - start), minute = startTime.minute + since / 60;
+		Time local = startTime;
+		if(startTime.second != 0 || minute > 59)
+			return LocalTime(t);
+		local.minute = fw::byte(minute);
+		local.second = fw::byte(since % 60);
+		return local;
+	}
+
+private:
+	static constexpr std::time_t kSpan = 900;
+	std::time_t spanStart = -1;
+	bool even = false;
+	Time startTime;
+};
+
 bool HasWildcards(const String& pattern) { return pattern.find_first_of("*?") != String::npos; }
 
 // The files of a listing that the pattern selects, in listing order. A name without
@@ -79,17 +117,6 @@ void AddTerms(const unsigned char* data, size_t n, std::uint32_t& i, std::uint64
 		sum += std::uint64_t(int64(std::int32_t(data[k] * i)));
 }
 
-// A descriptor on the content of the entry `name` of dirfd, described by st. A plain
-// file is opened where it is, unfollowed, and refused without waiting when a named
-// pipe has been put there since the look; a link as its path resolves, which refuses
-// a pipe the same way.
-int OpenContentAt(int dirfd, const String& name, const struct stat& st)
-{
-	if(S_ISREG(st.st_mode))
-		return OpenRegularFileBeneath(dirfd, name);
-	return OpenFileForReading(detail::PathAt(dirfd, name));
-}
-
 // The wrapped weighted byte sum of GetFileId over the rest of the descriptor's content;
 // false on a read error.
 bool SumContent(int fd, int64& sum)
@@ -126,7 +153,10 @@ public:
 		          [](const FolderEntry& a, const FolderEntry& b) { return ListingBefore(a.name, b.name); });
 		const String relFolder = snapshot.GetRelativeFolder(folder);
 		for(const FolderEntry* e : SelectFiles(listed, pattern))
-			File(dirfd, folder, relFolder, e->name);
+			if(e->kind == EntryKind::File)
+				File(dirfd, folder, relFolder, e->name);
+			else
+				NotAFile(relFolder, e->name);
 		for(const FolderEntry& e : listed)
 			if(e.kind == EntryKind::Folder)
 				SubFolder(dirfd, folder, relFolder, e.name);
@@ -140,29 +170,42 @@ public:
 	}
 
 private:
+	// A link (to a file, a folder, nothing or itself), a named pipe, a socket or a
+	// device: the snapshot has no kind of entry for it, so it is listed as a file that
+	// cannot be described (the length -1, no time), which a comparison with this
+	// snapshot as the master makes a problem and never a copy. It is neither followed
+	// nor opened.
+	void NotAFile(const String& relFolder, const String& name)
+	{
+		snapshot.entries.emplace_back(false, name, relFolder, -1, Time(), 0);
+		snapshot.fileCount++;
+	}
+
 	void File(int dirfd, const String& folder, const String& relFolder, const String& name)
 	{
 		struct stat st;
-		const String path = AppendFileName(folder, name);
+		auto path = [&] { return AppendFileName(folder, name); }; // for the messages only
 		if(!StatBeneath(dirfd, name, st)) {
 			if(errno == ENOENT) // gone since it was listed
 				return;
 			// There but unknown: listed with the length -1 and no time, so that a
 			// comparison finds a problem with it instead of taking it for deleted.
-			snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+			snapshot.errors.push_back(path() + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
 			snapshot.entries.emplace_back(false, name, relFolder, -1, Time(), 0);
 			snapshot.fileCount++;
 			return;
 		}
+		if(!S_ISREG(st.st_mode)) // swapped for a link or a pipe since it was listed
+			return NotAFile(relFolder, name);
 		if(!text.empty()) {
-			Fd in(OpenContentAt(dirfd, name, st));
+			Fd in(OpenRegularFileBeneath(dirfd, name));
 			if(!in) {
-				snapshot.errors.push_back(path + ": " + t_("Impossible to open file"));
+				snapshot.errors.push_back(path() + ": " + t_("Impossible to open file"));
 				return;
 			}
 			int found = SearchText(in.Get(), text);
 			if(found < 0)
-				snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+				snapshot.errors.push_back(path() + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
 			if(found <= 0)
 				return;
 		}
@@ -170,17 +213,17 @@ private:
 		int64 id = 0;
 		if(snapshot.useId && length > 0) {
 			id = -1;
-			// The file stays listed with the id -1 of a file that cannot be read; only a
-			// dangling link, which has no content to read, is no error.
-			Fd in(OpenContentAt(dirfd, name, st));
+			// The file stays listed with the id -1 of a file that cannot be read; one
+			// that went since it was looked at is no error.
+			Fd in(OpenRegularFileBeneath(dirfd, name));
 			if(!in && errno != ENOENT)
-				snapshot.errors.push_back(path + ": " + t_("Impossible to open file") + ". " + Win32ErrorMessage());
+				snapshot.errors.push_back(path() + ": " + t_("Impossible to open file") + ". " + Win32ErrorMessage());
 			if(in && !SumContent(in.Get(), id)) {
-				snapshot.errors.push_back(path + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
+				snapshot.errors.push_back(path() + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
 				id = -1;
 			}
 		}
-		snapshot.entries.emplace_back(false, name, relFolder, length, LocalTime(st.st_mtime), id);
+		snapshot.entries.emplace_back(false, name, relFolder, length, clock(st.st_mtime), id);
 		snapshot.fileCount++;
 		snapshot.totalSize += length;
 	}
@@ -193,7 +236,7 @@ private:
 		if(!described && errno == ENOENT)
 			return; // gone since it was listed
 		size_t at = snapshot.entries.size();
-		snapshot.entries.emplace_back(true, name, relFolder, 0, described ? LocalTime(st.st_mtime) : Time(), 0);
+		snapshot.entries.emplace_back(true, name, relFolder, 0, described ? clock(st.st_mtime) : Time(), 0);
 		snapshot.folderCount++;
 		if(!described) {
 			FolderError(path);
@@ -214,6 +257,7 @@ private:
 	const String& pattern;
 	const bool recurse;
 	const String& text;
+	LocalClock clock;
 };
 
 } // namespace

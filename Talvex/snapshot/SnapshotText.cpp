@@ -4,10 +4,12 @@
 #include <Talvex/Talvex/FileOps.h>
 #include <Talvex/Talvex/TextScanner.h>
 
+#include <framework/core/FileReplace.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/Text.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 using namespace fw;
@@ -15,9 +17,6 @@ using namespace fw;
 namespace talvex {
 
 namespace {
-
-// The framework writes its 64-bit null (the smallest value) as the empty text.
-String Int64Text(int64 v) { return v == INT64_MIN ? String() : std::to_string(v); }
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 
@@ -126,21 +125,104 @@ int detail::CountEntryLines(const String& text, int fieldsPerEntry)
 	return int(std::min<int64>(lines, (fields + fieldsPerEntry - 1) / fieldsPerEntry));
 }
 
-String FolderSnapshot::ToText() const
+namespace {
+
+// Appends a number field; the framework writes its 64-bit null (the smallest value) as
+// the empty text.
+void AppendInt64(String& out, int64 v)
 {
-	String out;
+	if(v != INT64_MIN) {
+		char digits[24];
+		out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+	}
+	out += "; ";
+}
+
+// Appends AsString of a time: the entries of a tree share few dates, so the date's text
+// is made once per run of one date, and the time of day is written digit by digit.
+class TimeWriter {
+public:
+	void Append(String& out, const Time& t)
+	{
+		if(t.hour > 99 || t.minute > 99 || t.second > 99) // not two digits: as the framework writes it
+			out += AsString(t);
+		else if(!t.IsNull()) {
+			if(dateText.empty() || t.year != date.year || t.month != date.month || t.day != date.day) {
+				date = t;
+				dateText = AsString(date);
+			}
+			out += dateText;
+			const char clock[] = {' ',
+			                      char('0' + t.hour / 10),
+			                      char('0' + t.hour % 10),
+			                      ':',
+			                      char('0' + t.minute / 10),
+			                      char('0' + t.minute % 10),
+			                      ':',
+			                      char('0' + t.second / 10),
+			                      char('0' + t.second % 10)};
+			out.append(clock, sizeof clock);
+		}
+		out += "; ";
+	}
+
+private:
+	Date date;
+	String dateText;
+};
+
+// Writes the lines of the entries, one after another, into a text that `flush` may
+// take away whenever it grows past a chunk (returning false to stop).
+template <class Flush>
+bool WriteLines(const std::vector<SnapshotEntry>& entries, String& out, Flush flush)
+{
+	TimeWriter times;
 	for(const SnapshotEntry& e : entries) {
 		detail::AppendTextField(out, e.relFolder);
 		detail::AppendTextField(out, e.name);
 		out += e.isFolder ? "true; " : "false; ";
-		out += Int64Text(e.length) + "; ";
-		out += AsString(e.time) + "; ";
-		out += Int64Text(e.id) + "; \n";
+		AppendInt64(out, e.length);
+		times.Append(out, e.time);
+		AppendInt64(out, e.id);
+		out += '\n';
+		if(!flush(out))
+			return false;
 	}
+	return true;
+}
+
+} // namespace
+
+String FolderSnapshot::ToText() const
+{
+	String out;
+	size_t size = 0;
+	for(const SnapshotEntry& e : entries)
+		size += e.relFolder.size() + e.name.size() + 64; // the other fields, mostly
+	out.reserve(size);
+	WriteLines(entries, out, [](const String&) { return true; });
 	return out;
 }
 
-bool FolderSnapshot::Save(const char* file) const { return SaveFile(file, ToText()); }
+bool FolderSnapshot::Save(const char* file) const
+{
+	// SaveFile of ToText, written chunk by chunk: a large snapshot needs no second
+	// copy of itself as text.
+	constexpr size_t chunk = 1 << 16;
+	FileReplacement replacement{String(file)};
+	if(!replacement.Open())
+		return false;
+	String out;
+	out.reserve(chunk + 4096);
+	auto flush = [&](String& text) {
+		if(text.size() < chunk)
+			return true;
+		bool written = replacement.Write(text);
+		text.clear();
+		return written;
+	};
+	return WriteLines(entries, out, flush) && replacement.Write(out) && replacement.Commit();
+}
 
 bool FolderSnapshot::Append(const char* file) const { return AppendTextToFile(file, ToText().c_str()); }
 

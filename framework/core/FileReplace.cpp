@@ -73,6 +73,18 @@ bool FileReplacement::Open()
 	failed = false;
 	owner = uid_t(-1);
 	group = gid_t(-1);
+	if(!ResolveTarget())
+		return false;
+	switch(CheckTarget()) {
+	case Checked::Refused: return false;
+	case Checked::InPlace: return true;
+	case Checked::Replace: break;
+	}
+	return CreateTemporary();
+}
+
+bool FileReplacement::ResolveTarget()
+{
 	target = path;
 	String dir;
 	if(base >= 0) {
@@ -83,44 +95,42 @@ bool FileReplacement::Open()
 			return false;
 		}
 		folder.Reset(OpenFolderBeneath(base, dir));
+		return bool(folder);
 	}
-	else {
-		struct stat st;
-		bool looked = Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-		if(!looked && errno != ENOENT)
-			return false; // whatever is there, it may not be lost to a failed look
-		if(looked && noReplace) {
-			errno = EEXIST;
-			return false;
-		}
-		if(looked && S_ISLNK(st.st_mode)) {
-			char* resolved = Sys().realpath(path.c_str(), nullptr);
-			if(resolved) {
-				target = resolved;
-				std::free(resolved);
-			}
-			else if(errno != ENOENT || !DanglingTarget(path, target))
-				return false;
-		}
-		name = GetFileName(target);
-		dir = GetFileDirectory(target);
-		if(name.empty()) {
-			errno = EISDIR;
-			return false;
-		}
-		folder.Reset(OpenFolder(dir.empty() ? String(".") : dir));
-	}
-	if(!folder)
+	struct stat st;
+	bool looked = Sys().fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+	if(!looked && errno != ENOENT)
+		return false; // whatever is there, it may not be lost to a failed look
+	if(looked && noReplace) {
+		errno = EEXIST;
 		return false;
-	switch(CheckTarget()) {
-	case Checked::Refused: return false;
-	case Checked::InPlace: return true;
-	case Checked::Replace: break;
 	}
+	if(looked && S_ISLNK(st.st_mode)) {
+		char* resolved = Sys().realpath(path.c_str(), nullptr);
+		if(resolved) {
+			target = resolved;
+			std::free(resolved);
+		}
+		else if(errno != ENOENT || !DanglingTarget(path, target))
+			return false;
+	}
+	name = GetFileName(target);
+	dir = GetFileDirectory(target);
+	if(name.empty()) {
+		errno = EISDIR;
+		return false;
+	}
+	folder.Reset(OpenFolder(dir.empty() ? String(".") : dir));
+	return bool(folder);
+}
+
+bool FileReplacement::CreateTemporary()
+{
 	for(int attempt = 0; attempt < 100; attempt++) {
 		String candidate = TemporaryName();
-		int out = Sys().openat(folder.Get(), candidate.c_str(),
-		                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+		// Readable too: a commit in place copies the content from it.
+		int out = Sys().openat(folder.Get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+		                       0600);
 		if(out >= 0) {
 			fd.Reset(out);
 			temporary = candidate;
@@ -193,8 +203,13 @@ bool FileReplacement::Commit()
 		return ok;
 	}
 	int in = fd.Get();
-	if(owner != uid_t(-1) && Sys().fchown(in, owner, group) != 0)
+	if(owner != uid_t(-1) && Sys().fchown(in, owner, group) != 0) {
+		// A file of another owner or group that the caller may write: renaming the
+		// temporary over it would hand the file to the caller.
+		if(errno == EPERM && !modeSet)
+			return CommitInPlace();
 		Sys().fchown(in, uid_t(-1), group); // the group alone where the owner cannot be given
+	}
 	bool ok = Sys().fchmod(in, modeSet ? mode : owner != uid_t(-1) ? oldMode
 	                                                               : NewFileMode()) == 0 &&
 	          (!timesSet || Sys().futimens(in, times) == 0) && SyncFile(in) && fd.Close() &&
@@ -213,6 +228,41 @@ bool FileReplacement::Commit()
 	folder.Reset();
 	failed = true; // committed: nothing more to write
 	return true;
+}
+
+bool FileReplacement::CommitInPlace()
+{
+	Fd out(OpenAt(folder.Get(), name, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+	struct stat st;
+	bool ok = out && Sys().fstat(out.Get(), &st) == 0;
+	if(ok && !S_ISREG(st.st_mode)) { // swapped since it was checked
+		errno = EINVAL;
+		ok = false;
+	}
+	off_t length = 0;
+	if(ok && Sys().lseek(fd.Get(), 0, SEEK_SET) == 0) {
+		char buffer[65536];
+		for(;;) {
+			ssize_t n = ReadFull(fd.Get(), buffer, sizeof buffer);
+			if(n < 0 || !WriteFull(out.Get(), buffer, size_t(n))) {
+				ok = false;
+				break;
+			}
+			length += n;
+			if(size_t(n) < sizeof buffer)
+				break;
+		}
+	}
+	else
+		ok = false;
+	// The times only where the caller may set them: they are the file's, not the content.
+	if(ok && timesSet)
+		Sys().futimens(out.Get(), times);
+	ok = ok && Sys().ftruncate(out.Get(), length) == 0 && SyncFile(out.Get()) && out.Close();
+	int saved = errno;
+	Abandon(); // the temporary goes in both cases
+	errno = saved;
+	return ok;
 }
 
 void FileReplacement::Abandon()

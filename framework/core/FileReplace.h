@@ -9,6 +9,12 @@
 //   it would only need the folder's write permission.
 // - The new file keeps the old one's permission bits and, where the caller may set
 //   them, its owner and group. A new file gets 0666 as the umask allows.
+// - Where the caller may write the old file but cannot give the new one its owner and
+//   group (a file of another user with mode 0666, say), and SetMode was not called, the
+//   content is written in place instead, as editors do: once it is whole in the
+//   temporary, it is copied into the old file through a descriptor, the file is cut to
+//   its length and synced. The file keeps its owner, group, mode and hard links, but
+//   without the promise above: a failure then can leave it in part.
 // - A symbolic link is written through: what it points to is replaced, the link stays.
 // - Replacing by rename breaks hard links: the other names of the old file keep the
 //   old content.
@@ -71,7 +77,13 @@ private:
 		Replace,
 		InPlace
 	};
+	// Opens the folder that holds the file to replace and names it there (a link
+	// given as the path is resolved).
+	bool ResolveTarget();
 	Checked CheckTarget();
+	// Creates the temporary beside the target.
+	bool CreateTemporary();
+	bool CommitInPlace();
 
 	String path;
 	int base = -1; // the folder below which `path` lies, or -1 for a plain path

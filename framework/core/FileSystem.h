@@ -60,7 +60,9 @@ int OpenFileForReading(const String& path);
 String LoadFile(const String& path);
 
 // Replaces the file with `data` by the atomic replace of FileReplace.h: the new
-// content appears whole or the old file stays, with its mode, owner and group.
+// content appears whole or the old file stays, with its mode, owner and group. A file
+// that the caller may write but whose owner or group it could not give back (another
+// user's file of mode 0666) is written in place instead, so that it keeps them.
 bool SaveFile(const String& path, const String& data);
 // The exclusive create: a new file with `data`, whole or not at all; false with EEXIST
 // when the name is taken (by a link too), also by another process while it is written.

@@ -50,8 +50,9 @@ int OpenFolderWithOpenat2(int dirfd, const String& path)
 			return int(fd);
 		if(errno == EINTR)
 			continue;
-		// ENOSYS: an older kernel; EPERM: a sandbox that forbids the call.
-		if(errno == ENOSYS || errno == EPERM)
+		// ENOSYS: an older kernel; EPERM: a sandbox that forbids the call; ENAMETOOLONG:
+		// a path past PATH_MAX, whose components the walk still opens one by one.
+		if(errno == ENOSYS || errno == EPERM || errno == ENAMETOOLONG)
 			return -2;
 		return -1;
 	}
@@ -202,6 +203,9 @@ bool UnlinkBeneath(int dirfd, const String& relative, bool folder)
 
 bool StatBeneath(int dirfd, const String& relative, struct stat& st)
 {
+	// One name, the common case of a walk: no path to split.
+	if(!relative.empty() && relative != "." && relative != ".." && relative.find('/') == String::npos)
+		return Sys().fstatat(dirfd, relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 	std::vector<String> names;
 	if(!SplitRelative(relative, names))
 		return false;

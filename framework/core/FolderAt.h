@@ -6,7 +6,7 @@
 // no "..", "." and repeated "/" ignored. On the way to its last component no symbolic
 // link is followed (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS where the kernel
 // has it, else one openat with O_NOFOLLOW | O_DIRECTORY per component), and the last
-// component is never followed either. Errors come back as -1 or false with errno:
+// component is never followed either. A path may be longer than PATH_MAX. Errors come back as -1 or false with errno:
 // ELOOP or ENOTDIR where a link stands in the way, EXDEV for a path that would leave
 // the folder. Descriptors are close-on-exec; the caller closes what it gets (Fd).
 #include <framework/core/String.h>

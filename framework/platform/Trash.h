@@ -20,6 +20,12 @@ namespace platform {
 // be moved.
 bool MoveToTrash(const fw::String& path);
 
+// The same for the entry `name` of the open folder `dirfd`: the item is renamed from
+// that descriptor, so a folder on its path swapped for a link since the caller opened
+// it cannot send another file to the trash. The info file holds the path that the
+// folder has at the time of the move.
+bool MoveToTrashAt(int dirfd, const fw::String& name);
+
 // The entries of files/ in the home trash and in the trash folders of the mounted
 // file systems; 0 when there is none, -1 when one of them cannot be read.
 fw::int64 TrashItemCount();

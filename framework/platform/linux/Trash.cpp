@@ -189,9 +189,9 @@ String TrashName(const String& name, int i)
 }
 
 // The folder that holds `path`, opened as the system resolves it (links on the way
-// followed, ".." applied after them), with its absolute path; the last component is
-// the item itself and is not followed.
-bool OpenItemFolder(const String& path, Fd& folder, String& folderPath, String& name)
+// followed, ".." applied after them); the last component is the item itself and is
+// not followed.
+bool OpenItemFolder(const String& path, Fd& folder, String& name)
 {
 	String item = path;
 	while(item.size() > 1 && item.back() == '/')
@@ -201,10 +201,7 @@ bool OpenItemFolder(const String& path, Fd& folder, String& folderPath, String& 
 		return false;
 	String dir = fw::GetFileDirectory(item);
 	folder.Reset(fw::OpenFolder(dir.empty() ? String(".") : dir));
-	if(!folder)
-		return false;
-	folderPath = fw::FolderPathOf(folder.Get());
-	return !folderPath.empty();
+	return bool(folder);
 }
 
 // Writes the info file `infoName` in `info` as a new file only, so that it reserves the
@@ -225,12 +222,24 @@ int WriteInfo(int info, const String& infoName, const String& content)
 bool MoveToTrash(const String& path)
 {
 	Fd folder;
-	String folderPath, name;
-	if(!OpenItemFolder(path, folder, folderPath, name))
+	String name;
+	if(!OpenItemFolder(path, folder, name))
+		return false;
+	return MoveToTrashAt(folder.Get(), name);
+}
+
+bool MoveToTrashAt(int dirfd, const String& name)
+{
+	if(name.empty() || name == "." || name == ".." || name.find('/') != String::npos) {
+		errno = EINVAL;
+		return false;
+	}
+	const String folderPath = fw::FolderPathOf(dirfd);
+	if(folderPath.empty())
 		return false;
 	String item = AppendFileName(folderPath, name);
 	struct stat st;
-	if(!fw::StatBeneath(folder.Get(), name, st))
+	if(!fw::StatBeneath(dirfd, name, st))
 		return false;
 
 	String trash = HomeTrash();
@@ -262,7 +271,7 @@ bool MoveToTrash(const String& path)
 		if(written < 0)
 			return false;
 		// Never over an item of the same name that another trasher has just put there.
-		if(fw::RenameNoReplace(folder.Get(), name, files.Get(), candidate)) {
+		if(fw::RenameNoReplace(dirfd, name, files.Get(), candidate)) {
 			// An emptying that ran meanwhile may have taken the info file as one whose
 			// item was gone; without it the item could not be restored.
 			struct stat kept;
@@ -270,7 +279,7 @@ bool MoveToTrash(const String& path)
 			   WriteInfo(info.Get(), infoName, content) >= 0)
 				return true;
 			// Not restorable: it goes back where it was, if it can.
-			return !fw::RenameNoReplace(files.Get(), candidate, folder.Get(), name);
+			return !fw::RenameNoReplace(files.Get(), candidate, dirfd, name);
 		}
 		int error = errno;
 		fw::UnlinkBeneath(info.Get(), infoName);

@@ -176,7 +176,7 @@ TEST_F(ApplyToFolderTest, LinksInTheTargetFolderAreNeverWrittenThrough)
 		bool result;
 	} rows[] = {
 		{"new file below a linked folder", Entry('n', false, "/sub", "new.txt"), false},
-		{"update of a linked file", Entry('u', false, "", "file-link"), false},
+		{"update of a linked file replaces the link", Entry('u', false, "", "file-link"), true},
 		{"deletion below a linked folder", Entry('d', false, "/sub", "keep.txt"), false},
 		{"deletion of the link itself", Entry('d', false, "", "file-link"), true},
 	};
@@ -193,8 +193,14 @@ TEST_F(ApplyToFolderTest, LinksInTheTargetFolderAreNeverWrittenThrough)
 		struct stat st;
 		ASSERT_EQ(stat(Path("outside/keep.txt").c_str(), &st), 0);
 		EXPECT_EQ(st.st_mode & 0777, 0444u);
+		if(row.entry.action == 'u') {
+			ASSERT_EQ(lstat(Path("to/file-link").c_str(), &st), 0);
+			EXPECT_TRUE(S_ISREG(st.st_mode));
+			EXPECT_EQ(ReadFile("to/file-link"), "evil");
+		}
+		unlink(Path("to/file-link").c_str());
+		unlink(Path("to/sub").c_str());
 	}
-	EXPECT_FALSE(Exists("to/file-link"));
 }
 
 FolderSnapshot Source()

@@ -2,8 +2,8 @@
 // letter case, names with control bytes, a master folder that cannot be read, and a file
 // and a folder of the same name. Each case runs the whole road (scan, compare, save and
 // load the list, apply it to a copy of the secondary made by cp -a) and checks the
-// result against the master with diff -r.
-#include "temp_folder_fixture.h"
+// result against the master with diff -r and rsync.
+#include "sync_fixture.h"
 
 #include <testing/Process.h>
 #include <framework/core/SysCalls.h>
@@ -14,7 +14,6 @@
 
 using namespace talvex;
 using namespace talvex::testing;
-using fw::testing::CommandResult;
 using fw::testing::RunCommand;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -23,44 +22,14 @@ using ::testing::UnorderedElementsAre;
 
 namespace {
 
-class CaseSensitiveSyncTest : public TempFolderTest {
+// Each case also checks that rsync's dry run finds nothing left to do.
+class CaseSensitiveSyncTest : public TreeSyncTest {
 protected:
-	// Scans master and secondary, compares them, saves and loads the list, writes the
-	// numbered source files and applies the loaded list to a copy of the secondary.
-	// False when the apply fails (its message in `loaded.lastError`).
-	bool Sync()
+	void ExpectConverged()
 	{
-		FolderSnapshot m(false, 0), s(false, 0);
-		loaded.Clear();
-		masterScanned = m.Scan(Path("master"), "*", true, "");
-		masterErrors = m.errors;
-		EXPECT_TRUE(s.Scan(Path("secondary"), "*", true, ""));
-		diff.Compare(m, s, Path("master"), {}, {}, 0);
-		EXPECT_TRUE(diff.Save(Path("list.txt").c_str()));
-		if(diff.GetCount() > 0) {
-			EXPECT_TRUE(loaded.Load(Path("list.txt").c_str()));
-		}
-		EXPECT_EQ(loaded.GetCount(), diff.GetCount());
-		MakeFolder("source");
-		for(int i = 0; i < loaded.GetCount(); i++) {
-			const DiffEntry& e = loaded.GetEntry(i);
-			if(!e.isFolder && (e.action == 'n' || e.action == 'u'))
-				std::filesystem::copy_file(Path("master" + e.relFolder + "/" + e.name),
-				                           Path("source/" + std::to_string(i)));
-		}
-		EXPECT_EQ(RunCommand({"cp", "-a", Path("secondary"), Path("copy")}).exitCode, 0);
-		return loaded.ApplyToFolder(Path("copy"), Path("source"), 0);
+		EXPECT_EQ(Differences(), "");
+		EXPECT_EQ(RsyncChanges(), "");
 	}
-	// What diff -r reports between the master and the synchronised copy ("" when equal).
-	String Differences()
-	{
-		CommandResult diff = RunCommand({"diff", "-r", Path("master"), Path("copy")});
-		return diff.exitCode == 0 ? diff.out : "diff -r failed (" + std::to_string(diff.exitCode) + "): " + diff.out;
-	}
-
-	FolderDiff diff, loaded;
-	bool masterScanned = false;
-	std::vector<String> masterErrors;
 };
 
 TEST_F(CaseSensitiveSyncTest, NamesThatDifferOnlyInLetterCaseAreTwoFiles)
@@ -87,7 +56,7 @@ TEST_F(CaseSensitiveSyncTest, NamesThatDifferOnlyInLetterCaseAreTwoFiles)
 		// Each entry is paired with its exact twin: nothing is deleted.
 		for(const DiffEntry& e : diff.entries)
 			EXPECT_NE(e.action, 'd') << e.relFolder << "|" << e.name;
-		EXPECT_EQ(Differences(), "");
+		ExpectConverged();
 	}
 }
 
@@ -101,7 +70,7 @@ TEST_F(CaseSensitiveSyncTest, CaseTwinsOnOneSideEachReachTheOther)
 	WriteFile("secondary/case", "lower");
 	ASSERT_TRUE(Sync()) << loaded.lastError;
 	EXPECT_THAT(Listing(diff), UnorderedElementsAre("n |Case", "n |CASE"));
-	EXPECT_EQ(Differences(), "");
+	ExpectConverged();
 
 	// A match without regard to case still pairs files whose names were re-cased.
 	std::filesystem::remove_all(root);
@@ -132,7 +101,7 @@ TEST_F(CaseSensitiveSyncTest, NamesWithControlBytesKeepTheirEntryCounts)
 
 	ASSERT_TRUE(Sync()) << loaded.lastError;
 	EXPECT_EQ(Listing(loaded), Listing(diff));
-	EXPECT_EQ(Differences(), "");
+	ExpectConverged();
 }
 
 TEST_F(CaseSensitiveSyncTest, AFolderTheMasterScanCannotReadLosesNothingInTheSecondary)
@@ -199,8 +168,12 @@ TEST_F(CaseSensitiveSyncTest, AMasterFileThatCannotBeDescribedIsAProblemNotADele
 	d.Compare(m, s, Path("master"), {}, {}, 0);
 	EXPECT_THAT(Listing(d), ElementsAre("p /sub|b.txt", "d /sub|stale.txt"));
 	MakeFolder("source");
-	ASSERT_TRUE(d.ApplyToFolder(Path("secondary"), Path("source"), 0)) << d.lastError;
+	// The rest of the list is carried out; the skipped problem is reported after it.
+	EXPECT_FALSE(d.ApplyToFolder(Path("secondary"), Path("source"), 0));
+	EXPECT_EQ(d.lastError, "Not possible to create " + Path("secondary/sub/b.txt") +
+	                           ". The master holds no regular file there");
 	EXPECT_EQ(ReadFile("secondary/sub/b.txt"), "b");
+	EXPECT_FALSE(std::filesystem::exists(Path("secondary/sub/stale.txt")));
 }
 
 TEST_F(CaseSensitiveSyncTest, AFileAndAFolderOfTheSameNameMakeRoomForEachOther)
@@ -211,7 +184,7 @@ TEST_F(CaseSensitiveSyncTest, AFileAndAFolderOfTheSameNameMakeRoomForEachOther)
 	WriteFile("secondary/was-file", "old file");
 	WriteFile("secondary/was-folder/deep/old.txt", "old");
 	ASSERT_TRUE(Sync()) << loaded.lastError;
-	EXPECT_EQ(Differences(), "");
+	ExpectConverged();
 }
 
 } // namespace

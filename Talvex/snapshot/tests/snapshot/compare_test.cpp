@@ -104,6 +104,31 @@ TEST(FolderCompare, ChecksumsDecideOnlyWhenBothSidesHaveThem)
 	EXPECT_THAT(Listing(d), ElementsAre("u |f"));
 }
 
+TEST(FolderCompare, AFileThatIsNotARegularOneIsAProblemInTheMasterAndReplacedInTheSecondary)
+{
+	// The length -1 marks a link, a special file or a file that could not be described.
+	const SnapshotEntry odd = File("", "f", -1, Time()), file = File("", "f", 5, kNoon);
+	struct Row {
+		const char* what;
+		std::vector<SnapshotEntry> master, secondary;
+		const char* listing;
+	} rows[] = {
+		{"only the master holds it", {odd, File("", "g", 1, kNoon)}, {File("", "g", 1, kNoon)}, "p |f"},
+		{"the secondary holds a file", {odd}, {File("", "f", 5, kNoon)}, "p |f"},
+		{"both hold one", {odd}, {odd}, "p |f"},
+		{"checksums on both sides", {odd}, {odd}, "p |f"},
+		{"the master holds a file", {file}, {odd}, "u |f"},
+		{"only the secondary holds it", {File("", "g", 1, kNoon)}, {File("", "g", 1, kNoon), odd}, "d |f"},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.what);
+		const bool ids = String(row.what).find("checksums") != String::npos;
+		FolderDiff d;
+		EXPECT_FALSE(Compare(d, Snapshot(row.master, ids), Snapshot(row.secondary, ids)));
+		EXPECT_THAT(Listing(d), ElementsAre(row.listing));
+	}
+}
+
 TEST(FolderCompare, NewAndDeletedEntriesInMasterThenSecondaryOrder)
 {
 	FolderSnapshot m = Snapshot({File("", "keep", 1, kNoon), Folder("", "new"), File("/new", "x", 3, kNoon, -1),
@@ -208,18 +233,26 @@ struct PlainCompare {
 	std::vector<String> excludedFolders, excludedFiles;
 	int tolerance;
 
+	// An excluded folder is a prefix of the path: a folder's own path (the base folder,
+	// its relative folder, its name), or for a file the folder that holds it, whose
+	// beginning, of any length, the pattern matches. Files are also excluded by name.
+	static bool SomePrefixMatches(const String& pattern, const String& path)
+	{
+		for(size_t n = 0; n <= path.size(); n++)
+			if(PatternMatch(pattern, path.substr(0, n)))
+				return true;
+		return false;
+	}
 	bool Excluded(const SnapshotEntry& e) const
 	{
-		String path = AppendFileName(folder, e.relFolder);
-		if(e.isFolder)
-			path = AppendFileName(path, e.name);
+		// The relative folders here are "" or start with "/".
+		const String path = folder + e.relFolder + (e.isFolder ? "/" + e.name : String());
 		for(const String& p : excludedFolders)
-			if(PatternMatch(p + "*", path))
+			if(SomePrefixMatches(p, path))
 				return true;
-		if(!e.isFolder)
-			for(const String& p : excludedFiles)
-				if(PatternMatch(p, e.name))
-					return true;
+		for(const String& p : excludedFiles)
+			if(!e.isFolder && PatternMatch(p, e.name))
+				return true;
 		return false;
 	}
 	static bool Exact(const SnapshotEntry& a, const SnapshotEntry& b)
@@ -247,10 +280,15 @@ struct PlainCompare {
 				best = k;
 		return best;
 	}
+	// A master file of the length -1 (not a regular file) has nothing to copy: a problem
+	// whether or not the secondary holds it.
+	static bool Problem(const SnapshotEntry& a) { return !a.isFolder && a.length < 0; }
 	bool Unchanged(const SnapshotEntry& a, const SnapshotEntry& b) const
 	{
 		if(a.isFolder)
 			return true;
+		if(Problem(a))
+			return false;
 		if(m.useId && s.useId)
 			return a.id == b.id;
 		int64 apart = a.time - b.time;
@@ -299,12 +337,12 @@ struct PlainCompare {
 			});
 			String what = e.relFolder + "|" + e.name + (e.isFolder ? "/" : "");
 			if(c < 0) {
-				listing.push_back("n " + what);
+				listing.push_back((Problem(e) ? "p " : "n ") + what);
 				continue;
 			}
 			found[c] = true;
 			if(!Unchanged(e, s.entries[c]))
-				listing.push_back(String(e.time > s.entries[c].time ? "u " : "p ") + what);
+				listing.push_back(String(e.time > s.entries[c].time && !Problem(e) ? "u " : "p ") + what);
 		}
 		for(int k = 0; k < ns; k++) {
 			const SnapshotEntry& e = s.entries[k];
@@ -331,7 +369,9 @@ TEST(FolderCompare, ListsWhatThePlainPairingRulesList)
 		std::vector<SnapshotEntry> list;
 		for(int k = 0; k < count; k++) {
 			bool folder = random() % 4 == 0;
-			int64 length = folder ? (random() % 8 == 0 ? -1 : 0) : int64(random() % 2);
+			// -1: a folder its scan could not list, a file that is not a regular one.
+			int64 length = random() % 8 == 0 ? -1 : folder ? 0
+			                                               : int64(random() % 2);
 			list.push_back(SnapshotEntry(folder, names[random() % std::size(names)],
 			                             folders[random() % std::size(folders)], length,
 			                             kNoon + int(random() % 3) * 2, int64(random() % 2)));

@@ -41,25 +41,6 @@ FolderDiff Sample()
 	return d;
 }
 
-void ExpectSameEntries(const FolderDiff& a, const FolderDiff& b)
-{
-	ASSERT_EQ(a.entries.size(), b.entries.size());
-	for(size_t i = 0; i < a.entries.size(); i++) {
-		SCOPED_TRACE(i);
-		const DiffEntry &x = a.entries[i], &y = b.entries[i];
-		EXPECT_EQ(x.action, y.action);
-		EXPECT_EQ(x.isFolder, y.isFolder);
-		EXPECT_EQ(x.relFolder, y.relFolder);
-		EXPECT_EQ(x.name, y.name);
-		EXPECT_EQ(x.idMaster, y.idMaster);
-		EXPECT_EQ(x.idSecondary, y.idSecondary);
-		EXPECT_EQ(x.timeMaster, y.timeMaster);
-		EXPECT_EQ(x.timeSecondary, y.timeSecondary);
-		EXPECT_EQ(x.lengthMaster, y.lengthMaster);
-		EXPECT_EQ(x.lengthSecondary, y.lengthSecondary);
-	}
-}
-
 TEST(DiffText, OneLineOfTenFieldsPerEntry)
 {
 	EXPECT_EQ(Sample().ToText(),

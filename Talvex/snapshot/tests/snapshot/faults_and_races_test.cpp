@@ -7,9 +7,11 @@
 // temporary file is left.
 #include "temp_folder_fixture.h"
 
+#include <Talvex/Talvex/FileFlags.h>
 #include <Talvex/Talvex/FolderCopy.h>
 
 #include <framework/core/testing/SysFaults.h>
+#include <testing/TrashHome.h>
 
 #include <atomic>
 #include <filesystem>
@@ -212,7 +214,8 @@ TEST_F(FaultTest, AScanEitherListsEverythingOrReportsWhatItCouldNotRead)
 TEST_F(TempFolderTest, NothingOutsideIsTouchedWhileAFolderIsSwappedForALink)
 {
 	// A second thread swaps to/sub for a link to a folder outside the target, again
-	// and again, while the operation writes into to/sub (and the list deletes from it).
+	// and again, while the operation writes into to/sub (and the list deletes from it,
+	// outright or into the recycle bin).
 	// Whatever the interleaving, the outside folder keeps exactly what it had.
 	WriteFile("outside/old0.txt", "outside");
 	WriteFile("outside/old1.txt", "outside");
@@ -230,11 +233,15 @@ TEST_F(TempFolderTest, NothingOutsideIsTouchedWhileAFolderIsSwappedForALink)
 		diff.entries[k].relFolder = "/sub";
 		diff.entries[k].name = "old" + std::to_string(k - 1) + ".txt";
 	}
+	// The recycle bin of the test's own, on the same file system as the folders.
+	fw::testing::TempFolder trashFolder;
+	fw::testing::TrashHome trash(trashFolder);
 	const struct {
 		const char* what;
 		std::function<void()> run;
 	} rows[] = {
 		{"ApplyToFolder", [&] { diff.ApplyToFolder(Path("to"), Path("from"), 0); }},
+		{"ApplyToFolder to the recycle bin", [&] { diff.ApplyToFolder(Path("to"), Path("from"), TO_RECYCLE_BIN); }},
 		{"CopyFolder", [&] { CopyFolder(Path("src").c_str(), Path("to").c_str()); }},
 	};
 	for(const auto& row : rows)
@@ -260,6 +267,8 @@ TEST_F(TempFolderTest, NothingOutsideIsTouchedWhileAFolderIsSwappedForALink)
 			swapper.join();
 			ASSERT_EQ(Contents(Path("outside")), outside);
 		}
+	// What the trash row deleted is in the trash, not lost.
+	EXPECT_FALSE(fs::is_empty(trash.Trash() + "/files"));
 }
 
 } // namespace

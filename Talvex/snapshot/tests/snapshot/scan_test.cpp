@@ -6,6 +6,7 @@
 #include <framework/core/testing/SysFaults.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -117,19 +118,90 @@ TEST_F(ScanTest, TextSearchRestartsAfterAFailedPartialMatch)
 	}
 }
 
+TEST_F(ScanTest, WriteTimesAreTheLocalTimesAlsoAcrossAZoneChange)
+{
+	// Files every 7 minutes and 13 seconds over four hours around a change of the zone's
+	// offset: an hour (Berlin), half an hour (Lord Howe), and a zone that is 5:45 ahead.
+	struct Row {
+		const char* zone;
+		long change; // a moment when the offset changes (or any, where it does not)
+	} rows[] = {
+		{"Europe/Berlin", 1616893200},       // 28 March 2021, 01:00 UTC
+		{"Europe/Berlin", 1635642000},       // 31 October 2021, 01:00 UTC
+		{"Australia/Lord_Howe", 1617465600}, // 3 April 2021, 15:00 UTC
+		{"Asia/Kathmandu", 1616893200},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.zone);
+		fw::testing::ScopedEnv zone("TZ", row.zone);
+		tzset();
+		std::filesystem::remove_all(Path("zone"));
+		std::vector<long> times;
+		for(long t = row.change - 2 * 3600; t < row.change + 2 * 3600; t += 433) {
+			WriteFile("zone/" + std::to_string(times.size()), "", t);
+			times.push_back(t);
+		}
+		FolderSnapshot s(false, 0);
+		ASSERT_TRUE(s.Scan(Path("zone"), "*", false, ""));
+		ASSERT_EQ(s.entries.size(), times.size());
+		for(const SnapshotEntry& e : s.entries) {
+			const time_t t = times[std::stoul(e.name)];
+			std::tm local;
+			ASSERT_TRUE(localtime_r(&t, &local));
+			EXPECT_EQ(e.time, Time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+			                       local.tm_sec))
+				<< "file " << e.name << " at " << t;
+		}
+	}
+	tzset(); // back to the test's UTC
+}
+
 TEST_F(ScanTest, FileThatCannotBeOpenedForTheSearchIsReportedAndLeftOut)
 {
-	// A dangling link is listed as a file and cannot be opened, also by root.
-	ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("data/broken.txt").c_str()), 0);
-	FolderSnapshot s(false, 0);
-	EXPECT_FALSE(s.Scan(Path("data"), "*.txt", true, "needle"));
-	EXPECT_THAT(s.errors, ElementsAre(Path("data/broken.txt") + ": Impossible to open file"));
-	EXPECT_THAT(Listing(s), ElementsAre("|sub|d", "/sub|c.txt|f"));
+	WriteFile("data/locked.txt", "needle");
+	ASSERT_EQ(chmod(Path("data/locked.txt").c_str(), 0), 0);
+	WithoutPermissionOverride([&] {
+		FolderSnapshot s(false, 0);
+		EXPECT_FALSE(s.Scan(Path("data"), "*.txt", true, "needle"));
+		EXPECT_THAT(s.errors, ElementsAre(Path("data/locked.txt") + ": Impossible to open file"));
+		EXPECT_THAT(Listing(s), ElementsAre("|sub|d", "/sub|c.txt|f"));
 
-	// Without a text nothing is opened, and the link is an ordinary file entry.
-	EXPECT_TRUE(s.Scan(Path("data"), "*.txt", false, ""));
-	EXPECT_THAT(s.errors, IsEmpty());
-	EXPECT_THAT(Listing(s), ElementsAre("|a.txt|f", "|broken.txt|f", "|sub|d"));
+		// Without a text nothing is opened, and the file is an ordinary entry.
+		EXPECT_TRUE(s.Scan(Path("data"), "*.txt", false, ""));
+		EXPECT_THAT(s.errors, IsEmpty());
+		EXPECT_THAT(Listing(s), ElementsAre("|a.txt|f", "|locked.txt|f", "|sub|d"));
+	});
+}
+
+TEST_F(ScanTest, LinksAndSpecialFilesAreListedAsFilesThatCannotBeDescribed)
+{
+	// None of them is followed or opened, whether checksums are taken or a text is
+	// searched (opening a pipe would wait for a writer): each is a file entry with the
+	// length -1 and no time, which a comparison makes a problem, and no error.
+	WriteFile("data/sub/target.txt", "needle in the target");
+	ASSERT_EQ(symlink("sub/target.txt", Path("data/file-link.txt").c_str()), 0);
+	ASSERT_EQ(symlink("sub", Path("data/folder-link.txt").c_str()), 0);
+	ASSERT_EQ(symlink("nowhere", Path("data/dangling.txt").c_str()), 0);
+	ASSERT_EQ(symlink("loop.txt", Path("data/loop.txt").c_str()), 0);
+	ASSERT_EQ(mkfifo(Path("data/pipe.txt").c_str(), 0600), 0);
+	const std::vector<String> special = {"dangling.txt", "file-link.txt", "folder-link.txt", "loop.txt", "pipe.txt"};
+	for(bool useId : {false, true})
+		for(const char* text : {"", "needle"}) {
+			SCOPED_TRACE(String(useId ? "checksums" : "no checksums") + ", text '" + text + "'");
+			FolderSnapshot s(useId, 0);
+			EXPECT_TRUE(s.Scan(Path("data"), "*.txt", false, text));
+			EXPECT_THAT(s.errors, IsEmpty());
+			std::vector<String> listed;
+			for(const SnapshotEntry& e : s.entries)
+				if(!e.isFolder && e.length < 0) {
+					listed.push_back(e.name);
+					EXPECT_TRUE(e.time.IsNull()) << e.name;
+					EXPECT_EQ(e.id, 0) << e.name;
+				}
+			EXPECT_EQ(listed, special);
+			EXPECT_EQ(s.fileCount, int(special.size()) + (*text ? 0 : 1)); // a.txt holds no needle
+			EXPECT_EQ(s.GetTotalSize(), *text ? 0 : 5);
+		}
 }
 
 TEST_F(ScanTest, AFileThatFailsOnReadIsAnErrorOfTheScan)
@@ -157,21 +229,6 @@ TEST_F(ScanTest, AFileThatFailsOnReadIsAnErrorOfTheScan)
 			EXPECT_EQ(s.GetEntry(0).id, -1);
 		}
 	}
-}
-
-TEST_F(ScanTest, NamedPipeIsListedButNeverOpened)
-{
-	// Opening a pipe for its checksum or the text search would wait for a writer.
-	ASSERT_EQ(mkfifo(Path("data/pipe.txt").c_str(), 0600), 0);
-	FolderSnapshot ids(true, 0);
-	EXPECT_TRUE(ids.Scan(Path("data"), "*.txt", false, ""));
-	EXPECT_THAT(Listing(ids), ElementsAre("|a.txt|f", "|pipe.txt|f", "|sub|d"));
-	EXPECT_EQ(ids.entries[1].id, 0);
-
-	FolderSnapshot search(false, 0);
-	EXPECT_FALSE(search.Scan(Path("data"), "*.txt", true, "needle"));
-	EXPECT_THAT(search.errors, ElementsAre(Path("data/pipe.txt") + ": Impossible to open file"));
-	EXPECT_THAT(Listing(search), ElementsAre("|sub|d", "/sub|c.txt|f"));
 }
 
 // a.txt becomes a named pipe right after the scan has looked at it; the swap is made

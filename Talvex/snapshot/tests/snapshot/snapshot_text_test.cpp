@@ -28,21 +28,6 @@ FolderSnapshot Sample()
 	return s;
 }
 
-void ExpectSameEntries(const FolderSnapshot& a, const FolderSnapshot& b)
-{
-	ASSERT_EQ(a.entries.size(), b.entries.size());
-	for(size_t i = 0; i < a.entries.size(); i++) {
-		SCOPED_TRACE(i);
-		const SnapshotEntry &x = a.entries[i], &y = b.entries[i];
-		EXPECT_EQ(x.relFolder, y.relFolder);
-		EXPECT_EQ(x.name, y.name);
-		EXPECT_EQ(x.isFolder, y.isFolder);
-		EXPECT_EQ(x.length, y.length);
-		EXPECT_EQ(x.time, y.time);
-		EXPECT_EQ(x.id, y.id);
-	}
-}
-
 TEST(SnapshotText, OneLineOfSixFieldsPerEntry)
 {
 	EXPECT_EQ(Sample().ToText(), "; sub; true; 0; 03/07/2009 14:00:00; 0; \n"

@@ -15,7 +15,7 @@ namespace talvex::testing {
 
 void TempFolderTest::SetUp()
 {
-	setenv("TZ", "UTC", 1);
+	utc = std::make_unique<fw::testing::ScopedEnv>("TZ", "UTC");
 	tzset();
 	folder = std::make_unique<fw::testing::TempFolder>();
 	root = folder->Path();
@@ -24,6 +24,8 @@ void TempFolderTest::SetUp()
 void TempFolderTest::TearDown()
 {
 	folder.reset(); // protected files are opened up and removed with the folder
+	utc.reset();
+	tzset(); // the time zone the process had before the test
 }
 
 String TempFolderTest::Path(const String& rel) const { return rel.empty() ? root : root + "/" + rel; }
@@ -36,14 +38,21 @@ void TempFolderTest::SetTime(const String& rel, long mtime)
 
 void TempFolderTest::WriteFile(const String& rel, const String& data, long mtime)
 {
-	std::filesystem::create_directories(std::filesystem::path(Path(rel)).parent_path());
-	std::ofstream(Path(rel), std::ios::binary) << data;
+	std::error_code error;
+	std::filesystem::create_directories(std::filesystem::path(Path(rel)).parent_path(), error);
+	ASSERT_FALSE(error) << rel << ": " << error.message();
+	std::ofstream out(Path(rel), std::ios::binary);
+	out << data;
+	out.close();
+	ASSERT_TRUE(out) << rel << ": not written";
 	SetTime(rel, mtime);
 }
 
 void TempFolderTest::MakeFolder(const String& rel, long mtime)
 {
-	std::filesystem::create_directories(Path(rel));
+	std::error_code error;
+	std::filesystem::create_directories(Path(rel), error);
+	ASSERT_FALSE(error) << rel << ": " << error.message();
 	SetTime(rel, mtime);
 }
 

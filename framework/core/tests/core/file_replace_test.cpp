@@ -120,6 +120,23 @@ TEST(FileReplace, ATargetTheCallerCannotWriteIsRefusedUntouched)
 	EXPECT_EQ(Names(tmp.Path()).size(), 2u);
 }
 
+TEST(FileReplace, AnotherUsersFileThatTheCallerMayWriteKeepsItsOwner)
+{
+	if(!CanRunAsOtherUser())
+		GTEST_SKIP() << "needs root to switch to another user";
+	TempFolder tmp;
+	chmod(tmp.Path().c_str(), 0777); // the temporary could be made beside it
+	String path = tmp.Write("of-root", "the old content, longer than the new");
+	chmod(path.c_str(), 0666);
+	EXPECT_TRUE(RunAsOtherUser([&] { return SaveFile(path, "new"); }));
+	struct stat st = StatOf(path);
+	EXPECT_EQ(st.st_uid, 0u);
+	EXPECT_EQ(st.st_gid, 0u);
+	EXPECT_EQ(st.st_mode & 07777, 0666u);
+	EXPECT_EQ(LoadFile(path), "new");
+	EXPECT_EQ(Names(tmp.Path()), std::vector<String>{"of-root"});
+}
+
 TEST(FileReplace, AReplacedFileKeepsItsOwnerGroupAndMode)
 {
 	if(!CanRunAsOtherUser())
