@@ -57,7 +57,9 @@ function(talvex_tests)
       continue()
     endif()
     list(APPEND all_sources ${sources})
-    # The suites written in this folder's files select its tests from the program.
+    # The suites written in this folder's files select its tests from the program (a suite
+    # belongs to one folder). Editing a file configures again, so a new suite is not lost.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
     set(suites)
     foreach(source ${sources})
       file(STRINGS ${source} lines REGEX "^(TEST|TEST_F)\\([A-Za-z0-9_]+,")
