@@ -17,7 +17,7 @@
 #include <thread>
 
 using namespace fw;
-using namespace fw::gui_testing;
+using namespace fw::testing;
 namespace fs = std::filesystem;
 
 namespace {

@@ -18,7 +18,7 @@
 #include <sstream>
 
 using namespace fw;
-using namespace fw::gui_testing;
+using namespace fw::testing;
 namespace fs = std::filesystem;
 
 namespace {

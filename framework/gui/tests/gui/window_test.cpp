@@ -30,7 +30,7 @@ protected:
 	void SetUp() override
 	{
 		String error;
-		ASSERT_TRUE(gui_testing::StartWindowSystem(&error)) << error;
+		ASSERT_TRUE(fw::testing::StartWindowSystem(&error)) << error;
 	}
 };
 

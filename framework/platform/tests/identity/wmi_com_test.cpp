@@ -2,14 +2,15 @@
 #include <framework/platform/Wmi.h>
 #include <framework/platform/WmiProvider.h>
 
-#include <testing/SystemFixture.h>
+#include <testing/ScopedEnv.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace platform;
-using testing_support::TempFolder;
+using fw::testing::TempFolder;
 
 namespace {
 
