@@ -64,27 +64,30 @@ void EndGroup(pid_t group, pid_t leader)
 		waitpid(leader, nullptr, 0);
 }
 
-// Runs `args` in `folder` with `input` on its standard input and collects its standard
-// output; both pipes are served by one poll loop, so a child that writes much before
-// it reads (or the reverse) cannot block the test.
-ProgramResult Run(const std::vector<String>& args, const String& folder, const String& input,
-                  int timeoutMs, bool& timedOut)
+// A child started with pipes on its standard input and output.
+struct Spawned {
+	pid_t pid = -1;  // -1 when no process could be made
+	int input = -1;  // the write end of its standard input
+	int output = -1; // the read end of its standard output
+};
+
+// Starts `args` in `folder` with a pipe on each of its standard input and output.
+Spawned Spawn(const std::vector<String>& args, const String& folder)
 {
-	ProgramResult result;
-	timedOut = false;
+	Spawned child;
 	int in[2], out[2];
 	if(args.empty() || pipe2(in, O_CLOEXEC) != 0)
-		return result;
+		return child;
 	if(pipe2(out, O_CLOEXEC) != 0) {
 		close(in[0]);
 		close(in[1]);
-		return result;
+		return child;
 	}
 	pid_t pid = fork();
 	if(pid < 0) {
 		for(int fd : {in[0], in[1], out[0], out[1]})
 			close(fd);
-		return result;
+		return child;
 	}
 	if(pid == 0) {
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -94,30 +97,39 @@ ProgramResult Run(const std::vector<String>& args, const String& folder, const S
 			_exit(126);
 		Exec(args);
 	}
-	result.started = true;
 	close(in[0]);
 	close(out[1]);
+	child.pid = pid;
+	child.input = in[1];
+	child.output = out[0];
+	return child;
+}
+
+// Writes `input` to `writer` while reading `reader` into `output`, in one poll loop, so
+// that a child that writes much before it reads (or the reverse) cannot block the test;
+// until the child closes its output or `deadline` passes (then false). Closes both.
+bool Pump(int writer, int reader, const String& input, Clock::time_point deadline, String& output)
+{
 	// A child that stops reading must not end the test with SIGPIPE.
 	struct sigaction ignore = {};
 	struct sigaction previous = {};
 	ignore.sa_handler = SIG_IGN;
 	sigaction(SIGPIPE, &ignore, &previous);
-	fcntl(in[1], F_SETFL, O_NONBLOCK);
+	fcntl(writer, F_SETFL, O_NONBLOCK);
 	size_t written = 0;
-	int writer = in[1];
 	if(input.empty()) {
 		close(writer);
 		writer = -1;
 	}
-	auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+	bool inTime = true;
 	for(;;) {
-		pollfd p[2] = {{out[0], POLLIN, 0}, {writer, POLLOUT, 0}};
+		pollfd p[2] = {{reader, POLLIN, 0}, {writer, POLLOUT, 0}};
 		int left = MillisecondsLeft(deadline);
 		int ready = left == 0 ? 0 : poll(p, writer >= 0 ? 2 : 1, left);
 		if(ready < 0 && errno == EINTR)
 			continue;
 		if(ready <= 0) {
-			timedOut = true;
+			inTime = false;
 			break;
 		}
 		if(writer >= 0 && p[1].revents) {
@@ -131,19 +143,26 @@ ProgramResult Run(const std::vector<String>& args, const String& folder, const S
 		}
 		if(p[0].revents) {
 			char buf[4096];
-			ssize_t n = read(out[0], buf, sizeof(buf));
+			ssize_t n = read(reader, buf, sizeof(buf));
 			if(n < 0 && errno == EINTR)
 				continue;
 			if(n <= 0)
 				break;
-			result.output.append(buf, size_t(n));
+			output.append(buf, size_t(n));
 		}
 	}
 	if(writer >= 0)
 		close(writer);
-	close(out[0]);
+	close(reader);
 	sigaction(SIGPIPE, &previous, nullptr);
-	// A child may close its output and go on running: the bound holds for its end too.
+	return inTime;
+}
+
+// Waits for child `pid` to end, at most until `deadline`: a child may close its output
+// and go on running. Its exit code; -1, with `timedOut` set, when it was killed at the
+// bound (also at once when `timedOut` is already set).
+int Reap(pid_t pid, Clock::time_point deadline, bool& timedOut)
+{
 	int status = 0;
 	pid_t ended = 0;
 	while(!timedOut && (ended = waitpid(pid, &status, WNOHANG)) == 0) {
@@ -155,9 +174,25 @@ ProgramResult Run(const std::vector<String>& args, const String& folder, const S
 	if(timedOut) {
 		kill(pid, SIGKILL);
 		while(waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+		return -1;
 	}
-	else if(ended == pid)
-		result.exitCode = DecodeStatus(status);
+	return ended == pid ? DecodeStatus(status) : -1;
+}
+
+// Runs `args` in `folder` with `input` on its standard input and collects its standard
+// output, all within `timeoutMs`.
+ProgramResult Run(const std::vector<String>& args, const String& folder, const String& input,
+                  int timeoutMs, bool& timedOut)
+{
+	ProgramResult result;
+	timedOut = false;
+	Spawned child = Spawn(args, folder);
+	if(child.pid < 0)
+		return result;
+	result.started = true;
+	auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+	timedOut = !Pump(child.input, child.output, input, deadline, result.output);
+	result.exitCode = Reap(child.pid, deadline, timedOut);
 	return result;
 }
 

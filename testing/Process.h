@@ -59,8 +59,3 @@ private:
 };
 
 } // namespace fw::testing
-
-// The name the GUI tests know these helpers by.
-namespace fw::gui_testing {
-using namespace fw::testing;
-}

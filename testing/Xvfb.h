@@ -16,7 +16,3 @@ String XvfbLog();
 bool StartWindowSystem(String* error = nullptr);
 
 } // namespace fw::testing
-
-namespace fw::gui_testing {
-using namespace fw::testing;
-}

@@ -4,7 +4,8 @@
 #include <framework/platform/ShellFolders.h>
 #include <framework/platform/SystemRoot.h>
 #include <framework/platform/WmiProvider.h>
-#include <testing/SystemFixture.h>
+#include <testing/ScopedEnv.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,13 @@
 
 using namespace talvex;
 using fw::String;
+using fw::testing::ScopedEnv;
+using fw::testing::TempFolder;
 using platform::HKEY_LOCAL_MACHINE;
 using platform::RegistryValue;
 using platform::ScopedRegistry;
 using platform::ScopedWmiProvider;
 using platform::WmiClass;
-using testing_support::ScopedEnv;
-using testing_support::TempFolder;
 
 namespace {
 

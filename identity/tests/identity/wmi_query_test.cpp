@@ -3,7 +3,8 @@
 #include <framework/platform/SystemRoot.h>
 #include <framework/platform/Wmi.h>
 #include <framework/platform/WmiProvider.h>
-#include <testing/SystemFixture.h>
+#include <testing/ScopedEnv.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST(QueryWmiValue, LeavesTheOutputAloneOnFailure)
 
 TEST(QueryWmi, ReadsTheDmiFolderThroughTheRealProvider)
 {
-	testing_support::TempFolder root;
+	fw::testing::TempFolder root;
 	root.Write("sys/class/dmi/id/sys_vendor", "ACME\n");
 	root.Write("sys/class/dmi/id/board_serial", "SN-1\n");
 	root.Write("sys/class/dmi/id/bios_version", "2.3\n");

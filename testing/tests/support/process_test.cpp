@@ -72,10 +72,18 @@ TEST(RunCommand, AChildThatOutlivesTheBoundIsKilled)
 	CommandResult r = RunCommand({"sleep", "30"}, 200);
 	EXPECT_TRUE(r.timedOut);
 	EXPECT_EQ(r.exitCode, -1);
-	// Also one that closes its output first and goes on running.
-	r = RunCommand({"sh", "-c", "echo started; exec >&-; exec sleep 30"}, 500);
+	// Also one that closes its output first and goes on running: the bound holds for its
+	// end too.
+	r = RunCommand({"sh", "-c", "exec >&-; exec sleep 30"}, 200);
 	EXPECT_TRUE(r.timedOut);
 	EXPECT_EQ(r.exitCode, -1);
+}
+
+TEST(RunCommand, WhatAChildWroteBeforeClosingItsOutputIsKept)
+{
+	CommandResult r = RunCommand({"sh", "-c", "echo started; exec >&-; exit 3"});
+	EXPECT_FALSE(r.timedOut);
+	EXPECT_EQ(r.exitCode, 3);
 	EXPECT_EQ(r.out, "started\n");
 }
 

@@ -1,6 +1,7 @@
 // ./run on a machine without a display.
 #include <framework/core/FileSystem.h>
 #include <testing/Process.h>
+#include <testing/TempFolder.h>
 #include <testing/Wait.h>
 #include <testing/Windows.h>
 
@@ -16,7 +17,7 @@
 #include <thread>
 
 using namespace fw;
-using namespace fw::gui_testing;
+using namespace fw::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -92,22 +93,33 @@ TEST(RunScript, WithoutADisplayStartsTheProgramUnderXvfbAndSaysSo)
 	if(!fs::equivalent(build, TALVEX_BINARY_DIR, ec))
 		GTEST_SKIP() << "./run uses " << build << ", not this build folder";
 
-	char pattern[] = "/tmp/vestrel-run-XXXXXX";
-	ASSERT_NE(mkdtemp(pattern), nullptr);
-	const String out = String(pattern) + "/out.txt";
+	TempFolder tmp;
+	const String out = tmp / "out.txt";
 	ChildProcess run;
-	ASSERT_TRUE(run.Start({TALVEX_SOURCE_DIR "/run"}, pattern, {"DISPLAY="}, out, out));
+	ASSERT_TRUE(run.Start({TALVEX_SOURCE_DIR "/run"}, tmp.Path(), {"DISPLAY="}, out, out));
 
 	const fs::path program = build / "vestrel" / "vestrel";
+	// The program counts once its environment names the display and the authority file:
+	// during its execve the exe link already names it while its new environment cannot be
+	// read yet.
 	pid_t started = 0;
-	WaitUntil([&] { return (started = ProgramInGroup(run.Pid(), program)) != 0; }, 120000);
+	String authority, display, lockFile;
+	WaitUntil([&] {
+		const pid_t pid = ProgramInGroup(run.Pid(), program);
+		if(pid == 0)
+			return false;
+		authority = EnvironmentOf(pid, "XAUTHORITY");
+		display = EnvironmentOf(pid, "DISPLAY");
+		if(authority.empty() || display.empty())
+			return false;
+		started = pid;
+		return true;
+	},
+	          120000);
 	// What xvfb-run made for the program: a folder with the authority file and the server.
-	String authority, lockFile;
 	int server = 0;
 	bool stillRunning = false;
 	if(started) {
-		authority = EnvironmentOf(started, "XAUTHORITY");
-		const String display = EnvironmentOf(started, "DISPLAY");
 		lockFile = LockFile(display);
 		server = LockHolder(lockFile);
 		// The program has opened that display once its window is there; one that could
@@ -130,7 +142,6 @@ TEST(RunScript, WithoutADisplayStartsTheProgramUnderXvfbAndSaysSo)
 	}
 	run.Kill();
 	String text = LoadFile(out);
-	fs::remove_all(pattern, ec);
 
 	EXPECT_TRUE(started) << text;
 	EXPECT_TRUE(stillRunning) << text;

@@ -6,6 +6,8 @@
 #include <framework/gui/ShellFolders.h>
 #include <framework/platform/SystemRoot.h>
 #include <framework/platform/WmiProvider.h>
+#include <testing/ScopedEnv.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -26,14 +28,9 @@ class MachineInfoTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/vestrel-info-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		base = pattern;
+		base = tmp.Path();
 		root = base + "/root";
 		oldCwd = fs::current_path();
-		for(const char* var : {"HOME", "XDG_CONFIG_HOME"})
-			saved.emplace_back(var, getenv(var) ? std::optional<String>(getenv(var)) : std::nullopt);
-
 		home = base + "/home";
 		desktop = home + "/Desk&top [1]";
 		config = base + "/config `a`";
@@ -46,8 +43,7 @@ protected:
 			MakeFolder(dir);
 		for(const String& dir : {config, otherConfig})
 			WriteBoth(dir + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk&top [1]\"\n");
-		setenv("HOME", home.c_str(), 1);
-		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+		env.Set("HOME", home).Set("XDG_CONFIG_HOME", config);
 		SetDmi("sys_vendor", "  Maker & Co [x]\n");
 		SetDmi("product_name", "Model `7\n");
 		SetDmi("board_serial", "SN&12[*3]\n");
@@ -59,14 +55,6 @@ protected:
 	{
 		platform::SetSystemRootForTesting("/");
 		fs::current_path(oldCwd);
-		for(auto& [name, value] : saved) {
-			if(value)
-				setenv(name.c_str(), value->c_str(), 1);
-			else
-				unsetenv(name.c_str());
-		}
-		std::error_code ignored;
-		fs::remove_all(base, ignored);
 	}
 
 	void MakeFolder(const String& dir)
@@ -88,9 +76,10 @@ protected:
 		std::ofstream(root + "/sys/class/dmi/id/" + name) << text;
 	}
 
+	fw::testing::TempFolder tmp;
+	fw::testing::ScopedEnv env; // restores what the test changes as well
 	String base, root, home, desktop, config, otherConfig, firstCwd, secondCwd;
 	fs::path oldCwd;
-	std::vector<std::pair<String, std::optional<String>>> saved;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // The real program in a real window on a private X server, driven with xdotool.
 #include <framework/gui/Ctrl.h>
 #include <testing/Process.h>
+#include <testing/ScopedEnv.h>
+#include <testing/TempFolder.h>
 #include <testing/Wait.h>
 #include <testing/Windows.h>
 #include <testing/Xvfb.h>
@@ -10,16 +12,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
-#include <thread>
 
 using namespace fw;
-using namespace fw::gui_testing;
+using namespace fw::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,12 +40,18 @@ Size WindowSize(const String& id)
 	return size;
 }
 
+// Saves a picture of window `id` once the program has painted it: a window just mapped
+// may still be one plain colour.
 bool Screenshot(const String& id, const String& file)
 {
 	fs::create_directories(kShots);
-	// Give the program a moment to paint what it has just mapped.
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	return RunCommand({"import", "-window", id, kShots + "/" + file}, 10000).exitCode == 0;
+	const String path = kShots + "/" + file;
+	return WaitUntil([&] {
+		if(RunCommand({"import", "-window", id, path}, 10000).exitCode != 0)
+			return false;
+		CommandResult colours = RunCommand({"identify", "-format", "%k", path}, 10000);
+		return colours.exitCode == 0 && atoi(colours.out.c_str()) > 1;
+	});
 }
 
 // What a window manager sends when the user clicks the close box of a window.
@@ -72,45 +77,27 @@ class VestrelProgram : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/vestrel-e2e-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		base = pattern;
-		workDir = base + "/work [dir] & more";
-		fs::create_directories(workDir);
-		fs::create_directories(base + "/home/.config");
+		workDir = tmp.Folder("work [dir] & more");
+		const String home = tmp.Folder("home");
+		const String config = tmp.Folder("home/.config");
 		env = {
-			"HOME=" + base + "/home",
-			"XDG_CONFIG_HOME=" + base + "/home/.config",
+			"HOME=" + home,
+			"XDG_CONFIG_HOME=" + config,
 			"LSAN_OPTIONS=suppressions=" TALVEX_SOURCE_DIR "/testing/lsan.supp",
 		};
 		// This process measures the expected layout zoom with the program's GTK settings
 		// (a font set in the user's own settings.ini would otherwise differ).
-		for(const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
-			const char* old = getenv(name);
-			saved.emplace_back(name, old ? std::optional<String>(old) : std::nullopt);
-		}
-		setenv("HOME", (base + "/home").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (base + "/home/.config").c_str(), 1);
+		scopedEnv.Set("HOME", home).Set("XDG_CONFIG_HOME", config);
 		String error;
 		ASSERT_TRUE(StartWindowSystem(&error)) << error;
 	}
 
-	void TearDown() override
-	{
-		program.Kill();
-		for(const auto& [name, value] : saved) {
-			if(value)
-				setenv(name.c_str(), value->c_str(), 1);
-			else
-				unsetenv(name.c_str());
-		}
-		std::error_code ignored;
-		fs::remove_all(base, ignored);
-	}
+	void TearDown() override { program.Kill(); }
 
-	String base, workDir;
+	fw::testing::TempFolder tmp;
+	fw::testing::ScopedEnv scopedEnv;
+	String workDir;
 	std::vector<String> env;
-	std::vector<std::pair<String, std::optional<String>>> saved;
 	ChildProcess program;
 };
 
@@ -165,7 +152,7 @@ TEST_F(VestrelProgram, ShowsItsWindowAndEightBoxesAndEndsWithZero)
 
 TEST_F(VestrelProgram, WithoutADisplayItSaysSoAndFails)
 {
-	String errors = base + "/stderr.txt";
+	String errors = tmp / "stderr.txt";
 	env.push_back("DISPLAY=");
 	ASSERT_TRUE(program.Start({kProgram}, workDir, env, errors));
 	int code = -1;

@@ -2,19 +2,20 @@
 
 #include <framework/platform/Registry.h>
 #include <framework/platform/ShellFolders.h>
-#include <testing/SystemFixture.h>
+#include <testing/ScopedEnv.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 using namespace talvex;
+using fw::testing::ScopedEnv;
+using fw::testing::TempFolder;
 using platform::HKEY_CURRENT_USER;
 using platform::HKEY_LOCAL_MACHINE;
 using platform::ScopedRegistry;
 using platform::shellFoldersKey;
-using testing_support::ScopedEnv;
-using testing_support::TempFolder;
 
 TEST(TempDirPath, TempThenTmpThenTmpdir)
 {

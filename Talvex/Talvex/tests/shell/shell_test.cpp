@@ -38,23 +38,31 @@ void WriteFile(const fs::path& p, const std::string& data)
 }
 
 // True when a child of this process that is still running has `word` as an argument.
+// A child in the middle of its execve shows no arguments yet: the answer waits for it.
 bool ChildRuns(const std::string& word)
 {
 	const std::string self = std::to_string(getpid());
-	for(const auto& e : fs::directory_iterator("/proc")) {
-		// "pid (name) state ppid ...": the name may hold blanks, so read after its ')'.
-		std::string stat = ReadFile(e.path() / "stat");
-		size_t close = stat.rfind(')');
-		std::istringstream rest(close == std::string::npos ? "" : stat.substr(close + 1));
-		std::string state, parent;
-		if(!(rest >> state >> parent) || parent != self)
-			continue;
-		std::string cmdline = ReadFile(e.path() / "cmdline");
-		for(size_t start = 0, end; (end = cmdline.find('\0', start)) != std::string::npos; start = end + 1)
-			if(cmdline.compare(start, end - start, word) == 0)
-				return true;
-	}
-	return false;
+	bool found = false;
+	fw::testing::WaitUntil([&] {
+		bool settled = true;
+		for(const auto& e : fs::directory_iterator("/proc")) {
+			// "pid (name) state ppid ...": the name may hold blanks, so read after its ')'.
+			std::string stat = ReadFile(e.path() / "stat");
+			size_t close = stat.rfind(')');
+			std::istringstream rest(close == std::string::npos ? "" : stat.substr(close + 1));
+			std::string state, parent;
+			if(!(rest >> state >> parent) || parent != self || state == "Z")
+				continue;
+			std::string cmdline = ReadFile(e.path() / "cmdline");
+			if(cmdline.empty())
+				settled = false;
+			for(size_t start = 0, end; (end = cmdline.find('\0', start)) != std::string::npos; start = end + 1)
+				if(cmdline.compare(start, end - start, word) == 0)
+					found = true;
+		}
+		return found || settled;
+	});
+	return found;
 }
 
 std::set<std::string> List(const fs::path& folder)

@@ -16,29 +16,41 @@ using namespace topictest;
 
 namespace {
 
+// The chain runs through few files: each is reached under many keys ("topic://.../T7",
+// and "Chain/g/T7#1", "Chain/g/T7#2" ... written without the scheme, whose labels stay
+// part of the key), and each lists every key of its own file and then the next file.
+// Followed by name, each key's text leads to the first of those not yet gathered, so
+// every key adds one level.
+const int kKeysPerFile = 20;
+
 String ChainLink(int i)
 {
-	return "topic://Chain/g" + std::to_string(i / 1000) + "/T" + std::to_string(i);
+	const int file = i / kKeysPerFile, key = i % kKeysPerFile;
+	const String topic = "Chain/g/T" + std::to_string(file);
+	return key ? topic + "#" + std::to_string(key) : "topic://" + topic;
 }
 
 } // namespace
 
 TEST(HostileTree, LongChainDoesNotGrowTheStack)
 {
-	// Each topic links to the next; followed by recursion this would need 100,000
-	// nested calls.
-	const int n = 100000;
+	// Followed by recursion this would need 100,000 nested calls.
+	const int n = 100000, files = n / kKeysPerFile;
 	TempFolder dir;
 	const String r = dir.Folder("R");
-	for(int i = 0; i < n; i++) {
-		const String next = i + 1 < n ? Para(Link(ChainLink(i + 1), "next")) : Para("end");
-		WriteTopic(r, "Chain", "g" + std::to_string(i / 1000), "T" + std::to_string(i), "T" + std::to_string(i), next);
+	for(int f = 0; f < files; f++) {
+		String links;
+		for(int k = 1; k < kKeysPerFile; k++)
+			links += Link(ChainLink(f * kKeysPerFile + k), "on");
+		if(f + 1 < files)
+			links += Link(ChainLink((f + 1) * kKeysPerFile), "next");
+		WriteTopic(r, "Chain", "g", "T" + std::to_string(f), "T" + std::to_string(f), Para(links));
 	}
 	TopicGatherer g;
 	g.rootFolders = {r};
-	ASSERT_TRUE(g.LoadTopics(r + "/Chain/g0.tpp/T0.tpp"));
+	ASSERT_TRUE(g.LoadTopics(r + "/Chain/g.tpp/T0.tpp"));
 	ASSERT_EQ(g.topics.GetCount(), n);
-	for(int i : {0, 1, 999, 1000, n - 1})
+	for(int i : {0, 1, kKeysPerFile - 1, kKeysPerFile, n - 1})
 		EXPECT_EQ(g.topics.GetKey(i), ChainLink(i));
 }
 

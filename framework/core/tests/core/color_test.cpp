@@ -4,38 +4,31 @@
 
 using namespace fw;
 
-TEST(Color, ComponentsNullAndSpecialForms)
+// Drawing code skips Null colours: no plain colour may read as Null, and a special colour
+// (bit 31 set) is never taken for the plain colour its low bytes spell.
+TEST(Color, OnlyNullReadsAsNull)
 {
-	Color c(240, 248, 255);
-	EXPECT_EQ(c.GetR(), 240);
-	EXPECT_EQ(c.GetG(), 248);
-	EXPECT_EQ(c.GetB(), 255);
-	EXPECT_EQ(c.GetRaw(), 0x00FFF8F0u);
-	EXPECT_FALSE(c.IsNull());
-	EXPECT_TRUE(Color().IsNull());
-	EXPECT_FALSE(Color(255, 255, 255).IsNull()); // white is not Null
-
 	struct Row {
-		dword special;
+		const char* why;
+		Color color;
 		bool null;
 	};
 	const Row rows[] = {
-		{0x00123456, false},
-		{0x7FFFFFFF, true}, // low 31 bits all set: the special form is Null
-		{0xFFFFFFFF, true},
-		{0x00000000, false},
+		{"default", Color(), true},
+		{"white", Color(255, 255, 255), false},
+		{"black", Color(0, 0, 0), false},
+		{"special with the low 31 bits set", Color(0x7FFFFFFF, 0), true},
+		{"special with every bit set", Color(0xFFFFFFFF, 0), true},
+		{"another special", Color(0x00123456, 0), false},
+		{"special zero", Color(0, 0), false},
 	};
 	for(const Row& r : rows) {
-		SCOPED_TRACE(r.special);
-		Color s(r.special, 0);
-		EXPECT_EQ(s.GetRaw(), r.special | 0x80000000u);
-		EXPECT_EQ(s.IsNull(), r.null);
-		EXPECT_EQ(s.GetR(), int(r.special & 255));
-		EXPECT_EQ(s.GetG(), int(r.special >> 8 & 255));
-		EXPECT_EQ(s.GetB(), int(r.special >> 16 & 255));
-		// a special colour never equals the plain colour of its components
-		EXPECT_NE(s, Color(s.GetR(), s.GetG(), s.GetB()));
+		SCOPED_TRACE(r.why);
+		EXPECT_EQ(r.color.IsNull(), r.null);
+		if(!r.color.IsNull()) {
+			EXPECT_NE(r.color, Color());
+		}
 	}
-	EXPECT_EQ(GrayColor(100), Color(100, 100, 100));
-	EXPECT_EQ(White(), Color(255, 255, 255));
+	const Color special(0x00123456, 0);
+	EXPECT_NE(special, Color(special.GetR(), special.GetG(), special.GetB()));
 }

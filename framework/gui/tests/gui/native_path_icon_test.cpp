@@ -63,7 +63,7 @@ TEST(NativePathIcon, GivesTheThemesSixteenPixelIconOfTheContentType)
 TEST(NativePathIcon, WithTheWindowSystemUpComesFromTheDisplaysTheme)
 {
 	String error;
-	ASSERT_TRUE(gui_testing::StartWindowSystem(&error)) << error;
+	ASSERT_TRUE(fw::testing::StartWindowSystem(&error)) << error;
 	// A bare X server sets no theme, so GTK's default one answers.
 	EXPECT_TRUE(SamePicture(NativePathIcon("/tmp", true), ThemeIcon("mimetypes/inode-directory.png")));
 	EXPECT_TRUE(SamePicture(NativePathIcon("a.txt"), ThemeIcon("mimetypes/text-x-generic.png")));

@@ -105,7 +105,7 @@ protected:
 	void SetUp() override
 	{
 		String error;
-		ASSERT_TRUE(gui_testing::StartXvfb(&error)) << error;
+		ASSERT_TRUE(fw::testing::StartXvfb(&error)) << error;
 		wmLog = TALVEX_BINARY_DIR "/testing/logs/openbox-" + std::to_string(getpid()) + ".log";
 		ASSERT_TRUE(wm.Start({"openbox", "--sm-disable"}, "/", {}, wmLog, wmLog));
 		bool up = WaitUntil([this] { return WmEnded() || WmMarkedTheScreen(); });
@@ -115,7 +115,7 @@ protected:
 						<< Report();
 		// GTK opens the display only now: GDK remembers for a while that it found no
 		// window manager.
-		ASSERT_TRUE(gui_testing::StartWindowSystem(&error)) << error;
+		ASSERT_TRUE(fw::testing::StartWindowSystem(&error)) << error;
 	}
 	// The root window names the window manager's check window, and that window names
 	// itself: a mark left by one that has gone names a window that is no more.

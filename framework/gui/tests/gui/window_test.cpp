@@ -30,7 +30,7 @@ protected:
 	void SetUp() override
 	{
 		String error;
-		ASSERT_TRUE(gui_testing::StartWindowSystem(&error)) << error;
+		ASSERT_TRUE(fw::testing::StartWindowSystem(&error)) << error;
 	}
 };
 
@@ -131,7 +131,7 @@ TEST_F(WindowTest, PromptOKShowsAModalInformationBox)
 		GtkWidget* dialog = FindDialog();
 		ASSERT_NE(dialog, nullptr);
 		seen = true;
-		EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "framework_gui_gui_tests");
+		EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "framework_gui_tests");
 		EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
 		EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(owner.GetWidget()));
 		std::vector<GtkWidget*> labels, buttons, images;

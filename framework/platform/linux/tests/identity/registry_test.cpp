@@ -1,13 +1,14 @@
 #include <framework/platform/Registry.h>
 #include <framework/platform/SystemRoot.h>
 
-#include <testing/SystemFixture.h>
+#include <testing/ScopedEnv.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
 using namespace platform;
-using testing_support::ScopedEnv;
-using testing_support::TempFolder;
+using fw::testing::ScopedEnv;
+using fw::testing::TempFolder;
 
 namespace {
 

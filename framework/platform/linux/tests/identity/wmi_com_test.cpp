@@ -3,14 +3,15 @@
 #include <framework/platform/WmiProvider.h>
 
 #include <framework/core/testing/SysFaults.h>
-#include <testing/SystemFixture.h>
+#include <testing/ScopedEnv.h>
+#include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace platform;
-using testing_support::TempFolder;
+using fw::testing::TempFolder;
 
 namespace {
 
