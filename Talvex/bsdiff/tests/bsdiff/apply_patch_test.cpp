@@ -171,9 +171,9 @@ TEST(ApplyBinaryPatch, RefusesMalformedPatches)
 	ASSERT_EQ(Apply(dir, kOld, withFirstTriple(a4 + String(4, '\0') + b2 + c1)), "bcdeXYghij");
 }
 
-// The new file is built in a buffer that grows as the blocks deliver; past its
-// first reservation the bytes must still land in place.
-TEST(ApplyBinaryPatch, RebuildsFilesLargerThanTheFirstReservation)
+// The new file is written piece by piece as the blocks deliver: a triple that
+// spans many pieces must still put every byte in place.
+TEST(ApplyBinaryPatch, RebuildsFilesOfManyPieces)
 {
 	const int size = (1 << 24) + (1 << 22) + 3;
 	String expected(static_cast<size_t>(size), '\0');
