@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace talvex {
 
@@ -54,57 +55,55 @@ bool ReadHeader(const String& patchPath, int& controlLength, int& diffLength, in
 	return true;
 }
 
-// The new file grows as its bytes arrive, up to the length that the header
-// promises: a small patch that claims gigabytes gets no gigabytes before its
-// streams deliver them. Files up to the first reservation get one allocation.
-constexpr size_t kFirstReservation = size_t(1) << 24;
-constexpr int kReadChunk = 1 << 20;
+// The new file is written to its temporary as its bytes are made, through a
+// buffer of one piece: the rebuild only reads the old file and the patch, so the
+// new file is never held whole, and a small patch that claims gigabytes gets
+// no more of them than its streams deliver. Where the temporary cannot be made
+// or written, the patch is still read to its end, so that a corrupt patch is
+// told as such before the output's failure.
+constexpr int kPiece = 1 << 20;
 
-class NewData {
+class NewFile {
 public:
-	explicit NewData(int newSize)
-		: limit(static_cast<size_t>(newSize) + 1)
+	explicit NewFile(const String& path)
+		: output(path), buffer(kPiece)
 	{
+		writable = output.Open();
 	}
-	NewData(const NewData&) = delete;
-	NewData& operator=(const NewData&) = delete;
-	~NewData() { std::free(bytes); }
 
-	unsigned char* data() { return bytes; }
-
-	bool Reserve(size_t needed)
+	// Room for up to `wanted` bytes at the end of the buffer; `room` receives how many.
+	unsigned char* Room(int wanted, int& room)
 	{
-		if(needed <= capacity)
-			return true;
-		const size_t grown = std::min(limit, std::max(needed, capacity * 2));
-		auto* moved = static_cast<unsigned char*>(std::realloc(bytes, grown));
-		if(!moved)
-			return false;
-		bytes = moved;
-		capacity = grown;
-		return true;
+		room = std::min(wanted, kPiece - filled);
+		return buffer.data() + filled;
+	}
+
+	void Advance(int count)
+	{
+		filled += count;
+		if(filled == kPiece)
+			Flush();
+	}
+
+	// The new file in place once every byte is written; false when it could not be.
+	bool Commit()
+	{
+		Flush();
+		return writable && output.Commit();
 	}
 
 private:
-	unsigned char* bytes = nullptr;
-	size_t capacity = 0;
-	size_t limit;
-};
-
-// Reads `length` bytes of a block to the new position, in chunks so that the
-// buffer only grows by what the stream has given.
-bool ReadInto(ParallelBzip2Reader& block, NewData& nw, int position, int length)
-{
-	for(int done = 0; done < length;) {
-		const int chunk = std::min(length - done, kReadChunk);
-		if(!nw.Reserve(static_cast<size_t>(position) + done + chunk))
-			return SetPatchError(PatchMessage("Not enough memory"));
-		if(!block.Read(nw.data() + position + done, chunk))
-			return SetPatchError(PatchMessage(kCorrupt));
-		done += chunk;
+	void Flush()
+	{
+		writable = writable && output.Write(buffer.data(), static_cast<size_t>(filled));
+		filled = 0;
 	}
-	return true;
-}
+
+	fw::FileReplacement output;
+	std::vector<unsigned char> buffer;
+	int filled = 0;
+	bool writable = false;
+};
 
 // Adds the old bytes under old positions [oldPosition, oldPosition + length) that
 // lie inside the old file; positions outside it leave the diff byte as it is.
@@ -127,6 +126,22 @@ void AddOld(unsigned char* out, int length, long long oldPosition, const unsigne
 	}
 	for(; k < to; k++)
 		out[k] = static_cast<unsigned char>(out[k] + old[oldPosition + k]);
+}
+
+// Reads `length` bytes of a block into the new file, piece by piece; with `old`,
+// the old bytes from `oldPosition` on are added to them.
+bool ReadInto(ParallelBzip2Reader& block, NewFile& nw, int length, const unsigned char* old = nullptr, int oldSize = 0,
+              long long oldPosition = 0)
+{
+	for(int done = 0, room = 0; done < length; done += room) {
+		unsigned char* piece = nw.Room(length - done, room);
+		if(!block.Read(piece, room))
+			return SetPatchError(PatchMessage(kCorrupt));
+		if(old)
+			AddOld(piece, room, oldPosition + done, old, oldSize);
+		nw.Advance(room);
+	}
+	return true;
 }
 
 // The three blocks: each on a stream of its own positioned at its start, and
@@ -155,7 +170,7 @@ struct Blocks {
 		                  size_t outputLimit) {
 			const bool inside = whole && offset <= static_cast<long long>(patch.size());
 			slot.emplace(file, inside ? bytes + offset : nullptr, inside ? patch.size() - offset : 0, outputLimit,
-			             Window(threads));
+			             Window(threads), HeldPerStream());
 		};
 		// No diff or extra block can be used beyond the new file's length.
 		reader(control, controlFile, 32, SIZE_MAX);
@@ -165,6 +180,10 @@ struct Blocks {
 
 	// Blocks decoded ahead per stream: the three streams are read side by side.
 	static int Window(int threads) { return std::clamp(threads / 2, 1, 4); }
+	// The memory each stream may hold in blocks, about two blocks decoding at
+	// libbz2's largest block size: the rebuild then needs little more than the
+	// old file, as reading in order does.
+	static size_t HeldPerStream() { return size_t(8) << 20; }
 
 	bool Finish() { return control->Finish() && diff->Finish() && extra->Finish(); }
 
@@ -184,7 +203,7 @@ struct Blocks {
 };
 
 // Applies the control triples until the new file is complete.
-bool Rebuild(Blocks& blocks, const String& old, NewData& nw, int newSize)
+bool Rebuild(Blocks& blocks, const String& old, NewFile& nw, int newSize)
 {
 	const auto* oldData = reinterpret_cast<const unsigned char*>(old.data());
 	const int oldSize = static_cast<int>(old.size());
@@ -203,31 +222,21 @@ bool Rebuild(Blocks& blocks, const String& old, NewData& nw, int newSize)
 
 		if(a < 0 || a > newSize - newPosition)
 			return SetPatchError(PatchMessage(kCorrupt));
-		if(!ReadInto(*blocks.diff, nw, newPosition, a))
+		if(!ReadInto(*blocks.diff, nw, a, oldData, oldSize, oldPosition))
 			return false;
-		AddOld(nw.data() + newPosition, a, oldPosition, oldData, oldSize);
 		newPosition += a;
 		if(__builtin_add_overflow(oldPosition, a, &oldPosition))
 			return SetPatchError(PatchMessage(kCorrupt));
 
 		if(b < 0 || b > newSize - newPosition)
 			return SetPatchError(PatchMessage(kCorrupt));
-		if(!ReadInto(*blocks.extra, nw, newPosition, b))
+		if(!ReadInto(*blocks.extra, nw, b))
 			return false;
 		newPosition += b;
 		if(__builtin_add_overflow(oldPosition, c, &oldPosition))
 			return SetPatchError(PatchMessage(kCorrupt));
 	}
 	return blocks.Finish() ? true : SetPatchError(PatchMessage(kCorrupt));
-}
-
-// Replaces any file at the new path with the new file, once it is written whole.
-bool SaveNewFile(const String& newPath, NewData& nw, int newSize)
-{
-	fw::FileReplacement output(newPath);
-	if(!output.Open() || !output.Write(nw.data(), static_cast<size_t>(newSize)) || !output.Commit())
-		return SetPatchError(PatchMessage("Impossible to open %s", newPath));
-	return true;
 }
 
 } // namespace
@@ -253,11 +262,11 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 	if(!ReadInput(oldPath, old))
 		return SetPatchError(PatchMessage("Error opening %s", oldPath));
 
-	NewData nw(newSize);
-	if(!nw.Reserve(std::min<size_t>(static_cast<size_t>(newSize) + 1, kFirstReservation)))
-		return SetPatchError(PatchMessage("Not enough memory"));
-
-	return Rebuild(blocks, old, nw, newSize) && blocks.Close(patchPath) && SaveNewFile(newPath, nw, newSize);
+	// Any file at the new path is replaced once the new file is written whole.
+	NewFile nw(newPath);
+	if(!Rebuild(blocks, old, nw, newSize) || !blocks.Close(patchPath))
+		return false;
+	return nw.Commit() ? true : SetPatchError(PatchMessage("Impossible to open %s", newPath));
 }
 
 } // namespace talvex

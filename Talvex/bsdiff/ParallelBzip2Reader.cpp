@@ -78,8 +78,9 @@ DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layo
 }
 
 ParallelBzip2Reader::ParallelBzip2Reader(Bzip2FileReader& inOrder, const unsigned char* data, size_t size,
-                                         size_t outputLimit, int window)
-	: inOrder(inOrder), data(data), outputLimit(outputLimit), window(static_cast<size_t>(std::max(window, 1)))
+                                         size_t outputLimit, int window, size_t memoryLimit)
+	: inOrder(inOrder), data(data), outputLimit(outputLimit), window(static_cast<size_t>(std::max(window, 1))),
+	  memoryLimit(static_cast<long long>(std::min<size_t>(memoryLimit, LLONG_MAX)))
 {
 	if(data)
 		layout = FindBzip2Blocks(data, size);
@@ -96,13 +97,28 @@ void ParallelBzip2Reader::StopWorkers()
 	ahead.clear(); // each future waits for its worker
 }
 
+// What a block holds while it decodes: libbz2's decoder state for the stream's
+// block size (four bytes a byte of the block) and the block's own stream.
+long long ParallelBzip2Reader::DecoderBytes(size_t index) const
+{
+	const long long blockSize = (data[3] - '0') * 100000LL;
+	return 4 * blockSize + static_cast<long long>((layout->bounds[index + 1] - layout->bounds[index]) / 8);
+}
+
 void ParallelBzip2Reader::Launch()
 {
 	while(ahead.size() < window && launched < layout->BlockCount()) {
-		const size_t index = launched++;
+		const size_t index = launched;
+		const long long decoding = DecoderBytes(index);
+		if(!ahead.empty() && held.load() + decoding > memoryLimit)
+			break;
+		launched++;
+		held += decoding;
 		// Without a thread the block is decoded when it is needed.
-		ahead.push_back(StartWork(WorkerThreads(), [this, index] {
-			return DecodeBzip2Block(data, *layout, index, outputLimit, stop);
+		ahead.push_back(StartWork(WorkerThreads(), [this, index, decoding] {
+			DecodedBlock block = DecodeBzip2Block(data, *layout, index, outputLimit, stop);
+			held += static_cast<long long>(block.size) - decoding;
+			return block;
 		}));
 	}
 }
@@ -110,6 +126,7 @@ void ParallelBzip2Reader::Launch()
 // The next block becomes the current one; false when it did not decode.
 bool ParallelBzip2Reader::TakeNext()
 {
+	held -= static_cast<long long>(current.size);
 	current = ahead.front().get();
 	ahead.pop_front();
 	taken++;

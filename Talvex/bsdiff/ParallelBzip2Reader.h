@@ -4,7 +4,8 @@
 // the same failures; internal.
 //
 // The stream is cut at its block magics (Bzip2Blocks.h) and each block decoded
-// as a stream of its own, a bounded window of blocks ahead of the reader. When
+// as a stream of its own, a window of blocks ahead of the reader that is bounded
+// by count and by memory. When
 // the cut does not explain the stream, or a block fails to decode (a false magic
 // inside compressed data splits it, or the patch is corrupt), the stream is read
 // by the Bzip2FileReader from that point on: it skips the bytes already
@@ -16,6 +17,7 @@
 #include <Talvex/bsdiff/Bzip2FileReader.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <future>
@@ -44,9 +46,12 @@ public:
 	// patch from the stream's start to the end of the file (null: read in order
 	// only) and outlives the reader. Blocks that decode to more than `outputLimit`
 	// bytes, which the caller can never use whole, are left to `inOrder`.
-	// `window` is the number of blocks decoded ahead.
+	// `window` is the number of blocks decoded ahead. No further block is started
+	// while the blocks held (the one being read, those decoded ahead, and for
+	// each block still decoding its decoder's memory) reach `memoryLimit` bytes;
+	// the next block is always started, whatever it holds.
 	ParallelBzip2Reader(Bzip2FileReader& inOrder, const unsigned char* data, size_t size, size_t outputLimit,
-	                    int window);
+	                    int window, size_t memoryLimit = SIZE_MAX);
 	ParallelBzip2Reader(const ParallelBzip2Reader&) = delete;
 	ParallelBzip2Reader& operator=(const ParallelBzip2Reader&) = delete;
 	~ParallelBzip2Reader();
@@ -61,9 +66,12 @@ public:
 
 	// True once the stream is read in order (for tests).
 	bool ReadsInOrder() const { return inOrderMode; }
+	// Blocks started and not yet read from (for tests).
+	size_t BlocksAhead() const { return ahead.size(); }
 
 private:
 	void Launch();
+	long long DecoderBytes(size_t index) const;
 	bool TakeNext();
 	bool SwitchToInOrder();
 	void StopWorkers();
@@ -72,6 +80,9 @@ private:
 	const unsigned char* data;
 	size_t outputLimit;
 	size_t window;
+	long long memoryLimit;
+	// Bytes of the blocks held, a block still decoding counted by DecoderBytes.
+	std::atomic<long long> held{0};
 	std::optional<Bzip2Layout> layout;
 	std::atomic<bool> stop{false};
 	std::deque<std::future<DecodedBlock>> ahead; // the blocks after `current`, in order

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <future>
+#include <optional>
 
 namespace talvex::detail {
 
@@ -24,6 +25,13 @@ struct ScanState {
 	bool operator==(const ScanState&) const = default;
 };
 
+// Where a search for a stretch end stopped: at a stretch end, or where it found
+// a match that gives none and searches again from the match's end.
+struct SearchEnd {
+	bool stretch = false;
+	int scan = 0, length = 0, position = 0;
+};
+
 // The scan between stretches. Scores are 2 s - L: twice a count of up to 2^31 - 1
 // bytes needs 64 bits.
 class Scan : private ScanState {
@@ -37,24 +45,57 @@ public:
 	const ScanState& State() const { return *this; }
 	void Resume(const ScanState& state) { static_cast<ScanState&>(*this) = state; }
 
+	bool AtEnd() const { return scan >= newSize; }
+	// What the next search for a stretch end depends on, besides the files: where
+	// it starts and the offset it scores the old file at.
+	int Entry() const { return scan + length; }
+	int Offset() const { return lastOffset; }
+
+	// Searches from Entry() for a stretch end; with `stopAt`, gives up once the
+	// search steps to it. The search's end, and whether it was one.
+	bool Search(SearchEnd& end, int stopAt = INT_MAX)
+	{
+		end.stretch = FindStretchEnd(stopAt);
+		end.scan = scan;
+		end.length = length;
+		end.position = position;
+		return end.stretch;
+	}
+	// Takes the end of a search from the same Entry() and Offset() that another
+	// scan made.
+	void Resume(const SearchEnd& end)
+	{
+		scan = end.scan;
+		length = end.length;
+		position = end.position;
+	}
+
+	// After a search that found a stretch end: the stretch's triple.
+	ControlTriple TakeStretch()
+	{
+		int forward = ForwardLength(), backward = BackwardLength();
+		SplitOverlap(forward, backward);
+		const ControlTriple triple = {forward, (scan - backward) - (lastScan + forward),
+		                              (position - backward) - (lastPosition + forward)};
+		lastScan = scan - backward;
+		lastPosition = position - backward;
+		lastOffset = position - scan;
+		return triple;
+	}
+
 	// Scans on to the end of the next stretch and gives its triple; false at the
 	// end of the new file, or when the scan has stepped to `stopAt` within a
 	// stretch.
 	bool Next(ControlTriple& triple, int stopAt = INT_MAX)
 	{
-		while(scan < newSize) {
-			if(!FindStretchEnd(stopAt)) {
+		SearchEnd end;
+		while(!AtEnd()) {
+			if(!Search(end, stopAt)) {
 				if(scan >= stopAt)
 					return false;
 				continue;
 			}
-			int forward = ForwardLength(), backward = BackwardLength();
-			SplitOverlap(forward, backward);
-			triple = {forward, (scan - backward) - (lastScan + forward),
-			          (position - backward) - (lastPosition + forward)};
-			lastScan = scan - backward;
-			lastPosition = position - backward;
-			lastOffset = position - scan;
+			triple = TakeStretch();
 			return true;
 		}
 		return false;
@@ -169,24 +210,53 @@ struct Stretch {
 	ScanState after;
 };
 
-// The stretches of a scan that starts at `from` as if a stretch had ended there,
-// up to the first that ends at or past `to`. A stretch that goes on past `giveUp`
-// is left: the scans of the chunks behind are in it too.
-std::vector<Stretch> ScanAhead(const MatchFinder& finder, const unsigned char* old, int oldSize,
-                               const unsigned char* nw, int newSize, int from, int to, int giveUp)
+// The searches of a chunk's scan before its first stretch end, all at offset 0:
+// where they started (the first few thousand), and where the last of them
+// ended. A scan from the start that searches from one of these places at
+// offset 0 ends where this one did, and need not search through the chunk
+// itself: in one long stretch it would, and no stretch end would let it take
+// the chunk over.
+struct FirstSearches {
+	static constexpr size_t kMostEntries = 4096;
+	std::vector<int> entries; // ascending; empty when the scan gave up
+	SearchEnd end;
+};
+
+struct ChunkScan {
+	FirstSearches first;
+	std::vector<Stretch> stretches;
+};
+
+// The scan of a chunk that starts at `from` as if a stretch had ended there:
+// its first searches, up to a stretch end or one that starts at or past `to`,
+// and its stretches, up to the first that ends at or past `to`. A stretch that
+// goes on past `giveUp` is left: the scans of the chunks behind are in it too.
+ChunkScan ScanAhead(const MatchFinder& finder, const unsigned char* old, int oldSize, const unsigned char* nw,
+                    int newSize, int from, int to, int giveUp)
 {
 	MatchFinder::Searcher searcher(finder);
 	ScanState start;
 	start.scan = start.lastScan = from;
 	Scan scan(searcher, old, oldSize, nw, newSize, start);
-	std::vector<Stretch> stretches;
-	ControlTriple triple;
-	while(scan.Next(triple, giveUp)) {
-		stretches.push_back({triple, scan.State()});
-		if(scan.State().scan >= to)
+	ChunkScan chunk;
+	FirstSearches& first = chunk.first;
+	while(!scan.AtEnd()) {
+		if(first.entries.size() < FirstSearches::kMostEntries)
+			first.entries.push_back(scan.Entry());
+		if(scan.Search(first.end, giveUp))
 			break;
+		if(scan.State().scan >= giveUp) { // stopped inside the search
+			first.entries.clear();
+			return chunk;
+		}
+		if(scan.Entry() >= to)
+			return chunk; // no stretch of its own
 	}
-	return stretches;
+	chunk.stretches.push_back({scan.TakeStretch(), scan.State()});
+	ControlTriple triple;
+	while(scan.State().scan < to && scan.Next(triple, giveUp))
+		chunk.stretches.push_back({triple, scan.State()});
+	return chunk;
 }
 
 // The chunks scanned ahead by worker threads, each taking the next chunk not yet
@@ -197,7 +267,7 @@ public:
 	            int newSize, int chunks)
 		: finder(finder), old(old), oldSize(oldSize), nw(nw), newSize(newSize),
 		  starts(static_cast<size_t>(chunks) + 1), scanned(static_cast<size_t>(chunks)),
-		  ahead(static_cast<size_t>(chunks))
+		  ahead(static_cast<size_t>(chunks)), results(static_cast<size_t>(chunks))
 	{
 		for(int k = 0; k <= chunks; k++)
 			starts[static_cast<size_t>(k)] = static_cast<int>(static_cast<long long>(newSize) * k / chunks);
@@ -226,7 +296,7 @@ public:
 		// The stretches of chunk k all end at or past its start.
 		while(next < ahead.size() && state.scan >= starts[next]) {
 			if(!fetched) {
-				stretches = workers.empty() ? std::vector<Stretch>() : ahead[next].get();
+				stretches = workers.empty() ? std::vector<Stretch>() : std::move(Result(next).stretches);
 				at = 0;
 				fetched = true;
 			}
@@ -247,7 +317,36 @@ public:
 		return true;
 	}
 
+	// Before the scan from the start searches from `entry` at `offset`: where a
+	// chunk's first searches started there, gives where they ended and is true.
+	bool Jump(int entry, int offset, SearchEnd& end)
+	{
+		if(workers.empty() || offset != 0)
+			return false;
+		// The first searches of chunk k all start at or past its start.
+		for(; jumpNext < ahead.size() && entry >= starts[jumpNext]; jumpNext++) {
+			const std::vector<int>& entries = Result(jumpNext).first.entries;
+			if(!entries.empty() && entry <= entries.back())
+				break;
+		}
+		if(jumpNext >= ahead.size() || entry < starts[jumpNext])
+			return false;
+		const FirstSearches& first = Result(jumpNext).first;
+		if(!std::binary_search(first.entries.begin(), first.entries.end(), entry))
+			return false;
+		end = first.end;
+		jumpNext++;
+		return true;
+	}
+
 private:
+	ChunkScan& Result(size_t k)
+	{
+		if(!results[k])
+			results[k] = ahead[k].get();
+		return *results[k];
+	}
+
 	void Work()
 	{
 		for(size_t k; !stop && (k = taken++) < scanned.size();) {
@@ -279,8 +378,10 @@ private:
 	int newSize;
 	std::vector<int> starts;
 	// The scan-ahead of each chunk but the first, as the workers finish them.
-	std::vector<std::promise<std::vector<Stretch>>> scanned;
-	std::vector<std::future<std::vector<Stretch>>> ahead;
+	std::vector<std::promise<ChunkScan>> scanned;
+	std::vector<std::future<ChunkScan>> ahead;
+	std::vector<std::optional<ChunkScan>> results; // of the chunks asked for
+	size_t jumpNext = 1;                           // the first chunk whose first searches may still be met
 	std::atomic<size_t> taken = 1;
 	std::atomic<bool> stop = false;
 	size_t next = 1; // the first chunk not yet passed
@@ -304,9 +405,17 @@ std::vector<ControlTriple> ScanStretches(const MatchFinder& finder, const unsign
 	Scan scan(searcher, old, oldSize, nw, newSize, ScanState());
 	std::vector<ControlTriple> triples;
 	int chunksJoined = 0;
-	ControlTriple triple;
-	while(scan.Next(triple)) {
-		triples.push_back(triple);
+	SearchEnd end;
+	while(!scan.AtEnd()) {
+		if(ahead.Jump(scan.Entry(), scan.Offset(), end)) {
+			scan.Resume(end);
+			chunksJoined++;
+		}
+		else
+			scan.Search(end);
+		if(!end.stretch)
+			continue;
+		triples.push_back(scan.TakeStretch());
 		ScanState state = scan.State();
 		bool moved = false;
 		while(ahead.Join(state, triples)) {

@@ -25,9 +25,11 @@ int ScanChunks(int newSize);
 // thread scans from the start. Once the scan's state after a stretch equals the
 // state that a chunk's scan had after the same stretch, what follows is the
 // same, so the scan takes the chunk's later stretches and goes on from where it
-// stopped; where they never meet, the scan goes through the chunk itself. The
-// result is that of the scan on one thread, whatever the count. *joined, when
-// given, receives the number of chunks taken over. The threads only read the
+// stopped. In one long stretch no stretch ends: there the scan takes over the
+// chunk's first searches, when it searches from where one of them started.
+// Where they never meet, the scan goes through the chunk itself. The result is
+// that of the scan on one thread, whatever the count. *joined, when given,
+// receives the number of chunks taken over, in either way. The threads only read the
 // files and the finder, and all have ended when the function returns or throws.
 // Throws std::bad_alloc when memory runs out on any of the threads.
 std::vector<ControlTriple> ScanStretches(const MatchFinder& finder, const unsigned char* old, int oldSize,

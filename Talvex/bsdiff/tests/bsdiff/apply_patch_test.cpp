@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sys/stat.h>
 
 using namespace talvex;
@@ -170,9 +171,9 @@ TEST(ApplyBinaryPatch, RefusesMalformedPatches)
 	ASSERT_EQ(Apply(dir, kOld, withFirstTriple(a4 + String(4, '\0') + b2 + c1)), "bcdeXYghij");
 }
 
-// The new file is built in a buffer that grows as the blocks deliver; past its
-// first reservation the bytes must still land in place.
-TEST(ApplyBinaryPatch, RebuildsFilesLargerThanTheFirstReservation)
+// The new file is written piece by piece as the blocks deliver: a triple that
+// spans many pieces must still put every byte in place.
+TEST(ApplyBinaryPatch, RebuildsFilesOfManyPieces)
 {
 	const int size = (1 << 24) + (1 << 22) + 3;
 	String expected(static_cast<size_t>(size), '\0');
@@ -235,6 +236,39 @@ TEST(ApplyBinaryPatch, WriteFailureKeepsTheFileAtTheNewPath)
 	EXPECT_EQ(GetPatchError(), "Impossible to open " + (dir / "new"));
 	EXPECT_EQ(ReadFile(dir / "new"), "kept");
 	EXPECT_EQ(List(dir), (std::vector<String>{"new", "old", "patch"}));
+}
+
+// The new file is written while the patch is read: a patch that turns out
+// corrupt is told as such even where its output had failed before.
+TEST(ApplyBinaryPatch, CorruptPatchIsToldBeforeAFailedOutput)
+{
+	TempFolder dir;
+	WriteFile(dir / "old", "");
+	const String bigButShort = BuildPatch(3000000, {{0, 3000000, 0}}, "", String(2500000, 'n'));
+	WriteFile(dir / "patch", bigButShort);
+	WriteFile(dir / "new", "kept");
+	const struct {
+		const char* why;
+		String newPath;
+		long long fileSizeLimit;
+	} rows[] = {
+		{"output cannot be made", dir / "missing/new", 0},
+		{"output fails after its first MB", dir / "new", 1500000},
+	};
+	for(const auto& row : rows) {
+		SCOPED_TRACE(row.why);
+		bool applied;
+		{
+			std::optional<FileSizeLimit> limit;
+			if(row.fileSizeLimit)
+				limit.emplace(row.fileSizeLimit);
+			applied = ApplyBinaryPatch(dir / "old", row.newPath, dir / "patch");
+		}
+		EXPECT_FALSE(applied);
+		EXPECT_EQ(GetPatchError(), "Corrupt patch");
+		EXPECT_EQ(ReadFile(dir / "new"), "kept");
+		EXPECT_EQ(List(dir), (std::vector<String>{"new", "old", "patch"}));
+	}
 }
 
 TEST(ApplyBinaryPatch, NewPathMayNameTheOldFileOrThePatch)

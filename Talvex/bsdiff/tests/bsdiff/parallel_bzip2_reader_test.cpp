@@ -306,4 +306,43 @@ TEST(ParallelBzip2Reader, HandsOverInTheMiddleOfASoundStream)
 	EXPECT_TRUE(outcome.inOrderAtEnd);
 }
 
+// Blocks of zeros decode to about fifty times their block size: the window
+// ahead is bounded by what the blocks hold, not only by its count, and the
+// reader still delivers every byte when only the next block may be decoding.
+TEST(ParallelBzip2Reader, BlocksAheadAreBoundedByMemory)
+{
+	const String data(30000000, '\0');
+	const Sample s = MakeSample(data, 1);
+	ASSERT_GE(s.blockSizes.size(), 5u);
+	ASSERT_GT(s.blockSizes.front(), 2000000) << "each block must hold far more than the limit below";
+	TempFolder dir;
+	WriteFile(dir / "stream", s.stream);
+	const struct {
+		const char* name;
+		size_t memoryLimit;
+		size_t mostAhead; // the largest window seen between reads
+	} rows[] = {
+		{"count alone", SIZE_MAX, 4},
+		{"one MB", size_t(1) << 20, 1},
+	};
+	for(const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		Bzip2FileReader file;
+		ASSERT_TRUE(file.Open(dir / "stream", 0));
+		ParallelBzip2Reader reader(file, Bytes(s.stream), s.stream.size(), SIZE_MAX, 4, row.memoryLimit);
+		String read(data.size(), 'x');
+		size_t mostAhead = 0;
+		for(size_t done = 0; done < data.size();) {
+			const int length = static_cast<int>(std::min<size_t>(data.size() - done, 1000000));
+			ASSERT_TRUE(reader.Read(reinterpret_cast<unsigned char*>(read.data() + done), length));
+			done += static_cast<size_t>(length);
+			mostAhead = std::max(mostAhead, reader.BlocksAhead());
+		}
+		EXPECT_TRUE(reader.Finish());
+		EXPECT_EQ(mostAhead, row.mostAhead);
+		EXPECT_TRUE(read == data);
+		EXPECT_FALSE(reader.ReadsInOrder());
+	}
+}
+
 } // namespace

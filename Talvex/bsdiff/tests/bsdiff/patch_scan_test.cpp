@@ -77,6 +77,9 @@ TEST(ScanStretches, ChunksScannedAheadGiveTheTriplesOfOneScan)
 	const auto [program, nextRelease] = ProgramLikePair(rng, 60000);
 	const String zeros(200000, '\0');
 	const String zerosWithInsert = String(100000, '\0') + "ABCDE" + String(100000, '\0');
+	String period3;
+	while(period3.size() < 180000)
+		period3 += "xyz";
 	struct Case {
 		const char* name;
 		String old, nw;
@@ -86,7 +89,9 @@ TEST(ScanStretches, ChunksScannedAheadGiveTheTriplesOfOneScan)
 		{"random bytes with edits", random, edited, true},
 		{"unrelated random files", RandomBytes(rng, 50000), RandomBytes(rng, 80000), true},
 		{"program-like releases", program, nextRelease, true},
-		{"a run of zeros with an insertion", zeros, zerosWithInsert, false},
+		{"a run of zeros with an insertion", zeros, zerosWithInsert, true},
+		{"a run of zeros behind edited data", random + zeros, edited + zerosWithInsert, true},
+		{"period-3 data with an insertion", period3, period3.substr(0, 90000) + "ABCDE" + period3.substr(90000), false},
 		{"runs of several bytes", String(5000, 'a') + random.substr(0, 20000) + String(90000, '\xFF'),
 	     String(40000, '\xFF') + random.substr(100, 20000) + String(7000, 'a') + String(30000, '\xFF'), false},
 		{"identical files", random, random, false},
