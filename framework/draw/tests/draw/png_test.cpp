@@ -2,7 +2,7 @@
 // they carry.
 #include <framework/draw/Png.h>
 
-#include <testing/Memory.h>
+#include <testing/Cost.h>
 
 #include <zlib.h>
 
@@ -81,10 +81,10 @@ TEST(Png, EveryPixelLayoutReadsAsStraightRgba)
 		String rows, extra;
 		RGBA first, second;
 	} rows[] = {
-	    {"1-bit grey", 1, 0, String("\0\x40", 2), "", Rgb(0, 0, 0), Rgb(255, 255, 255)},
-	    {"8-bit grey and alpha", 8, 4, String("\0\x10\x20\x30\x40", 5), "", RGBA{16, 16, 16, 32}, RGBA{48, 48, 48, 64}},
-	    {"16-bit RGB", 16, 2, String("\0\xFF\xFF\0\0\x12\x34\0\0\0\0\xFF\xFF", 13), "", Rgb(255, 0, 18), Rgb(0, 0, 255)},
-	    {"palette with a transparent entry", 8, 3, String("\0\0\1", 3), palette, RGBA{255, 0, 0, 128}, Rgb(0, 0, 255)},
+		{"1-bit grey", 1, 0, String("\0\x40", 2), "", Rgb(0, 0, 0), Rgb(255, 255, 255)},
+		{"8-bit grey and alpha", 8, 4, String("\0\x10\x20\x30\x40", 5), "", RGBA{16, 16, 16, 32}, RGBA{48, 48, 48, 64}},
+		{"16-bit RGB", 16, 2, String("\0\xFF\xFF\0\0\x12\x34\0\0\0\0\xFF\xFF", 13), "", Rgb(255, 0, 18), Rgb(0, 0, 255)},
+		{"palette with a transparent entry", 8, 3, String("\0\0\1", 3), palette, RGBA{255, 0, 0, 128}, Rgb(0, 0, 255)},
 	};
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.what);
@@ -118,10 +118,10 @@ TEST(Png, AFileClaimingMoreThanItHoldsIsRefusedWithoutTheMemory)
 		const char* what;
 		String png;
 	} rows[] = {
-	    {"an ancillary chunk longer than the file", Header(1, 1, 8, 2) + Chunk("tEXt", "abcd", 0x7FFFFFF0).substr(0, 12)},
-	    {"image data longer than the file", Header(1, 1, 8, 2) + Chunk("IDAT", "abcd", 0x7FFFFFF0)},
-	    {"a picture that inflates a thousandfold", bomb},
-	    {"a side over 2^22 pixels", MakePng((1 << 22) + 1, 1, 1, 0, String(1 + (1 << 19) + 1, '\0'))},
+		{"an ancillary chunk longer than the file", Header(1, 1, 8, 2) + Chunk("tEXt", "abcd", 0x7FFFFFF0).substr(0, 12)},
+		{"image data longer than the file", Header(1, 1, 8, 2) + Chunk("IDAT", "abcd", 0x7FFFFFF0)},
+		{"a picture that inflates a thousandfold", bomb},
+		{"a side over 2^22 pixels", MakePng((1 << 22) + 1, 1, 1, 0, String(1 + (1 << 19) + 1, '\0'))},
 	};
 	EXPECT_EQ(rows[0].png.size(), 45u);
 	EXPECT_LT(bomb.size(), 64u << 10);
