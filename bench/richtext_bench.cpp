@@ -107,6 +107,23 @@ String Page(const String& body, const Index<String>& css)
 	       AsCss(css) + "</style></head><body>\n" + body + "</body></html>\n";
 }
 
+// ParseQTF of `piece` repeated 20,000, 40,000 and 80,000 times: unterminated code
+// lists, each a literal "[", should cost in proportion to the text.
+void ReportCodeListGrowth(const String& piece)
+{
+	double seconds[3];
+	for(int i = 0; i < 3; i++) {
+		String text;
+		for(int r = 0; r < (20000 << i); r++)
+			text += piece;
+		auto start = std::chrono::steady_clock::now();
+		ParseQTF(text);
+		seconds[i] = Since(start);
+	}
+	std::printf("ParseQTF \"%s\" x20000/x40000/x80000: %.4f %.4f %.4f s  (x4 text: %.1f times, goal about 4)\n",
+	            piece.c_str(), seconds[0], seconds[1], seconds[2], seconds[2] / std::max(seconds[0], 1e-9));
+}
+
 void Report(const char* step, const Measure& m, const char* extra = "")
 {
 	if(!m.ok)
@@ -201,6 +218,8 @@ int main(int argc, char** argv)
 	std::snprintf(rate, sizeof(rate), "  %.1f MB/s (goal 50)", parse.ok ? mb / parse.seconds : 0.0);
 	String parseStep = "ParseQTF x" + std::to_string(repeats);
 	Report(parseStep.c_str(), parse, rate);
+	for(const char* piece : {"[a", "[!a", "[Ia", "["})
+		ReportCodeListGrowth(piece);
 	Report("EncodeHtml", encode);
 	Report("Print into PdfDraw", print);
 	Report("Chromium print-to-pdf", chromium, "  (its largest process)");

@@ -77,24 +77,63 @@ struct Mapping {
 
 } // namespace
 
-void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
-{
-	Size sz = drawing.GetSize();
-	if(sz.cx <= 0 || sz.cy <= 0 || cx <= 0 || cy <= 0)
-		return;
-	Mapping m{x, y, cx, cy, sz.cx, sz.cy};
-	// For each open Offset/Clip/Clipoff of the drawing: the offset before it, and
+// The drawings being replayed, innermost last, and the Offset/Clip/Clipoff each has
+// open: one loop works on the innermost, so nesting costs heap, not stack.
+struct Draw::Replay {
+	// For each open Offset/Clip/Clipoff of a drawing: the offset before it, and
 	// whether the target got a Clip to end.
 	struct Open {
 		int ox, oy;
 		bool clipped;
 	};
-	std::vector<Open> stack;
-	for(const DrawingOp& op : drawing.GetOps()) {
+	struct Frame {
+		const std::vector<DrawingOp>* ops;
+		size_t next;
+		Mapping m;
+		size_t openBase; // this drawing's first entry in `opens`
+	};
+	std::vector<Frame> frames;
+	std::vector<Open> opens;
+
+	void Push(int x, int y, int cx, int cy, const Drawing& drawing)
+	{
+		Size sz = drawing.GetSize();
+		if(sz.cx <= 0 || sz.cy <= 0 || cx <= 0 || cy <= 0)
+			return;
+		frames.push_back({&drawing.GetOps(), 0, Mapping{x, y, cx, cy, sz.cx, sz.cy}, opens.size()});
+	}
+};
+
+void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
+{
+	if(replay) {
+		replay->Push(x, y, cx, cy, drawing);
+		return;
+	}
+	Replay r;
+	r.Push(x, y, cx, cy, drawing);
+	replay = &r;
+	struct Done {
+		Replay*& replay;
+		~Done() { replay = nullptr; }
+	} done{replay};
+	while(!r.frames.empty()) {
+		Replay::Frame& f = r.frames.back();
+		if(f.next == f.ops->size()) {
+			for(size_t i = f.openBase; i < r.opens.size(); i++)
+				if(r.opens[i].clipped)
+					End();
+			r.opens.resize(f.openBase);
+			r.frames.pop_back();
+			continue;
+		}
+		// `f` is not used after an operation that may place a nested drawing.
+		const DrawingOp& op = (*f.ops)[f.next++];
+		Mapping& m = f.m;
 		switch(op.kind) {
 		case DrawingOp::RECT: {
-			Rect r = m.Map(op.rect);
-			DrawRect(r, op.color);
+			Rect rc = m.Map(op.rect);
+			DrawRect(rc, op.color);
 			break;
 		}
 		case DrawingOp::LINE:
@@ -107,7 +146,7 @@ void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
 				break;
 			}
 			Font font = op.font;
-			font.Height(std::max(1, int(std::lround(double(font.GetHeight()) * cy / sz.cy))));
+			font.Height(std::max(1, int(std::lround(double(font.GetHeight()) * m.cy / m.h))));
 			if(op.dx.empty()) {
 				DrawText(p.x, p.y, op.text, font, op.color);
 				break;
@@ -131,7 +170,7 @@ void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
 			}
 			// The em follows the height; each glyph's place follows the mapping of the run.
 			GlyphRun run = *op.glyphs;
-			double fy = double(cy) / sz.cy;
+			double fy = double(m.cy) / m.h;
 			run.font.Height(std::max(1, int(std::lround(run.font.GetHeight() * fy))));
 			for(GlyphRun::Glyph& g : run.glyphs) {
 				g.x = m.X(op.start.x + g.x) - p.x;
@@ -145,8 +184,8 @@ void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
 			DrawImage(m.Map(op.rect), op.image);
 			break;
 		case DrawingOp::IMAGE_MASK: {
-			Rect r = m.Map(op.rect);
-			DrawImage(r.left, r.top, r.Width(), r.Height(), op.image, op.color);
+			Rect rc = m.Map(op.rect);
+			DrawImage(rc.left, rc.top, rc.Width(), rc.Height(), op.image, op.color);
 			break;
 		}
 		case DrawingOp::DRAWING:
@@ -159,13 +198,13 @@ void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
 			DrawArc(m.Map(op.rect), m.Map(op.start), m.Map(op.end), m.Width(op.width), op.color);
 			break;
 		case DrawingOp::OFFSET:
-			stack.push_back({m.ox, m.oy, false});
+			r.opens.push_back({m.ox, m.oy, false});
 			m.ox += op.rect.left;
 			m.oy += op.rect.top;
 			break;
 		case DrawingOp::CLIP:
 		case DrawingOp::CLIPOFF:
-			stack.push_back({m.ox, m.oy, true});
+			r.opens.push_back({m.ox, m.oy, true});
 			Clip(m.Map(op.rect));
 			if(op.kind == DrawingOp::CLIPOFF) {
 				m.ox += op.rect.left;
@@ -173,19 +212,16 @@ void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
 			}
 			break;
 		case DrawingOp::END:
-			if(stack.empty())
+			if(r.opens.size() == f.openBase)
 				break;
-			if(stack.back().clipped)
+			if(r.opens.back().clipped)
 				End();
-			m.ox = stack.back().ox;
-			m.oy = stack.back().oy;
-			stack.pop_back();
+			m.ox = r.opens.back().ox;
+			m.oy = r.opens.back().oy;
+			r.opens.pop_back();
 			break;
 		}
 	}
-	for(const Open& o : stack)
-		if(o.clipped)
-			End();
 }
 
 } // namespace fw

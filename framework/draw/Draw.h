@@ -63,7 +63,10 @@ public:
 	// Replays the drawing scaled to fill (x, y)-(x + cx, y + cy), each axis by its own
 	// factor (cx / width and cy / height of the drawing). Recorded rectangles map edge
 	// by edge (an edge at e lands on x + floor(e * cx / width)), so parts that touch
-	// keep touching. Costs one call per recorded operation.
+	// keep touching. Costs one call per recorded operation. Drawings nested in it are
+	// replayed by the same loop, not by recursion, so no depth of nesting runs out of
+	// stack: a call of this base version made while it replays (by an override it
+	// reached) places the nested drawing next in that loop and returns.
 	virtual void DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing);
 	void DrawDrawing(const Rect& r, const Drawing& drawing) { DrawDrawing(r.left, r.top, r.Width(), r.Height(), drawing); }
 
@@ -88,6 +91,10 @@ public:
 	// page starts one.
 	virtual void StartPage() {}
 	virtual void EndPage() {}
+
+private:
+	struct Replay;
+	Replay* replay = nullptr; // the replay running on this target, if any
 };
 
 } // namespace fw

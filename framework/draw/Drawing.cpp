@@ -6,7 +6,34 @@ struct Drawing::Data {
 	Size size;
 	bool dots = false;
 	std::vector<DrawingOp> ops;
+
+	Data() = default;
+	Data(const Data&) = delete;
+	~Data();
 };
+
+// Releasing a drawing releases the drawings nested in it; done by recursion, a deep
+// nesting would run out of stack. Each nested drawing this one holds the last
+// reference to is emptied of its own nested drawings before it is released, so every
+// destructor here finds at most one level below it.
+Drawing::Data::~Data()
+{
+	std::vector<std::shared_ptr<const Data>> pending;
+	auto takeNested = [&](std::vector<DrawingOp>& from) {
+		for(DrawingOp& op : from)
+			if(op.drawing.data)
+				pending.push_back(std::move(op.drawing.data));
+	};
+	takeNested(ops);
+	while(!pending.empty()) {
+		std::shared_ptr<const Data> d = std::move(pending.back());
+		pending.pop_back();
+		// Sole owner: no one else can see the drawing change (every Data is made
+		// non-const, so this cast is sound).
+		if(d.use_count() == 1)
+			takeNested(const_cast<Data&>(*d).ops);
+	}
+}
 
 Size Drawing::GetSize() const
 {

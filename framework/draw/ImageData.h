@@ -11,6 +11,15 @@ struct _cairo_surface;
 
 namespace fw {
 
+namespace detail {
+
+// The largest picture the framework makes (ImageDraw paints, DecodePng reads): 2^28
+// pixels in all (1 GiB of RGBA) and 2^22 pixels a side.
+constexpr int64 kMaxImagePixels = int64(1) << 28;
+constexpr int kMaxImageSide = 1 << 22;
+
+} // namespace detail
+
 struct Image::Data {
 	Size size;
 	uint64 serial = 0;

@@ -11,9 +11,6 @@ namespace fw {
 
 namespace {
 
-// The largest image ImageDraw paints: 1 GiB of RGBA, and at most 256 tiles to a call.
-constexpr int64 kMaxPixels = int64(1) << 28;
-constexpr int kMaxSide = 1 << 22;
 // The side of a tile: the largest surface into which cairo scales images reliably.
 constexpr int kTileSide = detail::kMaxSourceSide;
 
@@ -38,7 +35,8 @@ struct TiledPlane::Tile : CairoDraw {
 
 TiledPlane::TiledPlane(Size size)
 {
-	if(size.cx < 0 || size.cy < 0 || size.cx > kMaxSide || size.cy > kMaxSide || int64(size.cx) * size.cy > kMaxPixels)
+	if(size.cx < 0 || size.cy < 0 || size.cx > detail::kMaxImageSide || size.cy > detail::kMaxImageSide ||
+	   int64(size.cx) * size.cy > detail::kMaxImagePixels)
 		return;
 	// An empty plane is one empty tile.
 	for(int y = 0; y == 0 || y < size.cy; y += kTileSide)

@@ -1,7 +1,12 @@
 #include <framework/draw/Png.h>
 #include <framework/draw/CairoImage.h>
+#include <framework/draw/ImageData.h>
 
 #include <cairo.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
 
 #include <cstring>
 
@@ -15,20 +20,102 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 	return CAIRO_STATUS_SUCCESS;
 }
 
-struct Reader {
+// Whether every chunk's length field fits the data, up to IEND. libpng allocates (and
+// clears) an ancillary chunk's buffer from the length field before reading it, so a
+// field that claims gigabytes is caught here, by one walk over the chunk headers.
+bool ChunksFitTheData(const String& data)
+{
+	constexpr size_t kSignature = 8, kFraming = 12; // length, type, CRC
+	size_t pos = kSignature;
+	while(data.size() - std::min(pos, data.size()) >= kFraming) {
+		const unsigned char* c = reinterpret_cast<const unsigned char*>(data.data() + pos);
+		size_t length = size_t(c[0]) << 24 | size_t(c[1]) << 16 | size_t(c[2]) << 8 | c[3];
+		if(length > data.size() - pos - kFraming)
+			return false;
+		if(std::memcmp(c + 4, "IEND", 4) == 0)
+			return true;
+		pos += kFraming + length;
+	}
+	return false;
+}
+
+// Reads one PNG held in memory as straight RGBA, in two steps so that the pixels are
+// allocated only for a header that passed the limits. libpng reports errors by
+// longjmp to the step running: neither step keeps an object with a destructor.
+class PngReader {
+public:
+	explicit PngReader(const String& data) : data(data)
+	{
+		png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, OnError, OnWarning);
+		if(png)
+			info = png_create_info_struct(png);
+	}
+	~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+	PngReader(const PngReader&) = delete;
+	PngReader& operator=(const PngReader&) = delete;
+
+	// The picture's size, its transformations to RGBA set; 0 x 0 when refused.
+	Size ReadHeader()
+	{
+		if(!png || !info || !ChunksFitTheData(data) || setjmp(png_jmpbuf(png)))
+			return Size();
+		png_set_read_fn(png, this, Read);
+		// A chunk's buffer and the number of ancillary chunks kept are bounded too.
+		png_set_user_limits(png, detail::kMaxImageSide, detail::kMaxImageSide);
+		png_set_chunk_malloc_max(png, kMaxChunk);
+		png_set_chunk_cache_max(png, kMaxAncillaryChunks);
+		png_read_info(png, info);
+		png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+		if(w == 0 || h == 0 || w > png_uint_32(detail::kMaxImageSide) || h > png_uint_32(detail::kMaxImageSide) ||
+		   int64(w) * h > detail::kMaxImagePixels)
+			return Size();
+		png_set_expand(png); // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+		png_set_strip_16(png);
+		png_set_gray_to_rgb(png);
+		png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+		passes = png_set_interlace_handling(png);
+		png_read_update_info(png, info);
+		if(png_get_rowbytes(png, info) != size_t(w) * sizeof(RGBA))
+			return Size();
+		return Size(int(w), int(h));
+	}
+
+	// Decodes every row into `pixels` (of the header's size) and reads up to IEND.
+	bool ReadPixels(ImageBuffer& pixels)
+	{
+		if(setjmp(png_jmpbuf(png)))
+			return false;
+		for(int pass = 0; pass < passes; pass++)
+			for(int y = 0; y < pixels.GetHeight(); y++)
+				png_read_row(png, reinterpret_cast<png_bytep>(pixels[y]), nullptr);
+		png_read_end(png, nullptr);
+		return true;
+	}
+
+private:
+	static constexpr png_alloc_size_t kMaxChunk = 8 << 20;
+	static constexpr png_uint_32 kMaxAncillaryChunks = 128;
+
+	static void Read(png_structp png, png_bytep out, size_t length)
+	{
+		PngReader& r = *static_cast<PngReader*>(png_get_io_ptr(png));
+		if(r.data.size() - r.pos < length)
+			png_error(png, "unexpected end of data");
+		std::memcpy(out, r.data.data() + r.pos, length);
+		r.pos += length;
+	}
+	[[noreturn]] static void OnError(png_structp png, png_const_charp)
+	{
+		png_longjmp(png, 1);
+	}
+	static void OnWarning(png_structp, png_const_charp) {}
+
 	const String& data;
 	size_t pos = 0;
+	png_structp png = nullptr;
+	png_infop info = nullptr;
+	int passes = 1;
 };
-
-cairo_status_t Read(void* closure, unsigned char* out, unsigned int length)
-{
-	Reader& r = *static_cast<Reader*>(closure);
-	if(r.data.size() - r.pos < length)
-		return CAIRO_STATUS_READ_ERROR;
-	std::memcpy(out, r.data.data() + r.pos, length);
-	r.pos += length;
-	return CAIRO_STATUS_SUCCESS;
-}
 
 } // namespace
 
@@ -46,27 +133,14 @@ String EncodePng(const Image& image)
 
 Image DecodePng(const String& data)
 {
-	Reader r{data};
-	cairo_surface_t* s = cairo_image_surface_create_from_png_stream(Read, &r);
-	Image image;
-	if(cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-		cairo_format_t f = cairo_image_surface_get_format(s);
-		if(f == CAIRO_FORMAT_ARGB32 || f == CAIRO_FORMAT_RGB24)
-			image = detail::SurfaceImage(s);
-		else {
-			// Grey and other layouts: convert through an ARGB32 surface.
-			int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-			cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-			cairo_t* cr = cairo_create(argb);
-			cairo_set_source_surface(cr, s, 0, 0);
-			cairo_paint(cr);
-			cairo_destroy(cr);
-			image = detail::SurfaceImage(argb);
-			cairo_surface_destroy(argb);
-		}
-	}
-	cairo_surface_destroy(s);
-	return image;
+	PngReader reader(data);
+	Size size = reader.ReadHeader();
+	if(size.cx <= 0 || size.cy <= 0)
+		return Image();
+	ImageBuffer pixels(size);
+	if(!reader.ReadPixels(pixels))
+		return Image();
+	return Image(std::move(pixels));
 }
 
 } // namespace fw

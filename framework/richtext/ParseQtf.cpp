@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -150,6 +151,34 @@ private:
 	std::set<int> usedUndefined;
 	bool styleDefinedLate = false;
 
+	// A code list is read by a scan whose course from any point depends only on that
+	// point: the position and whether it reads codes or an argument (and to which
+	// terminator). A scan that ran to the end without its ending space marks the
+	// points it passed, so a later "[" whose scan reaches one of them stops there:
+	// over the whole text each point is passed by a failing scan at most once, and
+	// text full of unterminated code lists reads in linear time. Sized on the first
+	// failure; empty while no list has failed.
+	std::vector<uint8_t> doomed;
+	bool recording = false; // marking the points of a scan known to fail
+	static constexpr uint8_t kReadingCodes = 1;
+	static uint8_t ReadingArgument(char terminator)
+	{
+		return uint8_t(2 << (std::strchr("!^;:}", terminator) - "!^;:}"));
+	}
+	// Whether the scan at this point is known to fail; marks the point when recording
+	// (a scan only moves forward, so it never meets its own marks).
+	bool Doomed(size_t q, uint8_t role)
+	{
+		if(doomed.empty())
+			return false;
+		if(doomed[q] & role)
+			return true;
+		if(recording)
+			doomed[q] |= role;
+		return false;
+	}
+	void MarkDoomed(size_t from);
+
 	RichTxt& Target() { return tables.empty() ? static_cast<RichTxt&>(doc) : tables.back().cell.text; }
 
 	void Content()
@@ -220,7 +249,10 @@ bool QtfReader::ReadArgument(size_t& q, char terminator, String& out)
 {
 	out.clear();
 	String bytes;
+	const uint8_t role = ReadingArgument(terminator);
 	while(q < n) {
+		if(Doomed(q, role))
+			return false;
 		unsigned char c = s[q++];
 		if(c == '`' && q < n && static_cast<unsigned char>(s[q]) >= 32)
 			bytes += s[q++];
@@ -294,6 +326,8 @@ bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
 	int v;
 	String arg;
 	while(q < n) {
+		if(Doomed(q, kReadingCodes))
+			return false;
 		unsigned char c = s[q++];
 		switch(c) {
 		case ' ': return true;
@@ -475,11 +509,23 @@ void QtfReader::ReadTableCodes(size_t& q, TableFormat* table, CellFormat& cell)
 	}
 }
 
+// Scans the failed code list from `from` again, marking the points it passes.
+void QtfReader::MarkDoomed(size_t from)
+{
+	if(doomed.empty())
+		doomed.resize(n);
+	RichParaFormat scratch = cur;
+	recording = true;
+	ReadCodes(from, scratch);
+	recording = false;
+}
+
 void QtfReader::OpenBracket()
 {
 	RichParaFormat f = cur;
 	size_t q = p + 1;
 	if(!ReadCodes(q, f)) {
+		MarkDoomed(p + 1);
 		Text(s + p, 1); // no ending space: a literal "["
 		p++;
 		return;

@@ -13,6 +13,16 @@ namespace fw::draw_testing {
 inline RGBA Rgb(int r, int g, int b) { return RGBA{byte(r), byte(g), byte(b), 255}; }
 inline RGBA Rgb(Color c) { return Rgb(c.GetR(), c.GetG(), c.GetB()); }
 
+// A picture whose every pixel differs in colour and alpha.
+inline Image Gradient(int cx, int cy)
+{
+	ImageBuffer b(cx, cy);
+	for(int y = 0; y < cy; y++)
+		for(int x = 0; x < cx; x++)
+			b[y][x] = RGBA{byte(x * 17), byte(y * 29), byte(x + y), byte(255 - x)};
+	return Image(std::move(b));
+}
+
 // The bounding box of the pixels that differ from `background`; empty when none do.
 inline Rect InkBox(const Image& img, RGBA background)
 {

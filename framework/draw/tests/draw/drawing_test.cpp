@@ -151,3 +151,48 @@ TEST(Drawing, UnendedClipsAreClosedAndEmptyTargetsDrawNothing)
 	untouched.DrawDrawing(0, 0, 4, 4, Drawing());
 	EXPECT_EQ(InkBox(untouched, Rgb(0, 0, 0)), Rect());
 }
+
+TEST(Drawing, NestingOfAnyDepthReplaysAndReleasesWithoutRecursion)
+{
+	// A million drawings, each holding the one before: the innermost paints a red
+	// square; every 100,000th level clips with an offset of one pixel and, once the
+	// clip has ended, marks its own corner blue. Replayed, the square lands where the
+	// offsets add up and each mark where its level starts; released, the chain goes
+	// without a deep call chain.
+	constexpr int kDepth = 1000000;
+	Drawing d;
+	{
+		DrawingDraw innermost(4, 4);
+		innermost.DrawRect(0, 0, 4, 4, Color(255, 0, 0));
+		d = innermost;
+	}
+	for(int level = 1; level < kDepth; level++) {
+		DrawingDraw dd(4, 4);
+		if(level % 100000 == 0) {
+			dd.Clipoff(Rect(1, 1, 40, 40));
+			dd.DrawDrawing(0, 0, 4, 4, d);
+			dd.End();
+			dd.DrawRect(0, 0, 1, 1, Color(0, 0, 255)); // after the clip has ended
+		}
+		else
+			dd.DrawDrawing(0, 0, 4, 4, d);
+		d = dd;
+	}
+	ImageDraw w(20, 20);
+	w.DrawRect(0, 0, 20, 20, White());
+	w.DrawDrawing(0, 0, 4, 4, d);
+	Image img = w;
+	EXPECT_EQ(InkBox(img, Rgb(255, 255, 255)), Rect(0, 0, 13, 13));
+	for(int corner = 0; corner < 9; corner++)
+		EXPECT_EQ(img[corner][corner], Rgb(0, 0, 255)) << corner;
+	EXPECT_EQ(img[9][9], Rgb(255, 0, 0));
+	EXPECT_EQ(img[12][12], Rgb(255, 0, 0));
+	EXPECT_EQ(img[9][8], Rgb(255, 255, 255));
+
+	// A copy shares the chain; releasing one keeps the other whole.
+	Drawing copy = d;
+	d = Drawing();
+	EXPECT_EQ(copy.GetOps().size(), 1u);
+	copy = Drawing();
+	EXPECT_TRUE(copy.IsEmpty());
+}

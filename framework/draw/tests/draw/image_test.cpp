@@ -1,23 +1,10 @@
-// Images and pixel buffers; PNG round trips.
+// Images and pixel buffers.
 #include <framework/draw/Image.h>
-#include <framework/draw/Png.h>
 
-#include <gtest/gtest.h>
+#include "draw_fixture.h"
 
 using namespace fw;
-
-namespace {
-
-Image Gradient(int cx, int cy)
-{
-	ImageBuffer b(cx, cy);
-	for(int y = 0; y < cy; y++)
-		for(int x = 0; x < cx; x++)
-			b[y][x] = RGBA{byte(x * 17), byte(y * 29), byte(x + y), byte(255 - x)};
-	return Image(std::move(b));
-}
-
-} // namespace
+using namespace fw::draw_testing;
 
 TEST(Image, BufferBecomesImageAndIsLeftEmpty)
 {
@@ -49,29 +36,4 @@ TEST(Image, EqualityComparesPixelsAndCopiesShareThem)
 	EXPECT_FALSE(a == Gradient(4, 5));
 	EXPECT_TRUE(Image() == Image(ImageBuffer(0, 7)));
 	EXPECT_TRUE(ImageBuffer(-3, 2).IsEmpty());
-}
-
-TEST(Png, RoundTripKeepsOpaquePixelsAndAlpha)
-{
-	ImageBuffer b(4, 3);
-	for(int y = 0; y < 3; y++)
-		for(int x = 0; x < 4; x++)
-			b[y][x] = RGBA{byte(x * 60), byte(y * 100), 77, 255};
-	b[0][0] = RGBA{0, 0, 0, 0};
-	b[2][3] = RGBA{255, 0, 0, 255};
-	Image img(std::move(b));
-	Image back = DecodePng(EncodePng(img));
-	EXPECT_TRUE(back == img);
-}
-
-TEST(Png, BadDataGivesAnEmptyImage)
-{
-	EXPECT_TRUE(DecodePng("").IsEmpty());
-	EXPECT_TRUE(DecodePng("not a png at all").IsEmpty());
-	String png = EncodePng(Gradient(8, 8));
-	ASSERT_FALSE(png.empty());
-	// Every strict prefix is refused without a crash.
-	for(size_t n = 0; n < png.size(); n += 7)
-		EXPECT_TRUE(DecodePng(png.substr(0, n)).IsEmpty()) << n;
-	EXPECT_TRUE(EncodePng(Image()).empty());
 }

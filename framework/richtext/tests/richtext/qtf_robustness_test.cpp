@@ -10,6 +10,7 @@
 #include <framework/richtext/Print.h>
 
 #include <gtest/gtest.h>
+#include <testing/Cost.h>
 
 #include <random>
 
@@ -148,5 +149,43 @@ TEST(QtfRobustness, HostileShapesStayInProportion)
 		int pages = Print(w, t, Rect(0, 0, 3968, 6074));
 		EXPECT_GE(pages, 1);
 		EXPECT_LE(pages, int(3 * c.text.size())); // a space is at most a page
+	}
+}
+
+TEST(QtfRobustness, UnterminatedCodeListsReadInLinearTime)
+{
+	// Each "[" begins a code list that finds no ending space, so every one of them is
+	// literal text; a reader that scans each list to the end afresh does work in the
+	// square of the text.
+	struct Row {
+		const char* piece;
+		const char* why;
+	} rows[] = {
+		{"[a", "codes"},
+		{"[", "brackets alone"},
+		{"[!a", "a face name never closed"},
+		{"[Ia", "an index entry never closed"},
+		{"[I[", "index entries that each close the one before"},
+		{"[:`", "labels whose closing colons are escaped"},
+		{"[~-", "tab stops"},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.why);
+		const String piece = row.piece;
+		auto text = [&](size_t times) {
+			String s;
+			for(size_t i = 0; i < times; i++)
+				s += piece;
+			return s;
+		};
+		RichText small = ParseQTF(text(3));
+		EXPECT_EQ(small.GetPartCount(), 1);
+		// Sizes past the processor's caches, so that both are read from memory; the
+		// texts are made before the parsing is measured.
+		constexpr size_t kTimes = 400000;
+		const String texts[2] = {text(kTimes), text(4 * kTimes)};
+		double growth = fw::testing::GrowthOverTwoDoublings([&](size_t n) { ParseQTF(texts[n > kTimes]); }, kTimes);
+		// 4 is linear; the slack covers what a loaded machine adds to the larger size.
+		EXPECT_LT(growth, 24);
 	}
 }
