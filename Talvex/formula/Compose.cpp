@@ -1,5 +1,6 @@
 #include <Talvex/formula/Compose.h>
 
+#include <Talvex/formula/ScaledLength.h>
 #include <Talvex/formula/TextElement.h>
 #include <framework/draw/Draw.h>
 
@@ -92,9 +93,9 @@ Drawing JoinScaled(const Drawing& left, double leftFactor, const Drawing& right,
 {
 	Size l = left.GetSize(), r = right.GetSize();
 	int height = std::max(l.cy, r.cy);
-	DrawingDraw d(Size(int(l.cx * leftFactor + r.cx * rightFactor), height), true);
+	DrawingDraw d(Size(ScaledLength(l.cx * leftFactor + r.cx * rightFactor), height), true);
 	Place(d, left, 0, 0, Size(l.cx, height));
-	Place(d, right, int(l.cx * leftFactor), 0, Size(r.cx, height));
+	Place(d, right, ScaledLength(l.cx * leftFactor), 0, Size(r.cx, height));
 	return d;
 }
 

@@ -28,6 +28,7 @@ fw::Drawing DrawWithLimits(const fw::Drawing& body, fw::String lower, fw::String
 fw::Drawing JoinCentred(const fw::Drawing& left, const fw::Drawing& right);
 // Side by side, both stretched to the common height; the factors place the right part
 // at trunc(left width x leftFactor) and size the whole, they do not scale the parts.
+// Those products are held between 0 and MaxScaledLength (ScaledLength.h).
 fw::Drawing JoinScaled(const fw::Drawing& left, double leftFactor, const fw::Drawing& right, double rightFactor);
 // The numerator centred over the denominator, no gap, a rule on the denominator's top row.
 fw::Drawing DrawFraction(const fw::Drawing& numerator, const fw::Drawing& denominator);

@@ -1,6 +1,7 @@
 #include <Talvex/formula/TextElement.h>
 
 #include <Talvex/formula/Compose.h>
+#include <Talvex/formula/ScaledLength.h>
 #include <framework/core/Utf.h>
 #include <framework/draw/Font.h>
 #include <framework/draw/ImageDraw.h>
@@ -25,18 +26,15 @@ Font ElementFont(bool italic)
 	return Font().Face(1).Height(400).Italic(italic);
 }
 
-// The raster width: the advances plus the slack, times the factor, truncated. A
-// negative or undefined product gives 0; an absurdly long one is held below a bound
-// that keeps every sum of element widths inside int.
+// The raster width: the advances plus the slack, times the factor, truncated and held
+// inside the bounds of a scaled length.
 int RasterWidth(const WString& text, const Font& font, double widthFactor)
 {
 	FontInfo info = font.Info();
 	double advances = TextSlack;
 	for(char16_t c : text)
 		advances += info[c];
-	double w = advances * widthFactor;
-	constexpr double limit = 1 << 30;
-	return w >= 0 ? int(std::min(w, limit)) : 0;
+	return ScaledLength(advances * widthFactor);
 }
 
 // The text in black on white in a w x h raster, at (x, y). An element wider than the

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -168,10 +169,16 @@ std::shared_ptr<detail::ResolvedFace> Resolve(const String& name, bool bold, boo
 	return face;
 }
 
+// Metrics of huge fonts (a height near INT_MAX) pass int's range: they saturate.
+int ClampToInt(int64 v)
+{
+	return int(std::clamp<int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 int Scale(int units, int height, int unitsPerEm)
 {
 	int64 v = int64(units) * height;
-	return int(v >= 0 ? (v + unitsPerEm / 2) / unitsPerEm : -((-v + unitsPerEm / 2) / unitsPerEm));
+	return ClampToInt(v >= 0 ? (v + unitsPerEm / 2) / unitsPerEm : -((-v + unitsPerEm / 2) / unitsPerEm));
 }
 
 } // namespace
@@ -323,6 +330,8 @@ const String& FontInfo::GetFileName() const
 int FontInfo::GetAscent() const { return face ? face->ascent : 0; }
 int FontInfo::GetDescent() const { return face ? face->descent : 0; }
 int FontInfo::GetExternal() const { return face ? face->external : 0; }
+int FontInfo::GetHeight() const { return ClampToInt(int64(GetAscent()) + GetDescent()); }
+int FontInfo::GetLineHeight() const { return ClampToInt(int64(GetHeight()) + GetExternal()); }
 int FontInfo::GetUnderlinePosition() const { return face ? face->underlinePosition : 0; }
 int FontInfo::GetUnderlineThickness() const { return face ? face->underlineThickness : 0; }
 
@@ -351,10 +360,10 @@ Size GetTextSize(const String& text, Font font)
 
 int FontInfo::GetTextWidth(const WString& text) const
 {
-	int w = 0;
+	int64 w = 0;
 	for(int ch : detail::CodeUnitsAsPoints(text))
 		w += GetWidth(ch);
-	return w;
+	return ClampToInt(w);
 }
 
 } // namespace fw

@@ -92,7 +92,8 @@ private:
 
 // Metrics of a font at its height: integers, one glyph at a time (no kerning and no
 // shaping), as a Windows program sees them through GDI. Text that needs shaping or
-// other faces is measured by ShapeText (TextShaping.h).
+// other faces is measured by ShapeText (TextShaping.h). Metrics and sums that would
+// pass int's range (fonts near INT_MAX high, very long texts) saturate at its bounds.
 class FontInfo {
 public:
 	// False when fontconfig found no acceptable face for the font's face name: then
@@ -104,11 +105,11 @@ public:
 	const String& GetFamily() const;
 	const String& GetFileName() const;
 
-	int GetAscent() const;                                       // baseline to the top of the cell
-	int GetDescent() const;                                      // baseline to the bottom of the cell
-	int GetHeight() const { return GetAscent() + GetDescent(); } // the cell height
-	int GetExternal() const;                                     // the face's recommended gap between lines
-	int GetLineHeight() const { return GetHeight() + GetExternal(); }
+	int GetAscent() const;   // baseline to the top of the cell
+	int GetDescent() const;  // baseline to the bottom of the cell
+	int GetHeight() const;   // the cell height: ascent plus descent
+	int GetExternal() const; // the face's recommended gap between lines
+	int GetLineHeight() const;
 	int GetUnderlinePosition() const;  // below the baseline
 	int GetUnderlineThickness() const; // at least 1 when found
 

@@ -109,7 +109,9 @@ public:
 	{
 		if(known)
 			doc.styles = *known;
-		cur = RichParaFormat();
+		// The outermost level starts from style 0; when the text defines it only later,
+		// the second reading starts from it.
+		ApplyStyle(0, cur);
 	}
 
 	RichText Run();

@@ -1,7 +1,10 @@
 #include <Talvex/formula/Compose.h>
+#include <Talvex/formula/ScaledLength.h>
 #include <Talvex/formula/TextElement.h>
 
 #include "drawing_reader.h"
+
+#include <limits>
 
 using namespace talvex;
 using namespace formula_testing;
@@ -50,6 +53,34 @@ TEST(Compose, Joins)
 	Drawing scaled = JoinScaled(Box(61, 133), 1.3, Box(50, 100), 1.1);
 	EXPECT_EQ(scaled.GetSize(), Size(int(61 * 1.3 + 50 * 1.1), 133));
 	EXPECT_EQ(Placed(scaled), (std::vector<Rect>{At(0, 0, 61, 133), At(79, 0, 50, 133)}));
+}
+
+TEST(Compose, HugeOrUndefinedFactorsAreHeldInRange)
+{
+	// Products beyond int (or NaN) must not reach the int conversion: they give 0 below
+	// and MaxScaledLength above, for joins and text elements alike.
+	const int most = int(MaxScaledLength);
+	const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+	struct Row {
+		double leftFactor, rightFactor;
+		int width, rightX, elementWidth; // the element: "x" drawn with leftFactor
+	};
+	const Row rows[] = {
+		{1e12, 1.0, most, most, most / 3},
+		{1.0, 1e12, most, 61, ElementWidth(u"x")},
+		{inf, inf, most, most, most / 3},
+		{-1.0, 1.0, 0, 0, 0},
+		{nan, 1.0, 0, 0, 0},
+		{-inf, nan, 0, 0, 0},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(testing::Message() << r.leftFactor << " " << r.rightFactor);
+		Drawing joined = JoinScaled(Box(61, 133), r.leftFactor, Box(50, 100), r.rightFactor);
+		EXPECT_EQ(joined.GetSize(), Size(r.width, 133));
+		EXPECT_EQ(Placed(joined), (std::vector<Rect>{At(0, 0, 61, 133), At(r.rightX, 0, 50, 133)}));
+		EXPECT_EQ(DrawTextElement("x", true, 0, 0, r.leftFactor).GetSize(), Size(r.elementWidth, 133));
+	}
+	EXPECT_EQ(JoinScaled(TextElement("x"), 1e12, TextElement("y"), 1.0).GetSize().cx, most);
 }
 
 TEST(Compose, FractionRuleLiesOnTheDenominatorTopRow)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace fw;
 
 TEST(Font, StandardFacesResolveToTheMetricCompatibleFaces)
@@ -89,4 +91,31 @@ TEST(Font, AdvancesAreRoundedPerGlyphAndScaleWithHeight)
 	for(int ch : {'i', 'W', ' ', '.'})
 		EXPECT_EQ(mono.GetWidth(ch), 1229) << char(ch);
 	EXPECT_EQ(Font(Font::MONOSPACE, 10).Info().GetWidth('W'), 6);
+}
+
+TEST(Font, HugeHeightsAndLongTextsSaturateInsteadOfWrapping)
+{
+	// Times New Roman (2048 units to the em): ascent 1825, descent 443, i 569, W 1933.
+	const int most = std::numeric_limits<int>::max();
+	struct Row {
+		int height;
+		WString text;
+		int ascent, cellHeight, width;
+	};
+	const Row rows[] = {
+		{1000000, WString(3000, u'i'), 891113, 1107422, 3000 * 277832},
+		{1000000, WString(3000, u'W'), 891113, 1107422, most}, // 3000 x 943848 passes int
+		{most, u"W", 1913651199, most, 2026897407},            // ascent + descent passes int
+		{most, u"WW", 1913651199, most, most},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(testing::Message() << r.height << " x" << r.text.size());
+		FontInfo fi = Font(Font::SERIF, r.height).Info();
+		ASSERT_TRUE(fi.IsFound()) << fi.GetError();
+		EXPECT_EQ(fi.GetAscent(), r.ascent);
+		EXPECT_EQ(fi.GetHeight(), r.cellHeight);
+		EXPECT_GE(fi.GetLineHeight(), fi.GetHeight());
+		EXPECT_EQ(fi.GetTextWidth(r.text), r.width);
+		EXPECT_EQ(GetTextSize(r.text, Font(Font::SERIF, r.height)), Size(r.width, r.cellHeight));
+	}
 }
