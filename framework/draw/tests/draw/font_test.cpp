@@ -109,7 +109,7 @@ TEST(Font, HugeHeightsAndLongTextsSaturateInsteadOfWrapping)
 		{most, u"WW", 1913651199, most, most},
 	};
 	for(const Row& r : rows) {
-		SCOPED_TRACE(testing::Message() << r.height << " x" << r.text.size());
+		SCOPED_TRACE(::testing::Message() << r.height << " x" << r.text.size());
 		FontInfo fi = Font(Font::SERIF, r.height).Info();
 		ASSERT_TRUE(fi.IsFound()) << fi.GetError();
 		EXPECT_EQ(fi.GetAscent(), r.ascent);
