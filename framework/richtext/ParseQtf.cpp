@@ -109,9 +109,7 @@ public:
 	{
 		if(known)
 			doc.styles = *known;
-		// The outermost level starts from style 0; when the text defines it only later,
-		// the second reading starts from it.
-		ApplyStyle(0, cur);
+		cur = RichParaFormat();
 	}
 
 	RichText Run();
