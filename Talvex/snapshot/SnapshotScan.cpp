@@ -177,7 +177,7 @@ private:
 	// nor opened.
 	void NotAFile(const String& relFolder, const String& name)
 	{
-		snapshot.entries.emplace_back(false, name, relFolder, -1, Time(), 0);
+		Entries().emplace_back(false, name, relFolder, -1, Time(), 0);
 		snapshot.fileCount++;
 	}
 
@@ -191,7 +191,7 @@ private:
 			// There but unknown: listed with the length -1 and no time, so that a
 			// comparison finds a problem with it instead of taking it for deleted.
 			snapshot.errors.push_back(path() + ": " + t_("Impossible to read file") + ". " + Win32ErrorMessage());
-			snapshot.entries.emplace_back(false, name, relFolder, -1, Time(), 0);
+			Entries().emplace_back(false, name, relFolder, -1, Time(), 0);
 			snapshot.fileCount++;
 			return;
 		}
@@ -223,7 +223,7 @@ private:
 				id = -1;
 			}
 		}
-		snapshot.entries.emplace_back(false, name, relFolder, length, clock(st.st_mtime), id);
+		Entries().emplace_back(false, name, relFolder, length, clock(st.st_mtime), id);
 		snapshot.fileCount++;
 		snapshot.totalSize += length;
 	}
@@ -236,7 +236,7 @@ private:
 		if(!described && errno == ENOENT)
 			return; // gone since it was listed
 		size_t at = snapshot.entries.size();
-		snapshot.entries.emplace_back(true, name, relFolder, 0, described ? clock(st.st_mtime) : Time(), 0);
+		Entries().emplace_back(true, name, relFolder, 0, described ? clock(st.st_mtime) : Time(), 0);
 		snapshot.folderCount++;
 		if(!described) {
 			FolderError(path);
@@ -251,6 +251,19 @@ private:
 		// lies below it for deleted.
 		if(!listed)
 			snapshot.entries[at].length = -1;
+	}
+
+	// The list of entries, with room for one more. It grows eightfold while it is below a
+	// million entries, and then doubles as usual: every growth moves each entry into new
+	// memory, and room not yet filled costs no page of memory until an entry is written
+	// into it, so few large steps move and touch far less than many doublings.
+	std::vector<SnapshotEntry>& Entries()
+	{
+		std::vector<SnapshotEntry>& entries = snapshot.entries;
+		const size_t capacity = entries.capacity();
+		if(entries.size() == capacity)
+			entries.reserve(capacity < 256 ? 256 : capacity * (capacity < (1u << 20) ? 8 : 2));
+		return entries;
 	}
 
 	FolderSnapshot& snapshot;
