@@ -93,8 +93,8 @@ protected:
 
 	static void SetUpTestSuite()
 	{
-		char pattern[] = "/tmp/talvex-shell-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
+		std::string pattern = (fs::temp_directory_path() / "talvex-shell-XXXXXX").string();
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
 		root = pattern;
 		home = root / "home";
 		fs::path data = root / "data", config = root / "config";

@@ -5,6 +5,7 @@
 #include <framework/gui/GuiApp.h>
 #include <framework/gui/Prompt.h>
 #include <framework/gui/TopWindow.h>
+#include <testing/TempFolder.h>
 #include <testing/Xvfb.h>
 
 #define LAYOUTFILE <framework/gui/tests/gui/sample.lay>
@@ -176,10 +177,8 @@ void BodyLeavingAWindowOpen()
 
 TEST_F(WindowTest, TheEntrySequenceRunsTheBodyAndClosesWhatItLeft)
 {
-	char log[] = "/tmp/vestrel-usrlog-XXXXXX";
-	int fd = mkstemp(log);
-	ASSERT_GE(fd, 0);
-	close(fd);
+	fw::testing::TempFolder folder;
+	const fw::String log = folder.Write("usrlog");
 	ActivateUsrLog(log);
 	char name[] = "program", arg[] = "--some option";
 	char* argv[] = {name, arg, nullptr};
@@ -191,6 +190,6 @@ TEST_F(WindowTest, TheEntrySequenceRunsTheBodyAndClosesWhatItLeft)
 	EXPECT_FALSE(leftOpen->IsOpen());
 	EXPECT_FALSE(Ctrl::IsWindowSystemUp());
 	EXPECT_FALSE(IsUsrLogActive());
-	EXPECT_NE(access(log, F_OK), 0) << "the user log was not deleted";
+	EXPECT_NE(access(log.c_str(), F_OK), 0) << "the user log was not deleted";
 	SetExitCode(0);
 }

@@ -30,12 +30,13 @@ inline fw::String TidyErrors(const fw::String& file)
 // Runs headless Chromium on the file with `extra` arguments; its standard output.
 inline fw::testing::CommandResult Chromium(const fw::String& file, const std::vector<fw::String>& extra)
 {
-	char profile[] = "/tmp/richtext-chromium-XXXXXX";
-	if(!mkdtemp(profile))
+	std::error_code ec;
+	std::string profile = (std::filesystem::temp_directory_path(ec) / "richtext-chromium-XXXXXX").string();
+	if(ec || !mkdtemp(profile.data()))
 		return {};
 	std::vector<fw::String> args = {"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
 	                                "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-	                                fw::String("--user-data-dir=") + profile};
+	                                "--user-data-dir=" + profile};
 	args.insert(args.end(), extra.begin(), extra.end());
 	args.push_back("file://" + file);
 	fw::testing::CommandResult r = fw::testing::RunCommand(args, 180000);
