@@ -152,7 +152,9 @@ TEST_F(Docs, PagesAreValidHtml401AndRenderInABrowser)
 		EXPECT_EQ(TidyErrors(out + "/" + page), "");
 		if(!ChromiumExists())
 			continue;
-		const auto dom = Chromium({"--dump-dom"}, "file://" + out + "/" + page);
+		// One browser run gives both the DOM and the screenshot, which stays in the build folder.
+		const auto dom = Chromium({"--dump-dom", "--screenshot=" + shots + "/" + page + ".png", "--window-size=900,500"},
+		                          "file://" + out + "/" + page);
 		ASSERT_EQ(dom.exitCode, 0) << dom.errors;
 		const String html = LoadFile(out + "/" + page);
 		for(const char* text : {"Main text", "Topic A text", "class String"}) {
@@ -160,7 +162,6 @@ TEST_F(Docs, PagesAreValidHtml401AndRenderInABrowser)
 				EXPECT_NE(dom.output.find(text), String::npos) << text;
 			}
 		}
-		Chromium({"--screenshot=" + shots + "/" + page + ".png", "--window-size=900,500"}, "file://" + out + "/" + page);
 	}
 }
 

@@ -223,9 +223,9 @@ TEST(EncodeHtml, PagesPassTidyAndRenderInChromium)
 		EXPECT_EQ(outside_tools::TidyErrors(file), "");
 		String shot = folder + "/" + pc.name + ".png";
 		fs::remove(shot);
-		outside_tools::Chromium(file, {"--screenshot=" + shot, "--window-size=1000,1600", "--hide-scrollbars"});
+		// One browser run gives both the DOM and the screenshot.
+		auto dom = outside_tools::Chromium(file, {"--dump-dom", "--screenshot=" + shot, "--window-size=1000,1600", "--hide-scrollbars"});
 		EXPECT_TRUE(fs::exists(shot)) << "no screenshot";
-		auto dom = outside_tools::Chromium(file, {"--dump-dom"});
 		ASSERT_FALSE(dom.out.empty()) << "Chromium gave no DOM";
 		for(const String& text : pc.texts) {
 			String escaped = DomText(text);
