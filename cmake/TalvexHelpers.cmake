@@ -82,14 +82,12 @@ function(talvex_tests)
   endif()
   add_executable(${target} ${all_sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} talvex::testing talvex_testing_session GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE
-    TALVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TALVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # The shared header is refused unless the flags that define macros match its own.
   target_compile_options(${target} PRIVATE -pthread)
   # GCC 12 warns falsely on string copies once the header is precompiled (the family of
   # its bug 105329, for which -Wrestrict is off).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
   target_precompile_headers(${target} REUSE_FROM talvex_test_pch)
   foreach(label ${label_names})

@@ -2,6 +2,7 @@
 
 #include <framework/core/FileSystem.h>
 #include <framework/gui/Ctrl.h>
+#include <testing/BuildPaths.h>
 #include <testing/Process.h>
 #include <testing/Wait.h>
 
@@ -53,8 +54,8 @@ bool Start()
 	}
 	// What the server says goes to a file in the build folder, for a test that fails;
 	// named after the test program, before the fork makes a second pid.
-	logPath = String(TALVEX_BINARY_DIR) + "/testing/logs/xvfb-" + std::to_string(getpid()) + ".log";
-	mkdir((String(TALVEX_BINARY_DIR) + "/testing/logs").c_str(), 0755);
+	logPath = BuildPath("testing/logs/xvfb-" + std::to_string(getpid()) + ".log");
+	mkdir(BuildPath("testing/logs").c_str(), 0755);
 	pid_t pid = fork();
 	if(pid < 0) {
 		startError = "fork failed";

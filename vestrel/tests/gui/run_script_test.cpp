@@ -1,5 +1,6 @@
 // ./run on a machine without a display.
 #include <framework/core/FileSystem.h>
+#include <testing/BuildPaths.h>
 #include <testing/Process.h>
 #include <testing/TempFolder.h>
 #include <testing/Wait.h>
@@ -88,15 +89,15 @@ int LockHolder(const String& lockFile)
 TEST(RunScript, WithoutADisplayStartsTheProgramUnderXvfbAndSaysSo)
 {
 	// ./run builds into and starts from build/ of the source tree.
-	const fs::path build = fs::path(TALVEX_SOURCE_DIR) / "build";
+	const fs::path build = fs::path(fw::testing::SourcePath("build"));
 	std::error_code ec;
-	if(!fs::equivalent(build, TALVEX_BINARY_DIR, ec))
+	if(!fs::equivalent(build, fw::testing::BuildPath(), ec))
 		GTEST_SKIP() << "./run uses " << build << ", not this build folder";
 
 	TempFolder tmp;
 	const String out = tmp / "out.txt";
 	ChildProcess run;
-	ASSERT_TRUE(run.Start({TALVEX_SOURCE_DIR "/run"}, tmp.Path(), {"DISPLAY="}, out, out));
+	ASSERT_TRUE(run.Start({fw::testing::SourcePath("run")}, tmp.Path(), {"DISPLAY="}, out, out));
 
 	const fs::path program = build / "vestrel" / "vestrel";
 	// The program counts once its environment names the display and the authority file:

@@ -1,5 +1,6 @@
 // The real program in a real window on a private X server, driven with xdotool.
 #include <framework/gui/Ctrl.h>
+#include <testing/BuildPaths.h>
 #include <testing/Process.h>
 #include <testing/ScopedEnv.h>
 #include <testing/TempFolder.h>
@@ -23,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const String kProgram = TALVEX_BINARY_DIR "/vestrel/vestrel";
-const String kShots = TALVEX_BINARY_DIR "/vestrel/screenshots";
+const String kProgram = fw::testing::BuildPath("vestrel/vestrel");
+const String kShots = fw::testing::BuildPath("vestrel/screenshots");
 
 Size WindowSize(const String& id)
 {
@@ -83,7 +84,7 @@ protected:
 		env = {
 			"HOME=" + home,
 			"XDG_CONFIG_HOME=" + config,
-			"LSAN_OPTIONS=suppressions=" TALVEX_SOURCE_DIR "/testing/lsan.supp",
+			"LSAN_OPTIONS=suppressions=" + fw::testing::SourcePath("testing/lsan.supp"),
 		};
 		// This process measures the expected layout zoom with the program's GTK settings
 		// (a font set in the user's own settings.ini would otherwise differ).

@@ -8,6 +8,7 @@
 #include <framework/draw/ImageDraw.h>
 #include <framework/draw/PdfDraw.h>
 #include <framework/draw/Png.h>
+#include <testing/BuildPaths.h>
 #include <testing/Process.h>
 
 #include <cstdlib>
@@ -33,7 +34,7 @@ TEST(FormulaPicture, WritesPngFiles)
 		{"subscripts", "x_i + x_i_j + a_b_c_d"},
 		{"error", "integral(f,0)"},
 	};
-	String folder = String(TALVEX_BINARY_DIR) + "/formula-pictures";
+	String folder = fw::testing::BuildPath("formula-pictures");
 	fw::DirectoryCreate(folder);
 	const int scale = 3; // the element rasters' own resolution
 	for(const Row& r : rows) {
@@ -63,8 +64,8 @@ TEST(FormulaPicture, ReplaysIntoAPdfPage)
 	Size sz = d.GetSize();
 	fw::PdfDraw pdf(5100, 6600);
 	pdf.DrawDrawing(600, 600, sz.cx * 4, sz.cy * 4, d);
-	String path = String(TALVEX_BINARY_DIR) + "/formula-pictures/integral.pdf";
-	fw::DirectoryCreate(String(TALVEX_BINARY_DIR) + "/formula-pictures");
+	String path = fw::testing::BuildPath("formula-pictures/integral.pdf");
+	fw::DirectoryCreate(fw::testing::BuildPath("formula-pictures"));
 	ASSERT_TRUE(fw::SaveFile(path, pdf.Finish()));
 
 	fw::testing::CommandResult info = fw::testing::RunCommand({"pdfinfo", path}, 60000);

@@ -101,9 +101,11 @@ TEST_F(LinksSyncTest, WhatTheMasterHoldsBesideFilesAndFoldersIsReportedAndTheRes
 	EXPECT_FALSE(fs::exists(Path("copy/stale.txt")));
 	EXPECT_EQ(ReadFile("copy/file-link"), "a file of the secondary");
 	EXPECT_EQ(ReadFile("copy/real/target.txt"), "target");
-	for(const String& n : odd)
-		if(n != "file-link")
+	for(const String& n : odd) {
+		if(n != "file-link") {
 			EXPECT_FALSE(fs::exists(fs::symlink_status(Path("copy/" + n)))) << n;
+		}
+	}
 	// The tools find only the odd entries still to do.
 	EXPECT_THAT(LinesNamingNoneOf(RsyncChanges(), odd), IsEmpty());
 	const String differences = Differences();

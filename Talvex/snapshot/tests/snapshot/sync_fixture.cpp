@@ -13,8 +13,9 @@ namespace fs = std::filesystem;
 
 bool TreeSyncTest::Sync(int flags)
 {
-	if(!fs::exists(Path("copy")))
+	if(!fs::exists(Path("copy"))) {
 		EXPECT_EQ(RunCommand({"cp", "-a", Path("secondary"), Path("copy")}).exitCode, 0);
+	}
 	FolderSnapshot m(false, 0), s(false, 0);
 	loaded.Clear();
 	masterScanned = m.Scan(Path("master"), "*", true, "");

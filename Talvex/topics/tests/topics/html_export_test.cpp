@@ -1,4 +1,5 @@
 #include "TopicTree.h"
+#include <testing/BuildPaths.h>
 
 #include <Talvex/topics/TopicGatherer.h>
 
@@ -145,7 +146,7 @@ TEST_F(Docs, PagesAreValidHtml401AndRenderInABrowser)
 {
 	TopicGatherer g = Gather();
 	g.ExportHtml(out.c_str());
-	const String shots = String(TALVEX_BINARY_DIR) + "/topics-html";
+	const String shots = fw::testing::BuildPath("topics-html");
 	fw::RealizePath(shots + "/");
 	for(const String& page : Listing(out)) {
 		SCOPED_TRACE(page);

@@ -1,4 +1,5 @@
 #include "TopicTree.h"
+#include <testing/BuildPaths.h>
 
 #include <Talvex/topics/PdfExport.h>
 #include <Talvex/topics/TopicGatherer.h>
@@ -80,7 +81,7 @@ TEST(PdfExport, PrintsEachDistinctTopicOnceInOrderFromANewPage)
 	EXPECT_EQ(pages.back().find("Second topic line"), String::npos); // so does C
 	EXPECT_LT(all.find("Second topic line 119"), all.find("ThirdTopicMarker"));
 
-	const String shots = String(TALVEX_BINARY_DIR) + "/topics-pdf";
+	const String shots = fw::testing::BuildPath("topics-pdf");
 	fw::RealizePath(shots + "/");
 	RunTool({"/usr/bin/pdftoppm", "-png", "-r", "50", "-f", "1", "-l", "2", pdf, shots + "/page"});
 }

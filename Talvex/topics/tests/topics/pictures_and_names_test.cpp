@@ -6,6 +6,7 @@
 
 #include <framework/core/FileSystem.h>
 #include <framework/draw/Png.h>
+#include <testing/BuildPaths.h>
 #include <testing/QtfPicture.h>
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST_F(PictureDocs, HtmlPagesShowThePicturesBesideThem)
 		EXPECT_EQ(TidyErrors(out + "/" + file), "");
 	}
 	if(ChromiumExists()) {
-		const String shots = String(TALVEX_BINARY_DIR) + "/topics-html";
+		const String shots = fw::testing::BuildPath("topics-html");
 		fw::RealizePath(shots + "/");
 		Chromium({"--screenshot=" + shots + "/pictures.png", "--window-size=900,500"}, "file://" + out + "/index.html");
 		// The browser follows the encoded link to the page on disk.
@@ -82,7 +83,7 @@ TEST_F(PictureDocs, HtmlPagesShowThePicturesBesideThem)
 TEST_F(PictureDocs, PdfDrawsThePictureIntoItsRectangle)
 {
 	TopicGatherer g = Gather();
-	const String pdf = String(TALVEX_BINARY_DIR) + "/topics-pictures.pdf", png = String(TALVEX_BINARY_DIR) + "/topics-pictures";
+	const String pdf = fw::testing::BuildPath("topics-pictures.pdf"), png = fw::testing::BuildPath("topics-pictures");
 	fw::FileDelete(png + ".png");
 	ASSERT_TRUE(g.ExportPdf(pdf.c_str()));
 	// At 60 pixels per inch a dot is a tenth of a pixel: the picture covers 200 x 100.

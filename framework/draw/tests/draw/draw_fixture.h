@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the drawing tests: pixel reads and pictures saved for a look.
 #include <framework/core/Color.h>
+#include <testing/BuildPaths.h>
 #include <framework/draw/Image.h>
 #include <framework/draw/Png.h>
 
@@ -41,7 +42,7 @@ inline Rect InkBox(const Image& img, RGBA background)
 // Writes the image as a PNG into the build folder, for a look when a test fails.
 inline void SaveForLook(const Image& img, const char* name)
 {
-	std::ofstream(String(TALVEX_BINARY_DIR) + "/" + name + ".png", std::ios::binary) << EncodePng(img);
+	std::ofstream(fw::testing::BuildPath(String(name) + ".png"), std::ios::binary) << EncodePng(img);
 }
 
 } // namespace fw::draw_testing

@@ -2,6 +2,7 @@
 // show, that the caption and the button fit, and screenshots for a person to look at.
 #include <framework/core/FileSystem.h>
 #include <framework/gui/Prompt.h>
+#include <testing/BuildPaths.h>
 #include <testing/Process.h>
 #include <testing/Wait.h>
 #include <testing/Xvfb.h>
@@ -21,7 +22,7 @@ using namespace fw::testing;
 
 namespace {
 
-const String kShots = TALVEX_BINARY_DIR "/framework/gui/screenshots";
+const String kShots = fw::testing::BuildPath("framework/gui/screenshots");
 
 int TextWidth(GtkWidget* widget, const char* text)
 {
@@ -106,7 +107,7 @@ protected:
 	{
 		String error;
 		ASSERT_TRUE(fw::testing::StartXvfb(&error)) << error;
-		wmLog = TALVEX_BINARY_DIR "/testing/logs/openbox-" + std::to_string(getpid()) + ".log";
+		wmLog = fw::testing::BuildPath("testing/logs/openbox-" + std::to_string(getpid()) + ".log");
 		ASSERT_TRUE(wm.Start({"openbox", "--sm-disable"}, "/", {}, wmLog, wmLog));
 		bool up = WaitUntil([this] { return WmEnded() || WmMarkedTheScreen(); });
 		ASSERT_FALSE(WmEnded()) << "openbox ended\n"

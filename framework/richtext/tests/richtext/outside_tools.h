@@ -2,6 +2,7 @@
 // The real tools the rich-text output is checked with: tidy for HTML 4.01, headless
 // Chromium for pages as a browser shows them, poppler for PDF files.
 #include <framework/core/String.h>
+#include <testing/BuildPaths.h>
 #include <testing/Process.h>
 
 #include <filesystem>
@@ -11,7 +12,7 @@ namespace outside_tools {
 // Where the tests leave what they made, for a person to look at.
 inline fw::String OutputFolder(const fw::String& name)
 {
-	fw::String folder = TALVEX_BINARY_DIR "/framework/richtext/" + name;
+	fw::String folder = fw::testing::BuildPath("framework/richtext/" + name);
 	std::filesystem::create_directories(folder);
 	return folder;
 }

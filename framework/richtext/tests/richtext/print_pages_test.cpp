@@ -147,8 +147,9 @@ TEST(PrintPages, ATallRowStartsOnTheCurrentPageUnderItsHeader)
 			ASSERT_TRUE(head.count(page)) << "no header on page " << page;
 			EXPECT_LT(head[page], top);
 		}
-		if(!row.header.empty())
+		if(!row.header.empty()) {
 			EXPECT_EQ(head.size(), firstLine.size()); // no page holds the header alone
+		}
 	}
 }
 
@@ -186,8 +187,9 @@ TEST(PrintPages, CellsOfARowCutAtTheirOwnLines)
 				// A line cut off at the row's band end keeps its box in the text that
 				// poppler reads, but not its ink: the lower part of its letters (above
 				// the baseline) must show.
-				if(w[0].yMax > kPage.bottom * kPointsPerDot - 40)
+				if(w[0].yMax > kPage.bottom * kPointsPerDot - 40) {
 					EXPECT_GT(p.Ink(w[0], 0.55, 0.78), 5) << text << " is not visible whole on page " << w[0].page;
+				}
 			}
 	}
 }
