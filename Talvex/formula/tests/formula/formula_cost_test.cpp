@@ -20,6 +20,14 @@ using namespace formula_testing;
 
 namespace {
 
+// AddressSanitizer's red zones, shadow and quarantine of freed blocks multiply what a
+// call keeps resident; the bounds below are for the plain build and grow by this.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr fw::int64 MemorySlack = 4;
+#else
+constexpr fw::int64 MemorySlack = 1;
+#endif
+
 // A line of /proc/self/status ("VmRSS", "VmHWM") in bytes.
 fw::int64 StatusBytes(const char* field)
 {
@@ -127,7 +135,7 @@ TEST(FormulaCost, LongFormulasGrowMemoryWithTheirTextAlone)
 			ASSERT_GE(growth[i], 0) << "not rendered, or a raster painted, at " << text.size() << " bytes";
 		}
 		RecordProperty(shape.name, std::to_string(growth[0]) + " " + std::to_string(growth[1]) + " " + std::to_string(growth[2]));
-		EXPECT_LT(growth[2], 64 << 20);
+		EXPECT_LT(growth[2], MemorySlack * (64 << 20));
 		// two doublings: about four times the memory for linear growth; the pages a
 		// small formula touches anyway make the smallest one the larger by its share
 		EXPECT_LT(double(growth[2]), 6.0 * double(std::max<fw::int64>(growth[0], 1 << 20)))
@@ -148,7 +156,7 @@ TEST(FormulaCost, AFormulaPastTheBudgetIsRefusedBeforeAnythingIsPainted)
 	});
 	ASSERT_GE(growth, 0);
 	RecordProperty("growth", std::to_string(growth));
-	EXPECT_LT(growth, 128 << 20);
+	EXPECT_LT(growth, MemorySlack * (128 << 20));
 	refused = RenderFormula(text);
 	// the error element, its column six digits long (all digits advance alike)
 	EXPECT_EQ(refused.GetSize(), Size(ElementWidth(u"ERROR: (1,123456): formula too large\n"), 133));
