@@ -19,9 +19,6 @@ public:
 	// taken from the budget; nothing, and nothing taken, when they would pass it.
 	std::optional<fw::Drawing> Get(const fw::String& text);
 
-	// The raster pixels taken so far: what one replay of every element asked for paints.
-	fw::int64 GetRasterPixels() const { return rasterPixels; }
-
 private:
 	struct Made {
 		fw::Drawing drawing;
