@@ -1,7 +1,9 @@
-// Times RenderFormula on a fixed set of formulas against the floor of its design:
-// painting the same text elements directly with pango and cairo into images of the
-// same sizes (every element of a formula is such a raster). Prints both times and
-// their ratio; the goal is at most 1.3.
+// Times RenderFormula on a fixed set of formulas, with one painting of every element
+// raster that a replay paints, against the floor of its design: painting the same
+// text elements directly with pango and cairo into images of the same sizes (every
+// element of a formula is such a raster). Prints both times and their ratio; the goal
+// is at most 1.3. Then renders one long formula (64 KB of "1+1+...") and prints its
+// time and the memory it took.
 //
 //   formula_bench [ROUNDS]   (default 5; the fastest round of each side counts)
 #include "FastestTime.h"
@@ -15,7 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,13 +45,48 @@ const std::vector<Formula> formulas = {
 	{"a+", {{"ERROR: (1,3): missing number\n"}}},
 };
 
-int CountImages(const fw::Drawing& d)
+// Paints every element raster of the drawing once, as a replay does; their number.
+int PaintRasters(const fw::Drawing& d)
 {
 	int n = 0;
 	for(const fw::DrawingOp& op : d.GetOps())
-		n += op.kind == fw::DrawingOp::IMAGE ? 1 : op.kind == fw::DrawingOp::DRAWING ? CountImages(op.drawing)
-		                                                                             : 0;
+		if(op.kind == fw::DrawingOp::IMAGE)
+			n += !op.GetImage().IsEmpty();
+		else if(op.kind == fw::DrawingOp::DRAWING)
+			n += PaintRasters(op.drawing);
 	return n;
+}
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in bytes.
+long long StatusBytes(const char* field)
+{
+	std::ifstream status("/proc/self/status");
+	std::string line, name = std::string(field) + ":";
+	while(std::getline(status, line))
+		if(line.rfind(name, 0) == 0)
+			return std::atoll(line.c_str() + name.size()) * 1024;
+	return -1;
+}
+
+// The long formula: how far its first rendering raises the resident size (run before
+// anything else, so that no freed heap hides it) and its rendering time.
+struct LongFormula {
+	std::string text;
+	fw::Size size;
+	long long growth;
+};
+
+LongFormula RenderLongFormula()
+{
+	LongFormula f{"1", {}, 0};
+	while(f.text.size() + 2 <= 64 << 10)
+		f.text += "+1";
+	talvex::RenderFormula("1+1");                  // the face's metrics
+	std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+	long long before = StatusBytes("VmRSS");
+	f.size = talvex::RenderFormula(f.text).GetSize();
+	f.growth = StatusBytes("VmHWM") - before;
+	return f;
 }
 
 // The raster width the renderer computes for an element: the font's advances plus
@@ -95,9 +134,10 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "formula_bench: %s\n", info.GetError().c_str());
 		return 1;
 	}
+	LongFormula longFormula = RenderLongFormula();
 	std::vector<std::pair<const Element*, int>> elements;
 	for(const Formula& f : formulas) {
-		int painted = CountImages(talvex::RenderFormula(f.text));
+		int painted = PaintRasters(talvex::RenderFormula(f.text));
 		if(painted != int(f.elements.size())) {
 			std::fprintf(stderr, "formula_bench: %s paints %d elements, the floor lists %zu\n",
 			             f.text, painted, f.elements.size());
@@ -110,7 +150,7 @@ int main(int argc, char** argv)
 	double render = bench::FastestSeconds(rounds, [] {
 		for(int i = 0; i < repeats; i++)
 			for(const Formula& f : formulas)
-				talvex::RenderFormula(f.text);
+				PaintRasters(talvex::RenderFormula(f.text));
 	});
 	double floor = bench::FastestSeconds(rounds, [&] {
 		for(int i = 0; i < repeats; i++)
@@ -118,8 +158,13 @@ int main(int argc, char** argv)
 	});
 	std::printf("formulas: %zu, elements: %zu, rendered %d times per round, fastest of %d rounds\n",
 	            formulas.size(), elements.size(), repeats, rounds);
-	std::printf("RenderFormula:         %8.2f ms\n", render * 1e3);
+	std::printf("RenderFormula, painted:%8.2f ms\n", render * 1e3);
 	std::printf("pango floor:           %8.2f ms\n", floor * 1e3);
 	std::printf("ratio (goal <= 1.30):  %8.2f\n", render / floor);
+	double longRender = bench::FastestSeconds(rounds, [&] { talvex::RenderFormula(longFormula.text); });
+	std::printf("long formula: %zu bytes of \"1+1+...\", %d x %d units\n", longFormula.text.size(),
+	            longFormula.size.cx, longFormula.size.cy);
+	std::printf("RenderFormula:         %8.2f ms, %.1f MB of memory (goal < 64 MB)\n", longRender * 1e3,
+	            double(longFormula.growth) / (1 << 20));
 	return 0;
 }

@@ -32,7 +32,7 @@ private:
 
 } // namespace
 
-FormulaRenderer::FormulaRenderer() : pixelsAtStart(PaintedRasterPixels())
+FormulaRenderer::FormulaRenderer()
 {
 	static const char* const letters[][2] = {
 		{"alpha", "\u0391\u03B1"},
@@ -78,20 +78,22 @@ String FormulaRenderer::SubstituteGreekNames(String name) const
 	return name;
 }
 
-void FormulaRenderer::CheckSize(const CParser& parser) const
+Drawing FormulaRenderer::Element(const CParser& parser, const String& text)
 {
-	if(PaintedRasterPixels() - pixelsAtStart > MaxRasterPixels)
+	std::optional<Drawing> element = elements.Get(text);
+	if(!element)
 		parser.ThrowError("formula too large");
+	return *std::move(element);
 }
 
 Drawing FormulaRenderer::ParseExpression(CParser& parser)
 {
 	Drawing result = ParseTerm(parser);
-	for(;; CheckSize(parser)) {
+	for(;;) {
 		if(parser.Char('+'))
-			result = JoinCentred(JoinCentred(result, TextElement("+")), ParseTerm(parser));
+			result = JoinCentred(JoinCentred(result, Element(parser, "+")), ParseTerm(parser));
 		else if(parser.Char('-'))
-			result = JoinCentred(JoinCentred(result, TextElement("-")), ParseTerm(parser));
+			result = JoinCentred(JoinCentred(result, Element(parser, "-")), ParseTerm(parser));
 		else if(parser.Char('='))
 			result = DrawEquality(result, ParseTerm(parser));
 		else
@@ -102,9 +104,9 @@ Drawing FormulaRenderer::ParseExpression(CParser& parser)
 Drawing FormulaRenderer::ParseTerm(CParser& parser)
 {
 	Drawing result = ParseFactor(parser, false);
-	for(;; CheckSize(parser)) {
+	for(;;) {
 		if(parser.Char('*'))
-			result = JoinCentred(JoinCentred(result, TextElement(" ")), ParseFactor(parser, false));
+			result = JoinCentred(JoinCentred(result, Element(parser, " ")), ParseFactor(parser, false));
 		else if(parser.Char('/'))
 			result = DrawFraction(result, ParseFactor(parser, true));
 		else if(parser.Char('^'))
@@ -117,7 +119,6 @@ Drawing FormulaRenderer::ParseTerm(CParser& parser)
 Drawing FormulaRenderer::ParseFactor(CParser& parser, bool omitBrackets)
 {
 	NestingGuard guard(nesting, parser);
-	CheckSize(parser);
 	bool integral = parser.Id("integral");
 	if(integral || parser.Id("summation")) {
 		parser.PassChar('(');
@@ -137,13 +138,13 @@ Drawing FormulaRenderer::ParseFactor(CParser& parser, bool omitBrackets)
 		return root ? DrawSquareRoot(argument) : DrawFunctionCall("cos", argument);
 	}
 	if(parser.IsId())
-		return TextElement(SubstituteGreekNames(parser.ReadId()));
+		return Element(parser, SubstituteGreekNames(parser.ReadId()));
 	if(parser.Char('(')) {
 		Drawing inner = ParseExpression(parser);
 		parser.PassChar(')');
 		return omitBrackets ? inner : DrawBracketed(inner);
 	}
-	return TextElement(FormatDouble(parser.ReadDouble(), 10, FD_REL));
+	return Element(parser, FormatDouble(parser.ReadDouble(), 10, FD_REL));
 }
 
 Drawing RenderFormula(String text)

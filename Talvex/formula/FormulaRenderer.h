@@ -12,6 +12,7 @@
 // one factor drawn without its own outer brackets. Identifiers are ASCII; Greek letter
 // names in them, all lower or all upper case, become the small or capital letters,
 // and a "_" starts a subscript. Text after the first expression is ignored.
+#include <Talvex/formula/FormulaElements.h>
 #include <framework/core/CParser.h>
 #include <framework/core/String.h>
 #include <framework/core/VectorMap.h>
@@ -30,9 +31,11 @@ public:
 	// Brackets, arguments and operands nested deeper than this are refused with the
 	// error "formula nested too deeply", so that no text can exhaust the stack.
 	static constexpr int MaxNesting = 200;
-	// A formula whose element rasters pass this many pixels (256 MB) is refused with
-	// the error "formula too large".
-	static constexpr fw::int64 MaxRasterPixels = fw::int64(1) << 26;
+	// A formula whose text elements would paint more than this many raster pixels in
+	// one replay at its own size is refused with the error "formula too large", as
+	// soon as an element passes it and before anything is painted. The signs and
+	// brackets that compositions add come on top: a few per operator.
+	static constexpr fw::int64 MaxRasterPixels = fw::int64(1) << 34;
 
 	FormulaRenderer();
 
@@ -46,13 +49,14 @@ public:
 	fw::Drawing ParseFactor(fw::CParser& parser, bool omitBrackets);
 
 private:
-	// Throws "formula too large" once the rasters painted for this formula pass the bound.
-	void CheckSize(const fw::CParser& parser) const;
+	// The element of `text` from `elements`; throws "formula too large" when its
+	// rasters would pass the budget.
+	fw::Drawing Element(const fw::CParser& parser, const fw::String& text);
 
 	// name -> capital letter (two bytes of UTF-8) followed by the small letter (two more)
 	fw::VectorMap<fw::String, fw::String> greekLetters;
 	int nesting = 0;
-	fw::int64 pixelsAtStart;
+	FormulaElements elements{MaxRasterPixels};
 };
 
 } // namespace talvex

@@ -19,8 +19,6 @@ namespace {
 constexpr int TextSlack = 10;   // image pixels added to the measured width
 constexpr int ImagePerUnit = 3; // image pixels per drawing unit
 
-thread_local int64 paintedPixels = 0;
-
 Font ElementFont(bool italic)
 {
 	return Font().Face(1).Height(400).Italic(italic);
@@ -37,22 +35,38 @@ int RasterWidth(const WString& text, const Font& font, double widthFactor)
 	return ScaledLength(advances * widthFactor);
 }
 
+// How much smaller than the element's own w x h a raster is painted: 1 up to the
+// width bound, less beyond it.
+double RasterScale(int w)
+{
+	return w <= MaxElementRasterWidth ? 1.0 : double(MaxElementRasterWidth) / w;
+}
+
+int RasterHeight(int w, int h)
+{
+	return w <= MaxElementRasterWidth ? h : std::max(1, int(std::floor(h * RasterScale(w))));
+}
+
+// The pixels of the raster painted for a w x h element.
+int64 RasterPixels(int w, int h)
+{
+	return int64(std::clamp(w, 1, MaxElementRasterWidth)) * RasterHeight(w, h);
+}
+
 // The text in black on white in a w x h raster, at (x, y). An element wider than the
 // raster bound is painted at the bound's lower resolution: the raster, the font and
 // every character's place are scaled by the same factor.
 Image PaintText(const WString& text, const Font& font, int x, int y, int w, int h)
 {
 	if(w <= MaxElementRasterWidth) {
-		paintedPixels += int64(std::max(w, 1)) * h;
 		ImageDraw image(std::max(w, 1), h);
 		image.DrawRect(0, 0, w, h, White());
 		image.DrawText(x, y, text, font, Color(0, 0, 0));
 		return image;
 	}
-	double scale = double(MaxElementRasterWidth) / w;
+	double scale = RasterScale(w);
 	auto scaled = [&](double v) { return int(std::floor(v * scale)); };
-	int rasterHeight = std::max(1, scaled(h));
-	paintedPixels += int64(MaxElementRasterWidth) * rasterHeight;
+	int rasterHeight = RasterHeight(w, h);
 	ImageDraw image(MaxElementRasterWidth, rasterHeight);
 	image.DrawRect(0, 0, MaxElementRasterWidth, rasterHeight, White());
 	FontInfo info = font.Info();
@@ -69,22 +83,36 @@ Image PaintText(const WString& text, const Font& font, int x, int y, int w, int 
 	return image;
 }
 
+// Paints an element's raster whenever a replay asks for it, so that a formula's
+// drawing holds its texts, not their pixels.
+class TextRaster : public ImageMaker {
+public:
+	TextRaster(WString text, Font font, int x, int y, int w, int h)
+		: text(std::move(text)), font(font), x(x), y(y), w(w), h(h)
+	{}
+	Image Make() const override { return PaintText(text, font, x, y, w, h); }
+
+private:
+	WString text;
+	Font font;
+	int x, y, w, h;
+};
+
 // An element of a text without "_".
-Drawing PlainElement(const String& text, bool italic, int x, int y, double widthFactor)
+CountedElement PlainElement(const String& text, bool italic, int x, int y, double widthFactor)
 {
 	Font font = ElementFont(italic);
 	WString wide = ToUtf16(text);
 	int w = RasterWidth(wide, font, widthFactor);
 	int h = font.GetHeight();
-	Image raster = PaintText(wide, font, x, y, w, h);
 	DrawingDraw d(Size(w / ImagePerUnit, h / ImagePerUnit), true);
-	d.DrawImage(0, 0, w / ImagePerUnit, h / ImagePerUnit, raster);
-	return d;
+	d.DrawImage(0, 0, w / ImagePerUnit, h / ImagePerUnit, std::make_shared<TextRaster>(std::move(wide), font, x, y, w, h));
+	return {d, RasterPixels(w, h)};
 }
 
 } // namespace
 
-Drawing DrawTextElement(String text, bool italic, int x, int y, double widthFactor)
+CountedElement CountedTextElement(String text, bool italic, int x, int y, double widthFactor)
 {
 	// The subscript chain is unwound in a loop, not by recursion: each link is a base,
 	// and the innermost rest (without "_" unless the chain was cut) the last subscript.
@@ -98,21 +126,24 @@ Drawing DrawTextElement(String text, bool italic, int x, int y, double widthFact
 	}
 	if(bases.empty())
 		return PlainElement(text, italic, x, y, widthFactor);
-	Drawing result = PlainElement(text, true, 0, 0, 1.0);
-	Drawing empty = TextElement(String());
-	for(size_t i = bases.size(); i-- > 0;)
-		result = DrawWithScripts(TextElement(bases[i]), result, empty);
+	CountedElement result = PlainElement(text, true, 0, 0, 1.0);
+	CountedElement empty = PlainElement(String(), true, 0, 0, 1.0);
+	for(size_t i = bases.size(); i-- > 0;) {
+		CountedElement base = PlainElement(bases[i], true, 0, 0, 1.0);
+		result.drawing = DrawWithScripts(base.drawing, result.drawing, empty.drawing);
+		result.rasterPixels += base.rasterPixels + empty.rasterPixels;
+	}
 	return result;
+}
+
+Drawing DrawTextElement(String text, bool italic, int x, int y, double widthFactor)
+{
+	return CountedTextElement(std::move(text), italic, x, y, widthFactor).drawing;
 }
 
 Drawing TextElement(String text)
 {
 	return DrawTextElement(std::move(text), true, 0, 0, 1.0);
-}
-
-int64 PaintedRasterPixels()
-{
-	return paintedPixels;
 }
 
 } // namespace talvex

@@ -1,7 +1,9 @@
 #pragma once
-// Text elements of a formula: a text painted once into an opaque raster image (black
-// on white, face 1 at height 400) and kept in a drawing at three image pixels per
-// drawing unit, so every element is 133 units high.
+// Text elements of a formula: a text in an opaque raster image (black on white, face
+// 1 at height 400) placed in a drawing at three image pixels per drawing unit, so
+// every element is 133 units high. The element is sized from the font's advances; its
+// raster is painted each time the drawing is replayed and let go afterwards, so a
+// drawing of many elements holds their texts, not their pixels.
 //
 // Long texts: an element keeps the size computed from the font's advances however
 // long its text is, but its raster is at most MaxElementRasterWidth pixels wide. A
@@ -31,8 +33,14 @@ fw::Drawing DrawTextElement(fw::String text, bool italic, int x, int y, double w
 // The italic element at (0, 0) with width factor 1: every text of a formula is one.
 fw::Drawing TextElement(fw::String text);
 
-// Pixels painted into element rasters by the calling thread so far. Rasters are what
-// a formula's drawing costs in memory; the renderer bounds their growth per formula.
-fw::int64 PaintedRasterPixels();
+// An element and the raster pixels that one replay of it paints (the rasters of all
+// its parts when it is a base with a subscript).
+struct CountedElement {
+	fw::Drawing drawing;
+	fw::int64 rasterPixels = 0;
+};
+
+// DrawTextElement's element with its raster pixels.
+CountedElement CountedTextElement(fw::String text, bool italic, int x, int y, double widthFactor);
 
 } // namespace talvex

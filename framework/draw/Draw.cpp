@@ -181,11 +181,11 @@ void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
 			break;
 		}
 		case DrawingOp::IMAGE:
-			DrawImage(m.Map(op.rect), op.image);
+			DrawImage(m.Map(op.rect), op.GetImage());
 			break;
 		case DrawingOp::IMAGE_MASK: {
 			Rect rc = m.Map(op.rect);
-			DrawImage(rc.left, rc.top, rc.Width(), rc.Height(), op.image, op.color);
+			DrawImage(rc.left, rc.top, rc.Width(), rc.Height(), op.GetImage(), op.color);
 			break;
 		}
 		case DrawingOp::DRAWING:

@@ -135,6 +135,12 @@ void DrawingDraw::DrawImage(int x, int y, int cx, int cy, const Image& image)
 	op.image = image;
 }
 
+void DrawingDraw::DrawImage(int x, int y, int cx, int cy, std::shared_ptr<const ImageMaker> maker)
+{
+	DrawingOp& op = Record(DrawingOp::IMAGE, Rect(x, y, x + cx, y + cy));
+	op.maker = std::move(maker);
+}
+
 void DrawingDraw::DrawImage(int x, int y, int cx, int cy, const Image& image, Color color)
 {
 	DrawingOp& op = Record(DrawingOp::IMAGE_MASK, Rect(x, y, x + cx, y + cy));

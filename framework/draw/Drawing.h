@@ -11,6 +11,14 @@ namespace fw {
 
 struct DrawingOp;
 
+// Makes an image each time a replay paints it: a drawing of many images then holds
+// what each is made from, not its pixels.
+class ImageMaker {
+public:
+	virtual ~ImageMaker() = default;
+	virtual Image Make() const = 0;
+};
+
 class Drawing {
 public:
 	Drawing() = default; // empty: size 0 x 0, no operations
@@ -38,7 +46,7 @@ struct DrawingOp {
 		LINE,       // DrawLine: from rect.TopLeft() to (rect.right, rect.bottom), width, color
 		TEXT,       // DrawText: rect = (x, y) and the text's width and cell height; text, font, color, dx
 		GLYPHS,     // DrawGlyphs: start = the run's origin on the baseline, rect = its width and cell; glyphs, color
-		IMAGE,      // DrawImage: rect, image
+		IMAGE,      // DrawImage: rect, image (or maker)
 		IMAGE_MASK, // DrawImage with a colour: rect, image, color
 		DRAWING,    // DrawDrawing: rect, drawing
 		ELLIPSE,    // DrawEllipse: rect, color (fill), width (pen), penColor
@@ -59,7 +67,11 @@ struct DrawingOp {
 	std::vector<int> dx; // empty when the text advanced by the font's widths
 	std::shared_ptr<const GlyphRun> glyphs;
 	Image image;
+	std::shared_ptr<const ImageMaker> maker; // set instead of `image` for an image made at replay
 	Drawing drawing;
+
+	// The image of an IMAGE or IMAGE_MASK operation: the one recorded, or one made now.
+	Image GetImage() const { return maker ? maker->Make() : image; }
 };
 
 class DrawingDraw : public Draw {
@@ -85,6 +97,8 @@ public:
 	using Draw::DrawImage;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image) override;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image, Color color) override;
+	// Records an image that `maker` makes whenever the drawing is replayed.
+	void DrawImage(int x, int y, int cx, int cy, std::shared_ptr<const ImageMaker> maker);
 	using Draw::DrawDrawing;
 	// Records the drawing as one DRAWING operation (it is shared, not copied).
 	void DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing) override;

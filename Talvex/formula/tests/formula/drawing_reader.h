@@ -62,8 +62,10 @@ inline void Describe(std::ostream& os, const Drawing& d, int indent)
 		os << String(indent + 2, ' ') << int(op.kind) << " " << op.rect;
 		if(op.kind == DrawingOp::LINE || op.kind == DrawingOp::RECT)
 			os << " w" << op.width << " c" << op.color.GetRaw();
-		if(op.kind == DrawingOp::IMAGE)
-			os << " image " << op.image.GetWidth() << "x" << op.image.GetHeight() << " #" << PixelHash(op.image);
+		if(op.kind == DrawingOp::IMAGE) {
+			fw::Image image = op.GetImage();
+			os << " image " << image.GetWidth() << "x" << image.GetHeight() << " #" << PixelHash(image);
+		}
 		if(op.kind == DrawingOp::DRAWING) {
 			os << " ";
 			Describe(os, op.drawing, indent + 2);

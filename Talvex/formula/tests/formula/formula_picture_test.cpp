@@ -21,8 +21,12 @@ TEST(FormulaPicture, WritesPngFiles)
 {
 	struct Row {
 		const char* name;
-		const char* formula;
+		String formula;
+		int scale = 3; // image pixels per drawing unit: the element rasters' own resolution
 	};
+	String longSum = "1"; // as wide as a PNG can be at one pixel per unit
+	for(int i = 0; i < 150; i++)
+		longSum += "+1";
 	const Row rows[] = {
 		{"fraction", "(a+b)/(c-d) = a/b/c"},
 		{"power", "x^2 + y^(n+1) = E*c^2"},
@@ -33,12 +37,13 @@ TEST(FormulaPicture, WritesPngFiles)
 		{"greek", "alpha+BETA+Gamma+theta+THETA+epsilon+omega+pine"},
 		{"subscripts", "x_i + x_i_j + a_b_c_d"},
 		{"error", "integral(f,0)"},
+		{"long", longSum, 1},
 	};
 	String folder = fw::testing::BuildPath("formula-pictures");
 	fw::DirectoryCreate(folder);
-	const int scale = 3; // the element rasters' own resolution
 	for(const Row& r : rows) {
 		SCOPED_TRACE(r.name);
+		const int scale = r.scale;
 		Drawing d = RenderFormula(r.formula);
 		Size sz = d.GetSize();
 		fw::ImageDraw image(sz.cx * scale, sz.cy * scale);

@@ -14,7 +14,7 @@ namespace {
 fw::Image RasterOf(const Drawing& element)
 {
 	EXPECT_EQ(element.GetOps().size(), 1u);
-	return element.GetOps().empty() ? fw::Image() : element.GetOps()[0].image;
+	return element.GetOps().empty() ? fw::Image() : element.GetOps()[0].GetImage();
 }
 
 // The first row of the raster that holds ink, or -1.
@@ -43,7 +43,7 @@ TEST(TextElement, EmptyTextIsTheSlackAlone)
 	ASSERT_EQ(e.GetOps().size(), 1u);
 	EXPECT_EQ(e.GetOps()[0].kind, DrawingOp::IMAGE);
 	EXPECT_EQ(e.GetOps()[0].rect, Rect(0, 0, 3, 133));
-	fw::Image raster = e.GetOps()[0].image;
+	fw::Image raster = e.GetOps()[0].GetImage();
 	EXPECT_EQ(raster.GetSize(), Size(10, 400));
 	for(int y = 0; y < 400; y++)
 		for(int x = 0; x < 10; x++)

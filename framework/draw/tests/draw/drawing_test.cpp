@@ -59,6 +59,35 @@ TEST(Drawing, HoldsEachOperationWithItsRectangleInOrder)
 	EXPECT_TRUE(Drawing().IsEmpty());
 }
 
+TEST(Drawing, AMadeImageIsPaintedOnlyWhenReplayed)
+{
+	struct Maker : ImageMaker {
+		mutable int made = 0;
+		Image Make() const override
+		{
+			made++;
+			return Solid(30, 12, Rgb(1, 2, 3));
+		}
+	};
+	auto maker = std::make_shared<Maker>();
+	DrawingDraw lazy(10, 4);
+	lazy.DrawImage(0, 0, 10, 4, maker);
+	Drawing d = lazy;
+	EXPECT_EQ(maker->made, 0); // recording keeps the maker, not pixels
+	ASSERT_EQ(d.GetOps().size(), 1u);
+	EXPECT_EQ(d.GetOps()[0].kind, DrawingOp::IMAGE);
+
+	DrawingDraw eager(10, 4);
+	eager.DrawImage(0, 0, 10, 4, Solid(30, 12, Rgb(1, 2, 3)));
+	ImageDraw expected(10, 4), replayed(10, 4);
+	expected.DrawDrawing(0, 0, 10, 4, Drawing(eager));
+	for(int round = 1; round <= 2; round++) {
+		replayed.DrawDrawing(0, 0, 10, 4, d);
+		EXPECT_EQ(maker->made, round); // made anew by every replay, kept by none
+	}
+	EXPECT_TRUE(Image(expected) == Image(replayed));
+}
+
 TEST(Drawing, ReplayIntoADrawingScalesEachAxisEdgeByEdge)
 {
 	DrawingDraw src(10, 4);
