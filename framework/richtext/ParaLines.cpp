@@ -6,6 +6,8 @@
 #include <framework/richtext/PangoHandles.h>
 #include <framework/richtext/Utf8Text.h>
 
+#include <fribidi.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -19,6 +21,18 @@ constexpr int kMaxTabStops = 256;
 
 int ToUnits(int64 pango) { return int(std::lround(double(pango) / PANGO_SCALE)); }
 int64 ToPango(int units) { return int64(units) * PANGO_SCALE; }
+
+// The direction of the first character with a strong direction (rule P2 of the
+// bidirectional algorithm); neutral when no character has one.
+PangoDirection BaseDirection(const String& text)
+{
+	for(size_t i = 0; i < text.size();) {
+		const FriBidiCharType type = fribidi_get_bidi_type(NextCodePoint(text, i));
+		if(FRIBIDI_IS_LETTER(type))
+			return FRIBIDI_IS_RTL(type) ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+	}
+	return PANGO_DIRECTION_NEUTRAL;
+}
 
 // A font that the target can draw: a named face that fontconfig cannot find gives
 // the standard face instead of text that is not drawn.
@@ -220,7 +234,7 @@ std::vector<Shaped> ParaShaper::Impl::Shape(const ParaText& t, const Font& base)
 		pango_attr_list_insert(attrs.get(), a);
 	}
 	pango_context_set_font_description(context.get(), Description(base).get());
-	PangoDirection dir = pango_find_base_dir(t.text.data(), int(t.text.size()));
+	const PangoDirection dir = BaseDirection(t.text);
 	GList* list = pango_itemize_with_base_dir(context.get(), dir == PANGO_DIRECTION_RTL ? dir : PANGO_DIRECTION_LTR,
 	                                          t.text.data(), 0, int(t.text.size()), attrs.get(), nullptr);
 	std::vector<Shaped> items;
