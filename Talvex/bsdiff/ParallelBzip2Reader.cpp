@@ -22,11 +22,11 @@ struct DecompressEnd {
 
 bool Grow(DecodedBlock& block, size_t& capacity, size_t wanted)
 {
-	auto* moved = static_cast<unsigned char*>(std::realloc(block.bytes.get(), wanted));
+	void* moved = block.bytes ? RemapPages(block.bytes.get(), capacity, wanted) : MapPages(wanted);
 	if(!moved)
 		return false;
 	block.bytes.release();
-	block.bytes.reset(moved);
+	block.bytes = PageBytes(static_cast<unsigned char*>(moved), PagesDeleter{wanted});
 	capacity = wanted;
 	return true;
 }
@@ -41,6 +41,8 @@ DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layo
 		if(input.size() > UINT_MAX)
 			return {};
 		bz_stream stream{};
+		stream.bzalloc = Bzip2AllocPages;
+		stream.bzfree = Bzip2FreePages;
 		if(BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK)
 			return {};
 		DecompressEnd end{stream};
@@ -78,9 +80,9 @@ DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layo
 }
 
 ParallelBzip2Reader::ParallelBzip2Reader(Bzip2FileReader& inOrder, const unsigned char* data, size_t size,
-                                         size_t outputLimit, int window, size_t memoryLimit)
+                                         size_t outputLimit, int window, BlockMemory* memory)
 	: inOrder(inOrder), data(data), outputLimit(outputLimit), window(static_cast<size_t>(std::max(window, 1))),
-	  memoryLimit(static_cast<long long>(std::min<size_t>(memoryLimit, LLONG_MAX)))
+	  memory(memory ? *memory : unbounded)
 {
 	if(data)
 		layout = FindBzip2Blocks(data, size);
@@ -95,6 +97,14 @@ void ParallelBzip2Reader::StopWorkers()
 {
 	stop = true;
 	ahead.clear(); // each future waits for its worker
+	// What this reader's blocks held is free for the readers that share the memory.
+	memory.held -= mine.exchange(0);
+}
+
+void ParallelBzip2Reader::Hold(long long bytes)
+{
+	memory.held += bytes;
+	mine += bytes;
 }
 
 // What a block holds while it decodes: libbz2's decoder state for the stream's
@@ -110,14 +120,14 @@ void ParallelBzip2Reader::Launch()
 	while(ahead.size() < window && launched < layout->BlockCount()) {
 		const size_t index = launched;
 		const long long decoding = DecoderBytes(index);
-		if(!ahead.empty() && held.load() + decoding > memoryLimit)
+		if(!ahead.empty() && memory.held.load() + decoding > memory.limit)
 			break;
 		launched++;
-		held += decoding;
+		Hold(decoding);
 		// Without a thread the block is decoded when it is needed.
 		ahead.push_back(StartWork(WorkerThreads(), [this, index, decoding] {
 			DecodedBlock block = DecodeBzip2Block(data, *layout, index, outputLimit, stop);
-			held += static_cast<long long>(block.size) - decoding;
+			Hold(static_cast<long long>(block.size) - decoding);
 			return block;
 		}));
 	}
@@ -126,7 +136,7 @@ void ParallelBzip2Reader::Launch()
 // The next block becomes the current one; false when it did not decode.
 bool ParallelBzip2Reader::TakeNext()
 {
-	held -= static_cast<long long>(current.size);
+	Hold(-static_cast<long long>(current.size));
 	current = ahead.front().get();
 	ahead.pop_front();
 	taken++;

@@ -1,0 +1,29 @@
+#pragma once
+// Memory taken from the system in whole pages and given straight back when
+// freed; internal. Blocks decoded on worker threads come and go by megabytes:
+// from malloc, their freed memory would stay with the threads' arenas and keep
+// the process's peak above what the blocks ever held at once.
+#include <cstddef>
+#include <memory>
+
+namespace talvex::detail {
+
+// `size` bytes of fresh (zeroed) pages, or null.
+void* MapPages(size_t size);
+// The pages at `p` (`size` bytes) grown or shrunk to `wanted` bytes, moved
+// where needed, or null (then `p` is as it was).
+void* RemapPages(void* p, size_t size, size_t wanted);
+void UnmapPages(void* p, size_t size);
+
+// Owns pages taken by MapPages; `size` is what they span.
+struct PagesDeleter {
+	size_t size = 0;
+	void operator()(unsigned char* p) const { UnmapPages(p, size); }
+};
+using PageBytes = std::unique_ptr<unsigned char, PagesDeleter>;
+
+// libbz2's allocation functions (bz_stream's bzalloc and bzfree) on pages.
+void* Bzip2AllocPages(void* opaque, int items, int size);
+void Bzip2FreePages(void* opaque, void* p);
+
+} // namespace talvex::detail
