@@ -192,7 +192,7 @@ struct Blocks {
 	// part of that on blocks decoded ahead, and a few blocks' worth on any file.
 	static size_t HeldInAll(int newSize)
 	{
-		return std::max(size_t(20) << 20, static_cast<size_t>(newSize) / 2);
+		return std::max(size_t(16) << 20, static_cast<size_t>(newSize) / 3);
 	}
 
 	bool Finish() { return control->Finish() && diff->Finish() && extra->Finish(); }

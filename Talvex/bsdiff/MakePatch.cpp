@@ -250,18 +250,21 @@ bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, In
 	const int oldSize = static_cast<int>(old.size);
 
 	// The sort indexes n + 1 suffixes with int, so n + 1 must fit one.
-	std::unique_ptr<int[]> suffixes(oldSize == INT_MAX ? nullptr : new(std::nothrow) int[size_t(oldSize) + 1]);
+	const size_t suffixBytes = (size_t(oldSize) + 1) * sizeof(int);
+	PageBytes suffixPages(oldSize == INT_MAX ? nullptr : static_cast<unsigned char*>(MapPages(suffixBytes)),
+	                      PagesDeleter{suffixBytes});
+	int* suffixes = reinterpret_cast<int*>(suffixPages.get());
 	if(!suffixes)
 		return SetPatchError(PatchMessage("Not enough memory"));
 	// Destroyed before the array: a future of std::async waits for the sort.
-	std::future<bool> sorted = SortSuffixes(suffixes.get(), Bytes(old), oldSize);
+	std::future<bool> sorted = SortSuffixes(suffixes, Bytes(old), oldSize);
 
 	const bool newRead = ReadInput(newPath, nw);
 	const int newSize = static_cast<int>(nw.size);
 	std::optional<MatchFinder> finder;
 	try {
 		if(newRead)
-			finder.emplace(suffixes.get(), Bytes(old), oldSize, Bytes(nw), newSize);
+			finder.emplace(suffixes, Bytes(old), oldSize, Bytes(nw), newSize);
 	}
 	catch(const std::bad_alloc&) {
 	}

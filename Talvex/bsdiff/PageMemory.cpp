@@ -5,22 +5,47 @@
 
 namespace talvex::detail {
 
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+void* Map(size_t size)
+{
+	void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+	return p == MAP_FAILED ? nullptr : p;
+}
+
+} // namespace
+
+size_t Span(size_t size) { return size < kHugePage ? size : (size + kHugePage - 1) / kHugePage * kHugePage; }
+
 void* MapPages(size_t size)
 {
-	void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-	return p == MAP_FAILED ? nullptr : p;
+	const size_t span = Span(size);
+	if(span < kHugePage)
+		return Map(span);
+	// Huge pages need an aligned start: one huge page more, and the ends cut off.
+	auto* p = static_cast<unsigned char*>(Map(span + kHugePage));
+	if(!p)
+		return nullptr;
+	const size_t head = (kHugePage - reinterpret_cast<std::uintptr_t>(p) % kHugePage) % kHugePage;
+	if(head)
+		munmap(p, head);
+	munmap(p + head + span, kHugePage - head);
+	madvise(p + head, span, MADV_HUGEPAGE); // a request only: small pages work as well
+	return p + head;
 }
 
 void* RemapPages(void* p, size_t size, size_t wanted)
 {
-	void* moved = mremap(p, size, wanted, MREMAP_MAYMOVE);
+	void* moved = mremap(p, Span(size), Span(wanted), MREMAP_MAYMOVE);
 	return moved == MAP_FAILED ? nullptr : moved;
 }
 
 void UnmapPages(void* p, size_t size)
 {
 	if(p)
-		munmap(p, size);
+		munmap(p, Span(size));
 }
 
 namespace {

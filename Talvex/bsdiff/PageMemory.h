@@ -2,17 +2,26 @@
 // Memory taken from the system in whole pages and given straight back when
 // freed; internal. Blocks decoded on worker threads come and go by megabytes:
 // from malloc, their freed memory would stay with the threads' arenas and keep
-// the process's peak above what the blocks ever held at once.
+// the process's peak above what the blocks ever held at once. Spans of 2 MB and
+// more are asked for as huge pages: each page touched for the first time costs
+// a fault, and the files, suffix arrays and bzip2 blocks here are touched whole,
+// so huge pages cut those faults by a factor of 512.
 #include <cstddef>
 #include <memory>
 
 namespace talvex::detail {
 
-// `size` bytes of fresh (zeroed) pages, or null.
+// What a request of `size` bytes spans once touched: huge pages whole from
+// one huge page on.
+size_t Span(size_t size);
+
+// `size` bytes of fresh (zeroed) pages, or null. Address space is cheap: pages
+// that are never touched take no memory.
 void* MapPages(size_t size);
-// The pages at `p` (`size` bytes) grown or shrunk to `wanted` bytes, moved
-// where needed, or null (then `p` is as it was).
+// The pages at `p` (taken for `size` bytes) grown or shrunk to `wanted` bytes,
+// moved where needed, or null (then `p` is as it was).
 void* RemapPages(void* p, size_t size, size_t wanted);
+// Gives back the pages at `p`, taken for `size` bytes.
 void UnmapPages(void* p, size_t size);
 
 // Owns pages taken by MapPages; `size` is what they span.

@@ -14,6 +14,9 @@ namespace {
 // Output is produced in pieces of this size, so that a stop request is seen soon.
 constexpr size_t kOutputPiece = size_t(1) << 20;
 constexpr int kSkipChunk = 1 << 20;
+// A block of 900,000 bytes of runs decodes to about 46 MB: runs of 4 to 255
+// equal bytes take 5 bytes each.
+constexpr size_t kMostBlockOutput = size_t(48) << 20;
 
 struct DecompressEnd {
 	bz_stream& stream;
@@ -53,7 +56,8 @@ DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layo
 		size_t capacity = 0;
 		// Up to one byte past the limit, to tell a block that passes it.
 		const size_t most = outputLimit == SIZE_MAX ? SIZE_MAX : outputLimit + 1;
-		if(!Grow(block, capacity, std::min(most, std::max<size_t>(input.size() * 8, 1 << 16))))
+		// Room for what the block can hold at most, untouched and so free until written.
+		if(!Grow(block, capacity, std::min(most, kMostBlockOutput)))
 			return {};
 		for(;;) {
 			if(stop.load(std::memory_order_relaxed))
@@ -111,9 +115,12 @@ void ParallelBzip2Reader::Hold(long long bytes)
 // block size (four bytes a byte of the block) and the block's own stream.
 long long ParallelBzip2Reader::DecoderBytes(size_t index) const
 {
-	const long long blockSize = (data[3] - '0') * 100000LL;
-	return 4 * blockSize + static_cast<long long>((layout->bounds[index + 1] - layout->bounds[index]) / 8);
+	const size_t blockSize = static_cast<size_t>(data[3] - '0') * 100000;
+	return static_cast<long long>(Span(4 * blockSize) + (layout->bounds[index + 1] - layout->bounds[index]) / 8);
 }
+
+// What a decoded block holds: its pages touched.
+long long ParallelBzip2Reader::OutputBytes(const DecodedBlock& block) { return static_cast<long long>(Span(block.size)); }
 
 void ParallelBzip2Reader::Launch()
 {
@@ -127,7 +134,7 @@ void ParallelBzip2Reader::Launch()
 		// Without a thread the block is decoded when it is needed.
 		ahead.push_back(StartWork(WorkerThreads(), [this, index, decoding] {
 			DecodedBlock block = DecodeBzip2Block(data, *layout, index, outputLimit, stop);
-			Hold(static_cast<long long>(block.size) - decoding);
+			Hold(OutputBytes(block) - decoding);
 			return block;
 		}));
 	}
@@ -136,7 +143,7 @@ void ParallelBzip2Reader::Launch()
 // The next block becomes the current one; false when it did not decode.
 bool ParallelBzip2Reader::TakeNext()
 {
-	Hold(-static_cast<long long>(current.size));
+	Hold(-OutputBytes(current));
 	current = ahead.front().get();
 	ahead.pop_front();
 	taken++;

@@ -83,6 +83,7 @@ public:
 private:
 	void Launch();
 	long long DecoderBytes(size_t index) const;
+	static long long OutputBytes(const DecodedBlock& block);
 	bool TakeNext();
 	bool SwitchToInOrder();
 	void StopWorkers();
