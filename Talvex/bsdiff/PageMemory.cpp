@@ -8,6 +8,10 @@ namespace talvex::detail {
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
+// Requests from this size on take huge pages: a first touch of a small page
+// costs a fault, and on virtual machines a far dearer one, so that a huge page
+// costs less than the small pages of a quarter of it.
+constexpr size_t kHugeFrom = size_t(256) << 10;
 
 void* Map(size_t size)
 {
@@ -17,12 +21,12 @@ void* Map(size_t size)
 
 } // namespace
 
-size_t Span(size_t size) { return size < kHugePage ? size : (size + kHugePage - 1) / kHugePage * kHugePage; }
+size_t Span(size_t size) { return size < kHugeFrom ? size : (size + kHugePage - 1) / kHugePage * kHugePage; }
 
 void* MapPages(size_t size)
 {
 	const size_t span = Span(size);
-	if(span < kHugePage)
+	if(size < kHugeFrom)
 		return Map(span);
 	// Huge pages need an aligned start: one huge page more, and the ends cut off.
 	auto* p = static_cast<unsigned char*>(Map(span + kHugePage));

@@ -2,17 +2,17 @@
 // Memory taken from the system in whole pages and given straight back when
 // freed; internal. Blocks decoded on worker threads come and go by megabytes:
 // from malloc, their freed memory would stay with the threads' arenas and keep
-// the process's peak above what the blocks ever held at once. Spans of 2 MB and
-// more are asked for as huge pages: each page touched for the first time costs
-// a fault, and the files, suffix arrays and bzip2 blocks here are touched whole,
-// so huge pages cut those faults by a factor of 512.
+// the process's peak above what the blocks ever held at once. Requests of 256 KB
+// and more are asked for as huge pages of 2 MB: each page touched for the first
+// time costs a fault, and the files, suffix arrays, tables and bzip2 blocks here
+// are touched whole, so huge pages cut those faults by a factor of 512.
 #include <cstddef>
 #include <memory>
 
 namespace talvex::detail {
 
-// What a request of `size` bytes spans once touched: huge pages whole from
-// one huge page on.
+// What a request of `size` bytes spans once touched: whole huge pages from
+// 256 KB on.
 size_t Span(size_t size);
 
 // `size` bytes of fresh (zeroed) pages, or null. Address space is cheap: pages

@@ -1,4 +1,4 @@
-// Pages taken by size, huge pages from 2 MB on: every byte asked for is there,
+// Pages taken by size, huge pages from 256 KB on: every byte asked for is there,
 // cleared, and stays when the pages grow, shrink or move.
 #include <Talvex/bsdiff/PageMemory.h>
 
@@ -17,11 +17,12 @@ TEST(PageMemory, EveryByteAskedForStaysThroughGrowingAndShrinking)
 	const struct {
 		size_t size, wanted;
 	} rows[] = {
-		{1, 4096 * 3},           // small pages both ways
-		{2 * MB - 1, 2 * MB},    // to the first huge page
-		{2 * MB, 5 * MB + 3},    // huge pages, grown past a whole one
-		{7 * MB + 1, MB},        // shrunk into small pages
-		{48 * MB, 48 * MB + 1},  // a span as large as a block's room
+		{1, 4096 * 3},          // small pages both ways
+		{MB / 4 - 1, MB / 4},   // to the first huge page
+		{2 * MB - 1, 2 * MB},   // a huge page whole
+		{2 * MB, 5 * MB + 3},   // huge pages, grown past a whole one
+		{7 * MB + 1, MB},       // shrunk into small pages
+		{48 * MB, 48 * MB + 1}, // a span as large as a block's room
 	};
 	for(const auto& row : rows) {
 		SCOPED_TRACE(testing::Message() << row.size << " to " << row.wanted);
