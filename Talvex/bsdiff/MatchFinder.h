@@ -97,8 +97,8 @@ private:
 	const unsigned char* nw;
 	int m;
 	// For each two-byte prefix, the range [begin, end) of I whose suffixes start
-	// with it, and nodeOf below. The three tables share one allocation, which
-	// fits one huge page (PageMemory.h): a small file pays one fault for them.
+	// with it, and nodeOf below, in one allocation of fresh pages: the counts
+	// start from their zeros.
 	static constexpr size_t kKeys = 65536;
 	PageBytes tables;
 	int* begin = nullptr;

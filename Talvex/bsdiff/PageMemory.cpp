@@ -9,9 +9,9 @@ namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
 // Requests from this size on take huge pages: a first touch of a small page
-// costs a fault, and on virtual machines a far dearer one, so that a huge page
-// costs less than the small pages of a quarter of it.
-constexpr size_t kHugeFrom = size_t(256) << 10;
+// costs a fault, and on virtual machines a far dearer one. Smaller requests
+// stay on small pages, so that a small file's run takes little memory.
+constexpr size_t kHugeFrom = kHugePage;
 
 void* Map(size_t size)
 {
@@ -43,7 +43,11 @@ void* MapPages(size_t size)
 void* RemapPages(void* p, size_t size, size_t wanted)
 {
 	void* moved = mremap(p, Span(size), Span(wanted), MREMAP_MAYMOVE);
-	return moved == MAP_FAILED ? nullptr : moved;
+	if(moved == MAP_FAILED)
+		return nullptr;
+	if(wanted >= kHugeFrom) // grown from small pages, or moved
+		madvise(moved, Span(wanted), MADV_HUGEPAGE);
+	return moved;
 }
 
 void UnmapPages(void* p, size_t size)

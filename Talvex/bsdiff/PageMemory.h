@@ -2,8 +2,8 @@
 // Memory taken from the system in whole pages and given straight back when
 // freed; internal. Blocks decoded on worker threads come and go by megabytes:
 // from malloc, their freed memory would stay with the threads' arenas and keep
-// the process's peak above what the blocks ever held at once. Requests of 256 KB
-// and more are asked for as huge pages of 2 MB: each page touched for the first
+// the process's peak above what the blocks ever held at once. Requests of 2 MB
+// and more are asked for as huge pages: each page touched for the first
 // time costs a fault, and the files, suffix arrays, tables and bzip2 blocks here
 // are touched whole, so huge pages cut those faults by a factor of 512.
 #include <cstddef>
@@ -12,7 +12,7 @@
 namespace talvex::detail {
 
 // What a request of `size` bytes spans once touched: whole huge pages from
-// 256 KB on.
+// 2 MB on.
 size_t Span(size_t size);
 
 // `size` bytes of fresh (zeroed) pages, or null. Address space is cheap: pages

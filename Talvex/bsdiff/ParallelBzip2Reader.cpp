@@ -14,9 +14,6 @@ namespace {
 // Output is produced in pieces of this size, so that a stop request is seen soon.
 constexpr size_t kOutputPiece = size_t(1) << 20;
 constexpr int kSkipChunk = 1 << 20;
-// A block of 900,000 bytes of runs decodes to about 46 MB: runs of 4 to 255
-// equal bytes take 5 bytes each.
-constexpr size_t kMostBlockOutput = size_t(48) << 20;
 
 struct DecompressEnd {
 	bz_stream& stream;
@@ -56,8 +53,7 @@ DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layo
 		size_t capacity = 0;
 		// Up to one byte past the limit, to tell a block that passes it.
 		const size_t most = outputLimit == SIZE_MAX ? SIZE_MAX : outputLimit + 1;
-		// Room for what the block can hold at most, untouched and so free until written.
-		if(!Grow(block, capacity, std::min(most, kMostBlockOutput)))
+		if(!Grow(block, capacity, std::min(most, std::max<size_t>(input.size() * 8, 1 << 16))))
 			return {};
 		for(;;) {
 			if(stop.load(std::memory_order_relaxed))

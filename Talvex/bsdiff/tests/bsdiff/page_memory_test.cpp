@@ -1,4 +1,4 @@
-// Pages taken by size, huge pages from 256 KB on: every byte asked for is there,
+// Pages taken by size, huge pages from 2 MB on: every byte asked for is there,
 // cleared, and stays when the pages grow, shrink or move.
 #include <Talvex/bsdiff/PageMemory.h>
 
