@@ -12,7 +12,7 @@
 //   - periodic data (periods 2, 3, 4, 7, 64 and 4096) of 64 KB and 256 KB with
 //     5 bytes inserted in the middle, made.
 // cc1 to cc1plus is also applied on one core: both sides are held to CPU 0, as
-// taskset -c 0 holds them.
+// taskset -c 0 holds them (or to the core that BSDIFF_BENCH_CORE names).
 //
 //   bsdiff_bench [ROUNDS]            all rows (default 3 rounds)
 //   bsdiff_bench OLD NEW [ROUNDS]    one pair of files
@@ -54,17 +54,25 @@ struct Measure {
 	bool ran = false;
 };
 
-// Runs `work` in a child process, on CPU 0 alone when `oneCore`; its wall time
-// and peak resident size.
+// The core that one-core rows run on: 0, or BSDIFF_BENCH_CORE where another
+// timing run holds core 0.
+int OneCore()
+{
+	const char* core = std::getenv("BSDIFF_BENCH_CORE");
+	return core ? std::max(0, std::atoi(core)) : 0;
+}
+
+// Runs `work` in a child process, on one core alone when `oneCore`; its wall
+// time and peak resident size.
 void RunChild(const std::function<int()>& work, Measure& m, bool oneCore = false)
 {
 	const auto start = std::chrono::steady_clock::now();
 	const pid_t pid = fork();
 	if(pid == 0) {
-		cpu_set_t cpu0;
-		CPU_ZERO(&cpu0);
-		CPU_SET(0, &cpu0);
-		if(oneCore && sched_setaffinity(0, sizeof cpu0, &cpu0) != 0)
+		cpu_set_t one;
+		CPU_ZERO(&one);
+		CPU_SET(OneCore(), &one);
+		if(oneCore && sched_setaffinity(0, sizeof one, &one) != 0)
 			_exit(126);
 		_exit(work());
 	}

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <vector>
 
@@ -96,12 +97,18 @@ private:
 	void Flush()
 	{
 		writable = writable && output.Write(buffer.data(), static_cast<size_t>(filled));
+		// The commit syncs the file to disk: each piece starts on its way there
+		// now, so that the sync waits for little more than the last one.
+		if(writable && filled > 0)
+			sync_file_range(output.Descriptor(), written, filled, SYNC_FILE_RANGE_WRITE);
+		written += filled;
 		filled = 0;
 	}
 
 	fw::FileReplacement output;
 	std::vector<unsigned char> buffer;
 	int filled = 0;
+	off_t written = 0;
 	bool writable = false;
 };
 
@@ -149,7 +156,8 @@ bool ReadInto(ParallelBzip2Reader& block, NewFile& nw, int length, const unsigne
 // memory. On one core they are read in order, as bspatch reads them.
 struct Blocks {
 	Bzip2FileReader controlFile, diffFile, extraFile;
-	String patch;
+	InputBytes patch;
+	std::optional<BlockMemory> memory; // shared by the three readers, which it outlives
 	std::optional<ParallelBzip2Reader> control, diff, extra;
 
 	bool Open(const String& patchPath, int controlLength, int diffLength)
@@ -165,12 +173,13 @@ struct Blocks {
 	{
 		const int threads = WorkerThreads();
 		const bool whole = threads > 1 && ReadInput(patchPath, patch);
-		const auto* bytes = reinterpret_cast<const unsigned char*>(patch.data());
+		const unsigned char* bytes = patch.data();
+		memory.emplace(HeldInAll(newSize));
 		auto reader = [&](std::optional<ParallelBzip2Reader>& slot, Bzip2FileReader& file, long long offset,
 		                  size_t outputLimit) {
-			const bool inside = whole && offset <= static_cast<long long>(patch.size());
-			slot.emplace(file, inside ? bytes + offset : nullptr, inside ? patch.size() - offset : 0, outputLimit,
-			             Window(threads), HeldPerStream());
+			const bool inside = whole && offset <= static_cast<long long>(patch.size);
+			slot.emplace(file, inside ? bytes + offset : nullptr, inside ? patch.size - static_cast<size_t>(offset) : 0, outputLimit,
+			             threads, &*memory);
 		};
 		// No diff or extra block can be used beyond the new file's length.
 		reader(control, controlFile, 32, SIZE_MAX);
@@ -178,12 +187,13 @@ struct Blocks {
 		reader(extra, extraFile, 32LL + controlLength + diffLength, static_cast<size_t>(newSize));
 	}
 
-	// Blocks decoded ahead per stream: the three streams are read side by side.
-	static int Window(int threads) { return std::clamp(threads / 2, 1, 4); }
-	// The memory each stream may hold in blocks, about two blocks decoding at
-	// libbz2's largest block size: the rebuild then needs little more than the
-	// old file, as reading in order does.
-	static size_t HeldPerStream() { return size_t(8) << 20; }
+	// The memory the three streams may hold in blocks together. Reading in order
+	// holds the new file whole; this rebuild writes it as it goes and may spend
+	// part of that on blocks decoded ahead, and a few blocks' worth on any file.
+	static size_t HeldInAll(int newSize)
+	{
+		return std::max(size_t(16) << 20, static_cast<size_t>(newSize) / 3);
+	}
 
 	bool Finish() { return control->Finish() && diff->Finish() && extra->Finish(); }
 
@@ -203,10 +213,10 @@ struct Blocks {
 };
 
 // Applies the control triples until the new file is complete.
-bool Rebuild(Blocks& blocks, const String& old, NewFile& nw, int newSize)
+bool Rebuild(Blocks& blocks, const InputBytes& old, NewFile& nw, int newSize)
 {
-	const auto* oldData = reinterpret_cast<const unsigned char*>(old.data());
-	const int oldSize = static_cast<int>(old.size());
+	const unsigned char* oldData = old.data();
+	const int oldSize = static_cast<int>(old.size);
 	// The old position is 64-bit: old steps of a hostile patch may pile up far
 	// beyond the 32-bit range, and only its overflow is refused.
 	int newPosition = 0;
@@ -258,7 +268,7 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 		return false;
 	blocks.Start(patchPath, controlLength, diffLength, newSize);
 
-	String old;
+	InputBytes old;
 	if(!ReadInput(oldPath, old))
 		return SetPatchError(PatchMessage("Error opening %s", oldPath));
 

@@ -220,7 +220,7 @@ bool WritePatch(PatchWriter& out, const String& patchPath, int newSize, const Pa
 	return WriteHeader(out.file, header, patchPath);
 }
 
-const unsigned char* Bytes(const String& data) { return reinterpret_cast<const unsigned char*>(data.data()); }
+const unsigned char* Bytes(const InputBytes& data) { return data.data(); }
 
 // Sorts the suffixes on a thread of its own when one can be had and the file is
 // large enough to gain from it, else when the result is asked for.
@@ -242,26 +242,29 @@ std::future<bool> SortSuffixes(int* I, const unsigned char* old, int n)
 // builds the match index, which needs no suffix array; failures are told in the
 // order of those steps. The suffix array is gone when it returns: the blocks are
 // written from the triples and the two files alone.
-bool ScanFiles(const String& oldPath, const String& newPath, String& old, String& nw,
+bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, InputBytes& nw,
                std::vector<ControlTriple>& triples)
 {
 	if(!ReadInput(oldPath, old))
 		return SetPatchError(PatchMessage("Error opening %s", oldPath));
-	const int oldSize = static_cast<int>(old.size());
+	const int oldSize = static_cast<int>(old.size);
 
 	// The sort indexes n + 1 suffixes with int, so n + 1 must fit one.
-	std::unique_ptr<int[]> suffixes(oldSize == INT_MAX ? nullptr : new(std::nothrow) int[size_t(oldSize) + 1]);
+	const size_t suffixBytes = (size_t(oldSize) + 1) * sizeof(int);
+	PageBytes suffixPages(oldSize == INT_MAX ? nullptr : static_cast<unsigned char*>(MapPages(suffixBytes)),
+	                      PagesDeleter{suffixBytes});
+	int* suffixes = reinterpret_cast<int*>(suffixPages.get());
 	if(!suffixes)
 		return SetPatchError(PatchMessage("Not enough memory"));
 	// Destroyed before the array: a future of std::async waits for the sort.
-	std::future<bool> sorted = SortSuffixes(suffixes.get(), Bytes(old), oldSize);
+	std::future<bool> sorted = SortSuffixes(suffixes, Bytes(old), oldSize);
 
 	const bool newRead = ReadInput(newPath, nw);
-	const int newSize = static_cast<int>(nw.size());
+	const int newSize = static_cast<int>(nw.size);
 	std::optional<MatchFinder> finder;
 	try {
 		if(newRead)
-			finder.emplace(suffixes.get(), Bytes(old), oldSize, Bytes(nw), newSize);
+			finder.emplace(suffixes, Bytes(old), oldSize, Bytes(nw), newSize);
 	}
 	catch(const std::bad_alloc&) {
 	}
@@ -283,14 +286,14 @@ bool ScanFiles(const String& oldPath, const String& newPath, String& old, String
 
 // Writes the patch to a fresh file that replaces any file at the patch path only
 // once it is complete.
-bool SavePatch(const String& patchPath, const String& old, const String& nw, const std::vector<ControlTriple>& triples)
+bool SavePatch(const String& patchPath, const InputBytes& old, const InputBytes& nw, const std::vector<ControlTriple>& triples)
 {
 	fw::FileReplacement output(patchPath);
 	PatchWriter out;
 	if(!output.Open() || !(out.file = OpenOutputStream(output)))
 		return SetPatchError(PatchMessage("Error opening %s", patchPath));
 	try {
-		if(!WritePatch(out, patchPath, static_cast<int>(nw.size()), {Bytes(old), Bytes(nw), triples}))
+		if(!WritePatch(out, patchPath, static_cast<int>(nw.size), {Bytes(old), Bytes(nw), triples}))
 			return false;
 	}
 	catch(const std::bad_alloc&) {
@@ -314,7 +317,7 @@ bool MakeBinaryPatch(String oldPath, String newPath, String patchPath)
 	if(patchPath.empty())
 		return SetPatchError(PatchMessage("Patch file is empty"));
 
-	String old, nw;
+	InputBytes old, nw;
 	std::vector<ControlTriple> triples;
 	return ScanFiles(oldPath, newPath, old, nw, triples) && SavePatch(patchPath, old, nw, triples);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <divsufsort.h>
+#include <new>
 
 namespace talvex::detail {
 
@@ -36,10 +37,12 @@ MatchFinder::MatchFinder(const int* I, const unsigned char* old, int n, const un
 	IndexPrefixes();
 	maxNodes = 256 + static_cast<size_t>(n) / kNodesPerByte;
 	std::vector<int> level;
-	for(size_t key = 0; key < 65536 && nodes.size() < maxNodes; key++)
+	for(size_t key = 0; key < kKeys && nodes.size() < maxNodes; key++)
 		if(end[key] - begin[key] >= kSplitFrom) {
-			if(nodeOf.empty()) // only large files have nodes
-				nodeOf.assign(65536, -1);
+			if(!nodeOf) { // only large files have nodes
+				nodeOf = end + kKeys;
+				std::fill_n(nodeOf, kKeys, -1);
+			}
 			nodeOf[key] = AddNode(begin[key]);
 			level.push_back(nodeOf[key]);
 		}
@@ -51,13 +54,17 @@ void MatchFinder::IndexPrefixes()
 {
 	// Index 0 holds the empty suffix; the one-byte suffix comes first among those
 	// that start with its byte; all others are grouped by their first two bytes.
-	begin.resize(65536);
-	end.resize(65536); // first the counts
+	const size_t bytes = 3 * kKeys * sizeof(int);
+	tables = PageBytes(static_cast<unsigned char*>(MapPages(bytes)), PagesDeleter{bytes});
+	if(!tables)
+		throw std::bad_alloc();
+	begin = reinterpret_cast<int*>(tables.get());
+	end = begin + kKeys; // first the counts, from the pages' zeros
 	for(int p = 0; p + 1 < n; p++)
 		end[static_cast<size_t>(old[p] << 8 | old[p + 1])]++;
 	const int lastKey = old[n - 1] << 8;
 	int at = 1;
-	for(size_t key = 0; key < 65536; key++) {
+	for(size_t key = 0; key < kKeys; key++) {
 		if(key == static_cast<size_t>(lastKey))
 			shortRank[1] = at++;
 		begin[key] = at;
@@ -155,7 +162,7 @@ void MatchFinder::Start(Lane& lane, int scan) const
 	const unsigned char* probe = nw + scan;
 	const size_t key = static_cast<size_t>(probe[0] << 8 | probe[1]);
 	lane = Lane{scan, begin[key], end[key], 2, 0, n, 0, 0, true, false, 0, 0, 0, 0};
-	for(int node = nodeOf.empty() ? -1 : nodeOf[key]; node >= 0 && lane.known < m - scan;) {
+	for(int node = nodeOf ? nodeOf[key] : -1; node >= 0 && lane.known < m - scan;) {
 		const Node& split = nodes[static_cast<size_t>(node)];
 		const int c = probe[lane.known++];
 		lane.first = split.bounds[c];

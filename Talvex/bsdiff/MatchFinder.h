@@ -1,5 +1,6 @@
 #pragma once
 // The longest-match search of the patch scan, made fast; internal.
+#include <Talvex/bsdiff/PageMemory.h>
 #include <Talvex/bsdiff/PeriodicStretches.h>
 
 #include <cstddef>
@@ -95,8 +96,13 @@ private:
 	int n;
 	const unsigned char* nw;
 	int m;
-	// For each two-byte prefix, the range [begin, end) of I whose suffixes start with it.
-	std::vector<int> begin, end;
+	// For each two-byte prefix, the range [begin, end) of I whose suffixes start
+	// with it, and nodeOf below, in one allocation of fresh pages: the counts
+	// start from their zeros.
+	static constexpr size_t kKeys = 65536;
+	PageBytes tables;
+	int* begin = nullptr;
+	int* end = nullptr;
 	// A large range of suffixes that share their first bytes, split by the next:
 	// the part of byte c is [bounds[c], bounds[c + 1]). The large parts, marked in
 	// `split`, are split again by the byte after, in nodes firstChild on, in order:
@@ -114,7 +120,7 @@ private:
 	static constexpr int kMaxKnown = 5; // bytes that the nodes tell at most
 	std::vector<Node> nodes;            // no more than maxNodes
 	size_t maxNodes = 0;
-	std::vector<int> nodeOf; // of each two-byte range, or -1; empty without nodes
+	int* nodeOf = nullptr; // of each two-byte range, or -1; null without nodes
 	// shortRank[j]: the index in I of the suffix of j bytes (1 <= j < kMaxKnown),
 	// -1 when it is not needed: it sorts before the other suffixes of its range.
 	int shortRank[kMaxKnown] = {-1, -1, -1, -1, -1};

@@ -22,11 +22,11 @@ struct DecompressEnd {
 
 bool Grow(DecodedBlock& block, size_t& capacity, size_t wanted)
 {
-	auto* moved = static_cast<unsigned char*>(std::realloc(block.bytes.get(), wanted));
+	void* moved = block.bytes ? RemapPages(block.bytes.get(), capacity, wanted) : MapPages(wanted);
 	if(!moved)
 		return false;
 	block.bytes.release();
-	block.bytes.reset(moved);
+	block.bytes = PageBytes(static_cast<unsigned char*>(moved), PagesDeleter{wanted});
 	capacity = wanted;
 	return true;
 }
@@ -41,6 +41,8 @@ DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layo
 		if(input.size() > UINT_MAX)
 			return {};
 		bz_stream stream{};
+		stream.bzalloc = Bzip2AllocPages;
+		stream.bzfree = Bzip2FreePages;
 		if(BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK)
 			return {};
 		DecompressEnd end{stream};
@@ -78,9 +80,9 @@ DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layo
 }
 
 ParallelBzip2Reader::ParallelBzip2Reader(Bzip2FileReader& inOrder, const unsigned char* data, size_t size,
-                                         size_t outputLimit, int window, size_t memoryLimit)
+                                         size_t outputLimit, int window, BlockMemory* memory)
 	: inOrder(inOrder), data(data), outputLimit(outputLimit), window(static_cast<size_t>(std::max(window, 1))),
-	  memoryLimit(static_cast<long long>(std::min<size_t>(memoryLimit, LLONG_MAX)))
+	  memory(memory ? *memory : unbounded)
 {
 	if(data)
 		layout = FindBzip2Blocks(data, size);
@@ -95,29 +97,40 @@ void ParallelBzip2Reader::StopWorkers()
 {
 	stop = true;
 	ahead.clear(); // each future waits for its worker
+	// What this reader's blocks held is free for the readers that share the memory.
+	memory.held -= mine.exchange(0);
+}
+
+void ParallelBzip2Reader::Hold(long long bytes)
+{
+	memory.held += bytes;
+	mine += bytes;
 }
 
 // What a block holds while it decodes: libbz2's decoder state for the stream's
 // block size (four bytes a byte of the block) and the block's own stream.
 long long ParallelBzip2Reader::DecoderBytes(size_t index) const
 {
-	const long long blockSize = (data[3] - '0') * 100000LL;
-	return 4 * blockSize + static_cast<long long>((layout->bounds[index + 1] - layout->bounds[index]) / 8);
+	const size_t blockSize = static_cast<size_t>(data[3] - '0') * 100000;
+	return static_cast<long long>(Span(4 * blockSize) + (layout->bounds[index + 1] - layout->bounds[index]) / 8);
 }
+
+// What a decoded block holds: its pages touched.
+long long ParallelBzip2Reader::OutputBytes(const DecodedBlock& block) { return static_cast<long long>(Span(block.size)); }
 
 void ParallelBzip2Reader::Launch()
 {
 	while(ahead.size() < window && launched < layout->BlockCount()) {
 		const size_t index = launched;
 		const long long decoding = DecoderBytes(index);
-		if(!ahead.empty() && held.load() + decoding > memoryLimit)
+		if(!ahead.empty() && memory.held.load() + decoding > memory.limit)
 			break;
 		launched++;
-		held += decoding;
+		Hold(decoding);
 		// Without a thread the block is decoded when it is needed.
 		ahead.push_back(StartWork(WorkerThreads(), [this, index, decoding] {
 			DecodedBlock block = DecodeBzip2Block(data, *layout, index, outputLimit, stop);
-			held += static_cast<long long>(block.size) - decoding;
+			Hold(OutputBytes(block) - decoding);
 			return block;
 		}));
 	}
@@ -126,7 +139,7 @@ void ParallelBzip2Reader::Launch()
 // The next block becomes the current one; false when it did not decode.
 bool ParallelBzip2Reader::TakeNext()
 {
-	held -= static_cast<long long>(current.size);
+	Hold(-OutputBytes(current));
 	current = ahead.front().get();
 	ahead.pop_front();
 	taken++;

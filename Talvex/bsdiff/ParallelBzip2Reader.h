@@ -5,7 +5,7 @@
 //
 // The stream is cut at its block magics (Bzip2Blocks.h) and each block decoded
 // as a stream of its own, a window of blocks ahead of the reader that is bounded
-// by count and by memory. When
+// by count and by memory, which several readers may share. When
 // the cut does not explain the stream, or a block fails to decode (a false magic
 // inside compressed data splits it, or the patch is corrupt), the stream is read
 // by the Bzip2FileReader from that point on: it skips the bytes already
@@ -15,10 +15,12 @@
 // and the destructor waits for every worker.
 #include <Talvex/bsdiff/Bzip2Blocks.h>
 #include <Talvex/bsdiff/Bzip2FileReader.h>
+#include <Talvex/bsdiff/PageMemory.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <future>
 #include <memory>
@@ -27,18 +29,26 @@ namespace talvex::detail {
 
 // The output of one block; not ok when it did not decode whole.
 struct DecodedBlock {
-	struct Free {
-		void operator()(unsigned char* p) const { std::free(p); }
-	};
-	std::unique_ptr<unsigned char, Free> bytes;
+	PageBytes bytes;
 	size_t size = 0;
 	bool ok = false;
 };
 
 // Decodes block `index` of the stream at `data`; a block whose output would
 // pass `outputLimit` bytes, or a `stop` request, gives a block that is not ok.
+// The decoder and the output are on pages of their own (PageMemory.h).
 DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layout, size_t index, size_t outputLimit,
                               const std::atomic<bool>& stop);
+
+// The memory that the blocks of one or more readers hold together, and its bound.
+struct BlockMemory {
+	explicit BlockMemory(size_t limit = SIZE_MAX)
+		: limit(static_cast<long long>(std::min<size_t>(limit, LLONG_MAX)))
+	{
+	}
+	const long long limit;
+	std::atomic<long long> held{0};
+};
 
 class ParallelBzip2Reader {
 public:
@@ -47,11 +57,12 @@ public:
 	// only) and outlives the reader. Blocks that decode to more than `outputLimit`
 	// bytes, which the caller can never use whole, are left to `inOrder`.
 	// `window` is the number of blocks decoded ahead. No further block is started
-	// while the blocks held (the one being read, those decoded ahead, and for
-	// each block still decoding its decoder's memory) reach `memoryLimit` bytes;
-	// the next block is always started, whatever it holds.
+	// while the blocks held in `memory` (by each reader the one being read, those
+	// decoded ahead, and for each block still decoding its decoder's memory)
+	// would pass its limit; the next block is always started, whatever it holds.
+	// `memory` (none: no bound) outlives the reader.
 	ParallelBzip2Reader(Bzip2FileReader& inOrder, const unsigned char* data, size_t size, size_t outputLimit,
-	                    int window, size_t memoryLimit = SIZE_MAX);
+	                    int window, BlockMemory* memory = nullptr);
 	ParallelBzip2Reader(const ParallelBzip2Reader&) = delete;
 	ParallelBzip2Reader& operator=(const ParallelBzip2Reader&) = delete;
 	~ParallelBzip2Reader();
@@ -72,17 +83,21 @@ public:
 private:
 	void Launch();
 	long long DecoderBytes(size_t index) const;
+	static long long OutputBytes(const DecodedBlock& block);
 	bool TakeNext();
 	bool SwitchToInOrder();
 	void StopWorkers();
+	void Hold(long long bytes);
 
 	Bzip2FileReader& inOrder;
 	const unsigned char* data;
 	size_t outputLimit;
 	size_t window;
-	long long memoryLimit;
-	// Bytes of the blocks held, a block still decoding counted by DecoderBytes.
-	std::atomic<long long> held{0};
+	BlockMemory unbounded;
+	// Bytes of the blocks held, a block still decoding counted by DecoderBytes:
+	// in all, and by this reader, which gives them back when it stops.
+	BlockMemory& memory;
+	std::atomic<long long> mine{0};
 	std::optional<Bzip2Layout> layout;
 	std::atomic<bool> stop{false};
 	std::deque<std::future<DecodedBlock>> ahead; // the blocks after `current`, in order

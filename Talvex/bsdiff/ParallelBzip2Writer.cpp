@@ -1,5 +1,6 @@
 #include <Talvex/bsdiff/ParallelBzip2Writer.h>
 #include <Talvex/bsdiff/Bzip2Format.h>
+#include <Talvex/bsdiff/PageMemory.h>
 #include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
@@ -157,6 +158,8 @@ ParallelBzip2Writer::Compressed ParallelBzip2Writer::CompressBlock(std::vector<u
 {
 	Compressed result{{}, BZ_OK};
 	bz_stream stream{};
+	stream.bzalloc = Bzip2AllocPages;
+	stream.bzfree = Bzip2FreePages;
 	result.error = BZ2_bzCompressInit(&stream, kBlockSize, 0, 0);
 	if(result.error != BZ_OK)
 		return result;

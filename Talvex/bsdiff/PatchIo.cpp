@@ -37,7 +37,7 @@ String PatchMessage(const char* text, const String& arg, long long offset)
 
 bool PatchInputExists(const String& path) { return fw::FileExists(path); }
 
-bool ReadInput(const String& path, String& data)
+bool ReadInput(const String& path, InputBytes& data)
 {
 	// The length first, so that a file too long for the format is not read at all.
 	const fw::int64 length = fw::GetFileLength(path);
@@ -46,14 +46,28 @@ bool ReadInput(const String& path, String& data)
 	fw::Fd fd(fw::OpenFileForReading(path));
 	if(!fd)
 		return false;
-	// One read straight into the buffer; a file that has grown meanwhile is read
-	// on to its end, one that has shrunk ends early.
-	data.resize(static_cast<size_t>(length));
-	const ssize_t got = fw::ReadFull(fd.Get(), data.data(), data.size());
-	if(got < 0)
-		return false;
-	data.resize(static_cast<size_t>(got));
-	return (got < length || fw::ReadToEnd(fd.Get(), data)) && data.size() <= INT_MAX;
+	// One read straight into the pages, and one byte more to see the end; a file
+	// that has grown meanwhile is read on to its end, one that has shrunk ends early.
+	size_t capacity = static_cast<size_t>(length) + 1;
+	data.pages = PageBytes(static_cast<unsigned char*>(MapPages(capacity)), PagesDeleter{capacity});
+	data.size = 0;
+	while(data.pages) {
+		const ssize_t got = fw::ReadFull(fd.Get(), data.pages.get() + data.size, capacity - data.size);
+		if(got < 0)
+			return false;
+		data.size += static_cast<size_t>(got);
+		if(data.size < capacity)
+			return data.size <= INT_MAX;
+		if(capacity > INT_MAX)
+			return false;
+		auto* grown = static_cast<unsigned char*>(RemapPages(data.pages.get(), capacity, capacity * 2));
+		if(!grown)
+			return false;
+		data.pages.release();
+		capacity *= 2;
+		data.pages = PageBytes(grown, PagesDeleter{capacity});
+	}
+	return false;
 }
 
 std::FILE* OpenInputStream(const String& path)

@@ -1,6 +1,8 @@
 #pragma once
 // File and message helpers shared by MakeBinaryPatch and ApplyBinaryPatch; internal.
 // All file access goes through framework/core's file toolkit.
+#include <Talvex/bsdiff/PageMemory.h>
+
 #include <framework/core/FileReplace.h>
 #include <framework/core/String.h>
 
@@ -18,9 +20,16 @@ fw::String PatchMessage(const char* text, const fw::String& arg, long long offse
 // True for an existing file that is not a folder.
 bool PatchInputExists(const fw::String& path);
 
+// A file's bytes, in pages of their own: read straight in, never cleared first.
+struct InputBytes {
+	PageBytes pages;
+	size_t size = 0;
+	const unsigned char* data() const { return pages.get(); }
+};
+
 // The whole file, when it can be read and is shorter than 2^31 bytes. A named
 // pipe is refused without waiting for a writer.
-bool ReadInput(const fw::String& path, fw::String& data);
+bool ReadInput(const fw::String& path, InputBytes& data);
 
 // A C stream (for bzip2) reading the file from its start; null when it cannot be
 // opened. Large reads, as bzip2 takes its input in pieces.

@@ -329,7 +329,8 @@ TEST(ParallelBzip2Reader, BlocksAheadAreBoundedByMemory)
 		SCOPED_TRACE(row.name);
 		Bzip2FileReader file;
 		ASSERT_TRUE(file.Open(dir / "stream", 0));
-		ParallelBzip2Reader reader(file, Bytes(s.stream), s.stream.size(), SIZE_MAX, 4, row.memoryLimit);
+		BlockMemory memory(row.memoryLimit);
+		ParallelBzip2Reader reader(file, Bytes(s.stream), s.stream.size(), SIZE_MAX, 4, &memory);
 		String read(data.size(), 'x');
 		size_t mostAhead = 0;
 		for(size_t done = 0; done < data.size();) {

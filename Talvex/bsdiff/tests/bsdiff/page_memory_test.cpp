@@ -1,0 +1,50 @@
+// Pages taken by size, huge pages from 2 MB on: every byte asked for is there,
+// cleared, and stays when the pages grow, shrink or move.
+#include <Talvex/bsdiff/PageMemory.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace talvex::detail;
+
+namespace {
+
+TEST(PageMemory, EveryByteAskedForStaysThroughGrowingAndShrinking)
+{
+	constexpr size_t MB = size_t(1) << 20;
+	const struct {
+		size_t size, wanted;
+	} rows[] = {
+		{1, 4096 * 3},          // small pages both ways
+		{MB / 4 - 1, MB / 4},   // to the first huge page
+		{2 * MB - 1, 2 * MB},   // a huge page whole
+		{2 * MB, 5 * MB + 3},   // huge pages, grown past a whole one
+		{7 * MB + 1, MB},       // shrunk into small pages
+		{48 * MB, 48 * MB + 1}, // a span as large as a block's room
+	};
+	for(const auto& row : rows) {
+		SCOPED_TRACE(testing::Message() << row.size << " to " << row.wanted);
+		EXPECT_GE(Span(row.size), row.size);
+		auto* p = static_cast<unsigned char*>(MapPages(row.size));
+		ASSERT_NE(p, nullptr);
+		EXPECT_TRUE(std::all_of(p, p + row.size, [](unsigned char c) { return c == 0; }));
+		p[row.size - 1] = 0xAB;
+		for(size_t k = 0; k + 1 < row.size; k += 4096)
+			p[k] = static_cast<unsigned char>(k / 4096 + 1);
+		auto* q = static_cast<unsigned char*>(RemapPages(p, row.size, row.wanted));
+		ASSERT_NE(q, nullptr);
+		const size_t kept = std::min(row.size, row.wanted);
+		bool same = true;
+		for(size_t k = 0; k + 1 < kept; k += 4096)
+			same = same && q[k] == static_cast<unsigned char>(k / 4096 + 1);
+		EXPECT_TRUE(same);
+		if(row.wanted >= row.size)
+			EXPECT_EQ(q[row.size - 1], 0xAB);
+		q[row.wanted - 1] = 1; // the last byte of the new size is there
+		UnmapPages(q, row.wanted);
+	}
+}
+
+} // namespace
