@@ -109,13 +109,20 @@ public:
 	{
 		if(known)
 			doc.styles = *known;
-		cur = RichParaFormat();
+		// The outermost level starts from style 0. Until a reading knows it, it starts
+		// from the built-in format, and the first definition of style 0 decides whether
+		// the text must be read again.
+		baseIsStyleZero = doc.styles.Find(0) >= 0;
+		if(baseIsStyleZero)
+			ApplyStyle(0, cur);
 	}
 
 	RichText Run();
-	// True when a style was used before its definition: a second reading with the
-	// styles known gives the intended formats.
-	bool NeedsStyles() const { return styleDefinedLate; }
+	// True when what was read took formats from a style defined only later: another
+	// reading with the styles known gives the intended formats. When the definition
+	// came before any content, the reading stopped there, so that the next one is the
+	// only reading of the text.
+	bool NeedsStyles() const { return styleDefinedLate || restartWithStyleZero; }
 	const VectorMap<int, RichStyle>& Styles() const { return doc.styles; }
 
 private:
@@ -130,11 +137,16 @@ private:
 	size_t p = 0;
 	RichText doc;
 
+	struct Bracket {
+		RichParaFormat outer; // the format before it opened
+		size_t codes;         // where its code list starts
+		bool startedAtOpen;   // `started` before it opened
+		bool inlineOpen;      // opened after the paragraph's first content
+	};
+
 	RichParaFormat cur;
-	std::vector<RichParaFormat> stack;
-	std::vector<bool> startedAtOpen; // `started` before each open bracket
-	std::vector<bool> inlineBracket; // opened after the paragraph's first content
-	size_t phantomBrackets = 0;      // open beyond kMaxBracketDepth
+	std::vector<Bracket> stack;
+	size_t phantomBrackets = 0; // open beyond kMaxBracketDepth
 	size_t codeListEnd = String::npos;
 
 	// The open paragraph.
@@ -150,6 +162,8 @@ private:
 	std::vector<TableState> tables;
 	std::set<int> usedUndefined;
 	bool styleDefinedLate = false;
+	bool baseIsStyleZero = false;
+	bool restartWithStyleZero = false;
 
 	// A code list is read by a scan whose course from any point depends only on that
 	// point: the position and whether it reads codes or an argument (and to which
@@ -237,6 +251,7 @@ private:
 	void OpenBracket();
 	void CloseBracket();
 	bool StyleDefinition();
+	RichParaFormat StyleZeroFormat();
 	bool Object();
 	bool Unicode();
 	bool OpenTable();
@@ -533,9 +548,7 @@ void QtfReader::OpenBracket()
 	FlushText();
 	SaveCandidate();
 	if(stack.size() < kMaxBracketDepth) {
-		stack.push_back(std::move(cur));
-		startedAtOpen.push_back(started);
-		inlineBracket.push_back(hasContent);
+		stack.push_back({std::move(cur), p + 1, started, hasContent});
 	}
 	else
 		phantomBrackets++;
@@ -554,7 +567,7 @@ void QtfReader::CloseBracket()
 	// A bracket that closes before the next paragraph has begun (right after "&" or
 	// "}}&") belongs to the paragraph before: it lends the new one no format.
 	if(started) {
-		bool inlineOnly = !phantomBrackets && !stack.empty() && inlineBracket.back() && candidateSet;
+		bool inlineOnly = !phantomBrackets && !stack.empty() && stack.back().inlineOpen && candidateSet;
 		if(inlineOnly)
 			static_cast<ParaFormat&>(candidate) = cur;
 		else
@@ -566,12 +579,24 @@ void QtfReader::CloseBracket()
 		phantomBrackets--;
 	}
 	else if(!stack.empty()) {
-		cur = std::move(stack.back());
+		cur = std::move(stack.back().outer);
 		stack.pop_back();
-		startedAtOpen.pop_back();
-		inlineBracket.pop_back();
 	}
 	// A "]" with nothing open is ignored.
+}
+
+// Style 0 is the base of the outermost level, so its own definition cannot start from
+// it: its format is the built-in one with the code lists of the open brackets applied.
+RichParaFormat QtfReader::StyleZeroFormat()
+{
+	if(!baseIsStyleZero || phantomBrackets)
+		return cur;
+	RichParaFormat f;
+	for(const Bracket& b : stack) {
+		size_t q = b.codes;
+		ReadCodes(q, f);
+	}
+	return f;
 }
 
 // "$$n,next#uuid:name" right after a code list; the name runs to the "]".
@@ -606,17 +631,25 @@ bool QtfReader::StyleDefinition()
 		}
 		detail::AppendValidUtf8(style.name, bytes.data(), bytes.size());
 	}
-	style.format = cur;
+	style.format = number == 0 ? StyleZeroFormat() : cur;
 	style.format.style = number;
 	int i = doc.styles.Find(number);
 	if(i >= 0)
 		doc.styles[i] = style;
 	else
 		doc.styles.Add(number, style);
-	if(usedUndefined.count(number))
+	if(number == 0 && !baseIsStyleZero && i < 0) {
+		// What was read so far started from the built-in format. Style definitions alone
+		// are read again quickly: stop and start over; after content, read it all again.
+		if(doc.IsEmpty() && tables.empty() && !hasContent && para.part.empty())
+			restartWithStyleZero = true;
+		else
+			styleDefinedLate = true;
+	}
+	else if(usedUndefined.count(number))
 		styleDefinedLate = true;
 	// The definition makes no paragraph.
-	started = startedAtOpen.back();
+	started = stack.back().startedAtOpen;
 	p = q;
 	return true;
 }
@@ -760,7 +793,7 @@ RichText QtfReader::Run()
 			t[c] = !std::strchr("`[]&_-@$:{}", c);
 		return t;
 	}();
-	while(p < n) {
+	while(p < n && !restartWithStyleZero) {
 		unsigned char c = s[p];
 		if(plain[c]) {
 			size_t q = p + 1;
@@ -843,6 +876,8 @@ RichText QtfReader::Run()
 		}
 		Text(s + p++, 1); // a command character where no command fits
 	}
+	if(restartWithStyleZero)
+		return std::move(doc); // its styles are all the next reading needs
 	FlushText();
 	while(!tables.empty())
 		CloseTable();
@@ -858,12 +893,16 @@ RichText ParseQTF(const String& qtf)
 	size_t n = qtf.find('\0');
 	if(n == String::npos)
 		n = qtf.size();
-	QtfReader first(qtf.data(), n, nullptr);
-	RichText text = first.Run();
-	if(!first.NeedsStyles())
-		return text;
-	QtfReader second(qtf.data(), n, &text.styles);
-	return second.Run();
+	// A reading that needs styles it had not seen passes them to the next one; once
+	// style 0 and every style used early are known, one more reading is the last.
+	VectorMap<int, RichStyle> known;
+	for(int reading = 0;; reading++) {
+		QtfReader reader(qtf.data(), n, reading ? &known : nullptr);
+		RichText text = reader.Run();
+		if(!reader.NeedsStyles() || reading == 2)
+			return text;
+		known = std::move(text.styles);
+	}
 }
 
 RichText ParseQTF(const char* qtf)

@@ -16,7 +16,9 @@ namespace fw {
 // - bold, italic and the other switches set their attribute (they do not toggle);
 // - a style used before its definition gets the definition (the text is read again
 //   once the styles are known); an unknown style number gives style 0;
-// - text under no "s" code starts from the built-in format (Arial, 12 pt);
+// - the outermost level starts from style 0, so text under no "s" code and the other
+//   style definitions there take its format; style 0's own definition starts from
+//   the built-in format (Arial, 12 pt), which also holds where there is no style 0;
 // - the character set "{...}" is recorded; text is always decoded as UTF-8;
 // - object payloads are kept raw; an object whose payload cannot be decoded shows
 //   as an empty box of its size;

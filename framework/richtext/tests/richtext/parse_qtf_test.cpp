@@ -329,6 +329,60 @@ TEST(ParseQTF, Styles)
 	EXPECT_EQ(Texts(ParseQTF("cost $$5")), "cost $$5");
 }
 
+TEST(ParseQTF, TheOutermostLevelStartsFromStyleZero)
+{
+	// Default: left margin 100, height digit 2 (83 dots); defined before or after use.
+	const String def = "[l100;2 $$0,0#00000000000000000000000000000000:Default]";
+	struct Row {
+		String qtf;
+		bool bold;
+	};
+	const Row rows[] = {
+		{def + "x", false},
+		{"x&" + def, false},   // read again once the definition is known
+		{def + "[* x]", true}, // a bracket at the outermost level modifies style 0
+		{"[* x]&" + def, true},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.qtf);
+		std::vector<RichPara> paras = Paragraphs(ParseQTF(r.qtf));
+		ASSERT_FALSE(paras.empty());
+		ASSERT_FALSE(paras[0].part.empty());
+		EXPECT_EQ(paras[0].format.lm, 100);
+		EXPECT_EQ(paras[0].part[0].format.height, 83);
+		EXPECT_EQ(paras[0].part[0].format.bold, r.bold);
+	}
+	// Without a style 0 the built-in format holds.
+	std::vector<RichPara> plain = Paragraphs(ParseQTF("x"));
+	ASSERT_EQ(plain.size(), 1u);
+	EXPECT_EQ(plain[0].format.lm, 0);
+	EXPECT_EQ(plain[0].part[0].format.height, 100);
+}
+
+TEST(ParseQTF, DefinitionsAtTheOutermostLevelStartFromStyleZero)
+{
+	// Style 0 has a tab stop, so a definition read on top of itself would show two.
+	const String zero = "[~~~.1408;l100;2 $$0,0#00000000000000000000000000000000:Default]";
+	const String one = "[* $$1,0#27521748481378242620020725143825:title]";
+	for(const String& styles : {zero + one, one + zero}) {
+		SCOPED_TRACE(styles);
+		RichText t = ParseQTF(styles + "[{_}%EN-US [s1; a]&b");
+		const RichParaFormat& title = t.GetStyle(1).format;
+		EXPECT_TRUE(title.bold);
+		EXPECT_EQ(title.lm, 100);
+		EXPECT_EQ(title.height, 83);
+		EXPECT_EQ(t.GetStyle(0).format.tabs.size(), 1u);
+		std::vector<RichPara> paras = Paragraphs(t);
+		ASSERT_EQ(paras.size(), 2u);
+		EXPECT_EQ(paras[0].format.style, 1);
+		EXPECT_TRUE(paras[0].part[0].format.bold);
+		// The unclosed body bracket gives its text style 0 with the language.
+		EXPECT_EQ(paras[1].format.lm, 100);
+		EXPECT_EQ(paras[1].format.tabs.size(), 1u);
+		EXPECT_EQ(String(paras[1].part[0].format.language), "EN-US");
+	}
+}
+
 TEST(ParseQTF, Objects)
 {
 	RichText t = ParseQTF("[s0;l96; \n@@image:2925&1000\n\x80\x90\xff\n\xa0\xb0&]caf\xc3\xa9"s);
