@@ -99,6 +99,46 @@ String Generate(int paragraphs)
 	return q + "[s0; ]";
 }
 
+// A code-reference document of at least `bytes` bytes, laid out as the topic editor
+// writes one: the style definitions first with Default last, the unclosed body
+// bracket, then per class a title table, its declaration, a description and its
+// members, each with a signature of escaped, linked and formatted pieces, a
+// description and parameter lines.
+String GenerateReference(size_t bytes)
+{
+	String q = "[i448;a25;kKO9;2 $$1,0#37138531426314131252341829483380:class]\n"
+			   "[l288;2 $$2,0#27521748481378242620020725143825:desc]\n"
+			   "[0 $$3,0#96390100711032703541132217272105:end]\n"
+			   "[H6;0 $$4,0#05600065144404261032431302351956:begin]\n"
+			   "[i448;a25;kKO9;2 $$5,0#37138531426314131252341829483380:item]\n"
+			   "[l288;a4;*@5;1 $$6,6#70004532496200323422659154056402:requirement]\n"
+			   "[l288;i1121;b17;O9;~~~.1408;2 $$7,0#10431211400427159095818037425705:param]\n"
+			   "[i448;b42;O9;2 $$8,8#61672508125594000341940100500538:tparam]\n"
+			   "[b42;2 $$9,9#13035079074754324216151401829390:normal]\n"
+			   "[2 $$0,0#00000000000000000000000000000000:Default]\n"
+			   "[{_}%EN-US \n";
+	for(int c = 0; q.size() < bytes; c++) {
+		const String cls = "Widget" + std::to_string(c);
+		q += "[ {{10000@(113.42.0) [s0; [*@7;4 " + cls + " class]]}}&]\n[s3; &]\n";
+		q += "[s1;:Upp`:`:" + cls + "`:`:class:%- [@(0.0.255)3 class][3 _][*3 " + cls +
+		     "][3 _:_][@(0.0.255)3 public][3 _][*@3;3 Ctrl]&]\n";
+		q += "[s9; A " + cls + " shows a value and lets the user change it; see [^topic`:`/`/CtrlCore`/src`/"
+		                       "Ctrl`$en`-us^ Ctrl] for the behaviour it inherits.&]\n[s3; &]\n";
+		q += "[ {{10000F(128)G(128)@1 [s0; [* Public Member List]]}}&]\n[s3; &]\n";
+		for(int m = 0; m < 12; m++) {
+			const String method = "Set" + std::to_string(m);
+			q += "[s5;:Upp`:`:" + cls + "`:`:" + method + "`(int`,const String`&`):%- [_^Upp`:`:" + cls +
+			     "^ " + cls + "]`&_[* " + method + "]([@(0.0.255) int]_[*@3 n], [@(0.0.255) const]_[_^"
+			                                       "topic`:`/`/Core`/src`/String`$en`-us`#Upp`:`:String`:`:class^ String][@(0.0.255) `&]_[*@3 s])&]\n";
+			q += "[s2; Sets item [%-*@3 n] of the " + cls + " to [%-*@3 s] and returns `*this for chaining; "
+			                                                "a value out of range is ignored.&]\n";
+			q += "[s7; [%-*C@3 n]-|the item number, from 0.&]\n[s7; [%-*C@3 s]-|the new text.&]\n[s3; &]\n";
+		}
+		q += "[s0; ]\n";
+	}
+	return q;
+}
+
 String Page(const String& body, const Index<String>& css)
 {
 	return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head>"
@@ -213,11 +253,44 @@ int main(int argc, char** argv)
 		},
 		         chromium);
 	}
-	double mb = double(qtf.size()) * repeats / 1e6;
-	char rate[64];
-	std::snprintf(rate, sizeof(rate), "  %.1f MB/s (goal 50)", parse.ok ? mb / parse.seconds : 0.0);
-	String parseStep = "ParseQTF x" + std::to_string(repeats);
-	Report(parseStep.c_str(), parse, rate);
+	// A reference document of the size of a large real one, against reading its bytes
+	// from the page cache.
+	const String reference = GenerateReference(4600000);
+	const String referenceFile = folder + "/reference.qtf";
+	const int referenceRepeats = std::max(1, int(100e6 / double(reference.size())));
+	Measure referenceParse, plainRead;
+	if(!SaveFile(referenceFile, reference))
+		referenceParse.ok = plainRead.ok = false;
+	for(int r = 0; r < rounds && plainRead.ok; r++) {
+		RunChild([&] {
+			auto start = std::chrono::steady_clock::now();
+			size_t blocks = 0;
+			for(int i = 0; i < referenceRepeats; i++)
+				blocks += ParseQTF(reference).GetPartCount();
+			return blocks ? Since(start) : -1.0;
+		},
+		         referenceParse);
+		RunChild([&] {
+			auto start = std::chrono::steady_clock::now();
+			size_t read = 0;
+			for(int i = 0; i < referenceRepeats; i++)
+				read += LoadFile(referenceFile).size();
+			return read == reference.size() * referenceRepeats ? Since(start) : -1.0;
+		},
+		         plainRead);
+	}
+	auto rate = [](const Measure& m, size_t size, int times, const char* goal) {
+		char text[64];
+		std::snprintf(text, sizeof(text), "  %.1f MB/s%s", m.ok ? double(size) * times / 1e6 / m.seconds : 0.0, goal);
+		return String(text);
+	};
+	Report(("ParseQTF x" + std::to_string(repeats)).c_str(), parse, rate(parse, qtf.size(), repeats, " (goal 50)").c_str());
+	std::printf("reference document: %zu bytes of QTF\n", reference.size());
+	const String times = " x" + std::to_string(referenceRepeats);
+	Report(("ParseQTF reference" + times).c_str(), referenceParse,
+	       rate(referenceParse, reference.size(), referenceRepeats, " (goal 100)").c_str());
+	Report(("plain read" + times).c_str(), plainRead,
+	       rate(plainRead, reference.size(), referenceRepeats, "  (LoadFile of the same bytes)").c_str());
 	for(const char* piece : {"[a", "[!a", "[Ia", "["})
 		ReportCodeListGrowth(piece);
 	Report("EncodeHtml", encode);

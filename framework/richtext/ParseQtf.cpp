@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 namespace fw {
@@ -149,8 +150,9 @@ private:
 	size_t phantomBrackets = 0; // open beyond kMaxBracketDepth
 	size_t codeListEnd = String::npos;
 
-	// The open paragraph.
-	RichPara para;
+	// The open paragraph. Its parts are gathered here, so that each paragraph takes
+	// one allocation of the size it needs rather than a vector grown part by part.
+	std::vector<RichPara::Part> parts;
 	String pending; // text bytes in the current character format
 	RichParaFormat candidate;
 	bool candidateSet = false;
@@ -205,9 +207,12 @@ private:
 	{
 		if(pending.empty())
 			return;
-		String text;
-		detail::AppendValidUtf8(text, pending.data(), pending.size());
-		para.Cat(text, cur);
+		const CharFormat& format = cur;
+		if(parts.empty() || parts.back().IsObject() || !(parts.back().format == format)) {
+			parts.emplace_back();
+			parts.back().format = format;
+		}
+		detail::AppendValidUtf8(parts.back().text, pending.data(), pending.size());
 		pending.clear();
 	}
 	// Called before the current format changes.
@@ -221,14 +226,19 @@ private:
 	}
 	void ResetParagraph()
 	{
-		para = RichPara();
+		parts.clear();
 		pending.clear();
 		candidateSet = candidateIsCurrent = started = hasContent = false;
 	}
 	void EndParagraph()
 	{
 		FlushText();
-		para.format = candidateSet && !candidateIsCurrent ? candidate : cur;
+		RichPara para;
+		if(candidateSet && !candidateIsCurrent)
+			para.format = std::move(candidate);
+		else
+			para.format = cur;
+		para.part.assign(std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
 		Target().Cat(std::move(para));
 		ResetParagraph();
 	}
@@ -387,17 +397,17 @@ bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
 		case '^':
 			if(!ReadArgument(q, '^', arg))
 				return false;
-			f.link = arg;
+			f.link = std::move(arg);
 			break;
 		case 'I':
 			if(!ReadArgument(q, ';', arg))
 				return false;
-			f.indexEntry = arg;
+			f.indexEntry = std::move(arg);
 			break;
 		case ':':
 			if(!ReadArgument(q, ':', arg))
 				return false;
-			f.label = arg;
+			f.label = std::move(arg);
 			break;
 		case '{':
 			if(!ReadArgument(q, '}', arg))
@@ -537,22 +547,27 @@ void QtfReader::MarkDoomed(size_t from)
 
 void QtfReader::OpenBracket()
 {
-	RichParaFormat f = cur;
+	// The codes change the current format in place; the stack keeps what it was. The
+	// text before is flushed first, which splits it at the "[" and changes nothing
+	// where the list turns out to be literal text.
+	FlushText();
+	SaveCandidate();
+	const bool nested = stack.size() < kMaxBracketDepth;
+	if(nested)
+		stack.push_back({cur, p + 1, started, hasContent});
+	RichParaFormat outer = nested ? RichParaFormat() : cur;
 	size_t q = p + 1;
-	if(!ReadCodes(q, f)) {
+	if(!ReadCodes(q, cur)) {
+		cur = std::move(nested ? stack.back().outer : outer);
+		if(nested)
+			stack.pop_back();
 		MarkDoomed(p + 1);
 		Text(s + p, 1); // no ending space: a literal "["
 		p++;
 		return;
 	}
-	FlushText();
-	SaveCandidate();
-	if(stack.size() < kMaxBracketDepth) {
-		stack.push_back({std::move(cur), p + 1, started, hasContent});
-	}
-	else
+	if(!nested)
 		phantomBrackets++;
-	cur = std::move(f);
 	started = true;
 	p = codeListEnd = q;
 }
@@ -566,10 +581,14 @@ void QtfReader::CloseBracket()
 	// character format stays the one the text began in.
 	// A bracket that closes before the next paragraph has begun (right after "&" or
 	// "}}&") belongs to the paragraph before: it lends the new one no format.
+	// The current format is dropped when a bracket is popped: the candidate takes it.
+	const bool popping = !phantomBrackets && !stack.empty();
 	if(started) {
-		bool inlineOnly = !phantomBrackets && !stack.empty() && stack.back().inlineOpen && candidateSet;
+		bool inlineOnly = popping && stack.back().inlineOpen && candidateSet;
 		if(inlineOnly)
-			static_cast<ParaFormat&>(candidate) = cur;
+			static_cast<ParaFormat&>(candidate) = std::move(static_cast<ParaFormat&>(cur));
+		else if(popping)
+			candidate = std::move(cur);
 		else
 			candidate = cur;
 		candidateSet = true;
@@ -578,7 +597,7 @@ void QtfReader::CloseBracket()
 	if(phantomBrackets) {
 		phantomBrackets--;
 	}
-	else if(!stack.empty()) {
+	else if(popping) {
 		cur = std::move(stack.back().outer);
 		stack.pop_back();
 	}
@@ -641,7 +660,7 @@ bool QtfReader::StyleDefinition()
 	if(number == 0 && !baseIsStyleZero && i < 0) {
 		// What was read so far started from the built-in format. Style definitions alone
 		// are read again quickly: stop and start over; after content, read it all again.
-		if(doc.IsEmpty() && tables.empty() && !hasContent && para.part.empty())
+		if(doc.IsEmpty() && tables.empty() && !hasContent && parts.empty())
 			restartWithStyleZero = true;
 		else
 			styleDefinedLate = true;
@@ -691,7 +710,9 @@ bool QtfReader::Object()
 	else
 		object.SetSize(size);
 	FlushText();
-	para.Cat(object, cur);
+	parts.emplace_back();
+	parts.back().format = cur;
+	parts.back().object = std::move(object);
 	Content();
 	p = q;
 	return true;
