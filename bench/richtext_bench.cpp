@@ -152,16 +152,21 @@ String Page(const String& body, const Index<String>& css)
 void ReportCodeListGrowth(const String& piece)
 {
 	double seconds[3];
+	double scanned[3];
 	for(int i = 0; i < 3; i++) {
 		String text;
 		for(int r = 0; r < (20000 << i); r++)
 			text += piece;
+		detail::QtfReadWork work;
 		auto start = std::chrono::steady_clock::now();
-		ParseQTF(text);
+		ParseQTF(text, work);
 		seconds[i] = Since(start);
+		scanned[i] = double(work.scanned) / double(text.size());
 	}
-	std::printf("ParseQTF \"%s\" x20000/x40000/x80000: %.4f %.4f %.4f s  (x4 text: %.1f times, goal about 4)\n",
-	            piece.c_str(), seconds[0], seconds[1], seconds[2], seconds[2] / std::max(seconds[0], 1e-9));
+	std::printf("ParseQTF \"%s\" x20000/x40000/x80000: %.4f %.4f %.4f s  (x4 text: %.1f times, goal about 4); "
+	            "code-list bytes looked at per byte %.2f %.2f %.2f\n",
+	            piece.c_str(), seconds[0], seconds[1], seconds[2], seconds[2] / std::max(seconds[0], 1e-9), scanned[0],
+	            scanned[1], scanned[2]);
 }
 
 void Report(const char* step, const Measure& m, const char* extra = "")

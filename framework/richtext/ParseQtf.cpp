@@ -105,8 +105,8 @@ int FaceByName(const String& name)
 
 class QtfReader {
 public:
-	QtfReader(const char* text, size_t len, const VectorMap<int, RichStyle>* known)
-		: s(text), n(len)
+	QtfReader(const char* text, size_t len, const VectorMap<int, RichStyle>* known, detail::QtfReadWork& work)
+		: s(text), n(len), work(work)
 	{
 		if(known)
 			doc.styles = *known;
@@ -136,6 +136,7 @@ private:
 	const char* s;
 	size_t n;
 	size_t p = 0;
+	detail::QtfReadWork& work;
 	RichText doc;
 
 	struct Bracket {
@@ -255,6 +256,7 @@ private:
 	void ReadColor(size_t& q, Color& c);
 	void ApplyStyle(int number, RichParaFormat& f);
 	bool ReadCodes(size_t& q, RichParaFormat& f);
+	bool ReadCodeList(size_t& q, RichParaFormat& f);
 	void ReadTableCodes(size_t& q, TableFormat* table, CellFormat& cell);
 
 	// Commands at text level; each returns false when the bytes are literal text.
@@ -347,6 +349,14 @@ void QtfReader::ApplyStyle(int number, RichParaFormat& f)
 }
 
 bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
+{
+	const size_t from = q;
+	const bool ended = ReadCodeList(q, f);
+	work.scanned += q - from + 1; // the byte it stopped at was looked at too
+	return ended;
+}
+
+bool QtfReader::ReadCodeList(size_t& q, RichParaFormat& f)
 {
 	int v;
 	String arg;
@@ -604,17 +614,17 @@ void QtfReader::CloseBracket()
 	// A "]" with nothing open is ignored.
 }
 
-// Style 0 is the base of the outermost level, so its own definition cannot start from
-// it: its format is the built-in one with the code lists of the open brackets applied.
+// Style 0 is the base of the outermost level, so its own definition there cannot start
+// from it: its format is the built-in one with its bracket's codes. Each bracket holds
+// one definition at most, so reading its code list again costs no more than the first
+// time it was read.
 RichParaFormat QtfReader::StyleZeroFormat()
 {
-	if(!baseIsStyleZero || phantomBrackets)
+	if(!baseIsStyleZero || phantomBrackets || stack.size() != 1)
 		return cur;
 	RichParaFormat f;
-	for(const Bracket& b : stack) {
-		size_t q = b.codes;
-		ReadCodes(q, f);
-	}
+	size_t q = stack.back().codes;
+	ReadCodes(q, f);
 	return f;
 }
 
@@ -897,6 +907,7 @@ RichText QtfReader::Run()
 		}
 		Text(s + p++, 1); // a command character where no command fits
 	}
+	work.passed += p;
 	if(restartWithStyleZero)
 		return std::move(doc); // its styles are all the next reading needs
 	FlushText();
@@ -909,7 +920,9 @@ RichText QtfReader::Run()
 
 } // namespace
 
-RichText ParseQTF(const String& qtf)
+namespace detail {
+
+RichText ParseQTF(const String& qtf, QtfReadWork& work)
 {
 	size_t n = qtf.find('\0');
 	if(n == String::npos)
@@ -918,12 +931,20 @@ RichText ParseQTF(const String& qtf)
 	// style 0 and every style used early are known, one more reading is the last.
 	VectorMap<int, RichStyle> known;
 	for(int reading = 0;; reading++) {
-		QtfReader reader(qtf.data(), n, reading ? &known : nullptr);
+		QtfReader reader(qtf.data(), n, reading ? &known : nullptr, work);
 		RichText text = reader.Run();
 		if(!reader.NeedsStyles() || reading == 2)
 			return text;
 		known = std::move(text.styles);
 	}
+}
+
+} // namespace detail
+
+RichText ParseQTF(const String& qtf)
+{
+	detail::QtfReadWork work;
+	return detail::ParseQTF(qtf, work);
 }
 
 RichText ParseQTF(const char* qtf)

@@ -33,4 +33,15 @@ Color QtfColor(const String& code);
 // The height in dots of a QTF height digit 0-9 (6 pt to 48 pt).
 int QtfHeightDigit(int digit);
 
+namespace detail {
+
+// The work of reading a QTF text, for tests that bound it by the text's size.
+struct QtfReadWork {
+	size_t passed = 0;  // bytes the readings went through, counted once per reading
+	size_t scanned = 0; // bytes the scans of code lists looked at, literal ones included
+};
+RichText ParseQTF(const String& qtf, QtfReadWork& work);
+
+} // namespace detail
+
 } // namespace fw

@@ -383,6 +383,45 @@ TEST(ParseQTF, DefinitionsAtTheOutermostLevelStartFromStyleZero)
 	}
 }
 
+TEST(ParseQTF, TheTextIsReadOnceWhenTheStylesComeFirst)
+{
+	// The topic editor's layout, Default last; a reading that has not seen style 0 yet
+	// may stop at its definition and start over, but the text after the styles is read
+	// once.
+	const String styles = "[l288;2 $$2,0#27521748481378242620020725143825:desc]"
+						  "[2 $$0,0#00000000000000000000000000000000:Default]";
+	const String defaultFirst = "[2 $$0,0#00000000000000000000000000000000:Default]"
+								"[l288;2 $$2,0#27521748481378242620020725143825:desc]";
+	String body = "[{_}%EN-US ";
+	for(int i = 0; i < 200; i++)
+		body += "[s2; Sets the [* value] and returns `*this.&]";
+	struct Row {
+		String qtf;
+		int readings; // of the whole text
+		const char* why;
+	} rows[] = {
+		{styles + body, 1, "styles first, Default last"},
+		{defaultFirst + body, 1, "Default first"},
+		{"[l288;2 $$2,0#27521748481378242620020725143825:desc]" + body, 1, "no style 0"},
+		{body + styles, 2, "styles used before their definitions"},
+		{"x&" + styles + body, 2, "text before style 0 is defined"},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.why);
+		detail::QtfReadWork work;
+		RichText t = ParseQTF(r.qtf, work);
+		EXPECT_GE(work.passed, r.readings * r.qtf.size());
+		EXPECT_LE(work.passed, r.readings * r.qtf.size() + styles.size());
+		// The reading gives what a reading with every style known from the start does.
+		std::vector<RichPara> paras = Paragraphs(t);
+		ASSERT_GE(paras.size(), 200u);
+		const RichPara& last = paras[paras.size() - 1];
+		EXPECT_EQ(last.format.style, 2);
+		EXPECT_EQ(last.format.lm, 288);
+		EXPECT_EQ(last.part[0].format.height, 83);
+	}
+}
+
 TEST(ParseQTF, Objects)
 {
 	RichText t = ParseQTF("[s0;l96; \n@@image:2925&1000\n\x80\x90\xff\n\xa0\xb0&]caf\xc3\xa9"s);
