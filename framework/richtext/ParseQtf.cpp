@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <set>
 
 namespace fw {
@@ -29,6 +30,25 @@ constexpr size_t kMaxFlags = 16;
 constexpr int kMaxNamedFaces = 256;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Appends text bytes as valid UTF-8. Most text is ASCII, which needs no decoding: it
+// is told eight bytes at a time.
+void AppendText(String& out, const char* bytes, size_t len)
+{
+	size_t i = 0;
+	for(; i + 8 <= len; i += 8) {
+		uint64_t word;
+		std::memcpy(&word, bytes + i, 8);
+		if(word & 0x8080808080808080u)
+			break;
+	}
+	while(i < len && static_cast<unsigned char>(bytes[i]) < 0x80)
+		i++;
+	if(i == len)
+		out.append(bytes, len);
+	else
+		detail::AppendValidUtf8(out, bytes, len);
+}
 bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -213,7 +233,7 @@ private:
 			parts.emplace_back();
 			parts.back().format = format;
 		}
-		detail::AppendValidUtf8(parts.back().text, pending.data(), pending.size());
+		AppendText(parts.back().text, pending.data(), pending.size());
 		pending.clear();
 	}
 	// Called before the current format changes.
@@ -275,20 +295,34 @@ private:
 bool QtfReader::ReadArgument(size_t& q, char terminator, String& out)
 {
 	out.clear();
+	// The bytes from `from` on are taken as they stand; only an escape or a control
+	// byte makes them copied out, into `bytes`.
 	String bytes;
+	bool copied = false;
+	size_t from = q;
 	const uint8_t role = ReadingArgument(terminator);
 	while(q < n) {
 		if(Doomed(q, role))
 			return false;
-		unsigned char c = s[q++];
-		if(c == '`' && q < n && static_cast<unsigned char>(s[q]) >= 32)
-			bytes += s[q++];
-		else if(c == static_cast<unsigned char>(terminator)) {
-			detail::AppendValidUtf8(out, bytes.data(), bytes.size());
+		unsigned char c = s[q];
+		if(c == static_cast<unsigned char>(terminator)) {
+			if(copied) {
+				bytes.append(s + from, q - from);
+				AppendText(out, bytes.data(), bytes.size());
+			}
+			else
+				AppendText(out, s + from, q - from);
+			q++;
 			return true;
 		}
-		else if(c >= 32)
-			bytes += char(c);
+		q++;
+		if(c != '`' && c >= 32)
+			continue;
+		bytes.append(s + from, q - 1 - from);
+		copied = true;
+		if(c == '`')
+			bytes += q < n && static_cast<unsigned char>(s[q]) >= 32 ? s[q++] : '`';
+		from = q; // a control byte is left out
 	}
 	return false;
 }
@@ -563,12 +597,14 @@ void QtfReader::OpenBracket()
 	FlushText();
 	SaveCandidate();
 	const bool nested = stack.size() < kMaxBracketDepth;
+	std::optional<RichParaFormat> outer;
 	if(nested)
 		stack.push_back({cur, p + 1, started, hasContent});
-	RichParaFormat outer = nested ? RichParaFormat() : cur;
+	else
+		outer = cur;
 	size_t q = p + 1;
 	if(!ReadCodes(q, cur)) {
-		cur = std::move(nested ? stack.back().outer : outer);
+		cur = std::move(nested ? stack.back().outer : *outer);
 		if(nested)
 			stack.pop_back();
 		MarkDoomed(p + 1);
