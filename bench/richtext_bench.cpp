@@ -1,7 +1,8 @@
 // Parses, HTML-encodes and prints into a PDF a generated QTF document of 2,000
 // paragraphs with tables, and prints each step's time and peak memory; the PDF is
 // compared with headless Chromium printing the same HTML page to PDF, the tool a user
-// would otherwise take, measured in the same run.
+// would otherwise take, measured in the same run. A generated code-reference document
+// of 4.6 MB is parsed against reading the same bytes from the page cache.
 //
 //   richtext_bench [PARAGRAPHS [ROUNDS]]   (defaults: 2000 paragraphs, 3 rounds)
 //
@@ -21,6 +22,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace fw;
@@ -66,6 +68,15 @@ void RunChild(const std::function<double()>& work, Measure& m)
 double Since(std::chrono::steady_clock::time_point start)
 {
 	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time this thread has taken: unlike the time on the clock, it leaves
+// out the time the machine gave to other work.
+double CpuSeconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // A topic-like document: styles, headings with labels, body text with formats and
@@ -268,24 +279,24 @@ int main(int argc, char** argv)
 		referenceParse.ok = plainRead.ok = false;
 	for(int r = 0; r < rounds && plainRead.ok; r++) {
 		RunChild([&] {
-			auto start = std::chrono::steady_clock::now();
+			double start = CpuSeconds();
 			size_t blocks = 0;
 			for(int i = 0; i < referenceRepeats; i++)
 				blocks += ParseQTF(reference).GetPartCount();
-			return blocks ? Since(start) : -1.0;
+			return blocks ? CpuSeconds() - start : -1.0;
 		},
 		         referenceParse);
 		RunChild([&] {
-			auto start = std::chrono::steady_clock::now();
+			double start = CpuSeconds();
 			size_t read = 0;
 			for(int i = 0; i < referenceRepeats; i++)
 				read += LoadFile(referenceFile).size();
-			return read == reference.size() * referenceRepeats ? Since(start) : -1.0;
+			return read == reference.size() * referenceRepeats ? CpuSeconds() - start : -1.0;
 		},
 		         plainRead);
 	}
 	auto rate = [](const Measure& m, size_t size, int times, const char* goal) {
-		char text[64];
+		char text[128];
 		std::snprintf(text, sizeof(text), "  %.1f MB/s%s", m.ok ? double(size) * times / 1e6 / m.seconds : 0.0, goal);
 		return String(text);
 	};
@@ -293,9 +304,9 @@ int main(int argc, char** argv)
 	std::printf("reference document: %zu bytes of QTF\n", reference.size());
 	const String times = " x" + std::to_string(referenceRepeats);
 	Report(("ParseQTF reference" + times).c_str(), referenceParse,
-	       rate(referenceParse, reference.size(), referenceRepeats, " (goal 100)").c_str());
+	       rate(referenceParse, reference.size(), referenceRepeats, " (goal 100; processor time)").c_str());
 	Report(("plain read" + times).c_str(), plainRead,
-	       rate(plainRead, reference.size(), referenceRepeats, "  (LoadFile of the same bytes)").c_str());
+	       rate(plainRead, reference.size(), referenceRepeats, " (LoadFile of the same bytes; processor time)").c_str());
 	for(const char* piece : {"[a", "[!a", "[Ia", "["})
 		ReportCodeListGrowth(piece);
 	Report("EncodeHtml", encode);
