@@ -236,11 +236,11 @@ private:
 		AppendText(parts.back().text, pending.data(), pending.size());
 		pending.clear();
 	}
-	// Called before the current format changes.
-	void SaveCandidate()
+	// Called before the current format changes; `before` is what it was.
+	void SaveCandidate(const RichParaFormat& before)
 	{
 		if(candidateIsCurrent) {
-			candidate = cur;
+			candidate = before;
 			candidateSet = true;
 			candidateIsCurrent = false;
 		}
@@ -595,16 +595,16 @@ void QtfReader::OpenBracket()
 	// text before is flushed first, which splits it at the "[" and changes nothing
 	// where the list turns out to be literal text.
 	FlushText();
-	SaveCandidate();
 	const bool nested = stack.size() < kMaxBracketDepth;
 	std::optional<RichParaFormat> outer;
 	if(nested)
 		stack.push_back({cur, p + 1, started, hasContent});
 	else
 		outer = cur;
+	RichParaFormat& before = nested ? stack.back().outer : *outer;
 	size_t q = p + 1;
 	if(!ReadCodes(q, cur)) {
-		cur = std::move(nested ? stack.back().outer : *outer);
+		cur = std::move(before);
 		if(nested)
 			stack.pop_back();
 		MarkDoomed(p + 1);
@@ -612,6 +612,7 @@ void QtfReader::OpenBracket()
 		p++;
 		return;
 	}
+	SaveCandidate(before);
 	if(!nested)
 		phantomBrackets++;
 	started = true;

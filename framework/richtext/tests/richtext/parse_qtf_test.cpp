@@ -106,6 +106,14 @@ TEST(ParseQTF, BracketsAndParagraphs)
 	EXPECT_FALSE(pages[0].format.newPage);
 	EXPECT_TRUE(pages[1].format.newPage); // although its bracket closed before the "&"
 	EXPECT_FALSE(pages[2].format.newPage);
+	// An italic word closes last, so the paragraph keeps the bold it began in; a "["
+	// that turns out to be literal text in that word changes none of it.
+	for(const String& qtf : {"[* x[/ y]", "[* x[/ y[^z]"}) {
+		SCOPED_TRACE(qtf);
+		RichPara::Format f = FirstFormat(qtf);
+		EXPECT_TRUE(f.bold);
+		EXPECT_FALSE(f.italic);
+	}
 }
 
 TEST(ParseQTF, CharacterCodes)
