@@ -1,7 +1,8 @@
 // Parses, HTML-encodes and prints into a PDF a generated QTF document of 2,000
 // paragraphs with tables, and prints each step's time and peak memory; the PDF is
 // compared with headless Chromium printing the same HTML page to PDF, the tool a user
-// would otherwise take, measured in the same run.
+// would otherwise take, measured in the same run. A generated code-reference document
+// of 4.6 MB is parsed against reading the same bytes from the page cache.
 //
 //   richtext_bench [PARAGRAPHS [ROUNDS]]   (defaults: 2000 paragraphs, 3 rounds)
 //
@@ -21,6 +22,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace fw;
@@ -68,6 +70,15 @@ double Since(std::chrono::steady_clock::time_point start)
 	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The processor time this thread has taken: unlike the time on the clock, it leaves
+// out the time the machine gave to other work.
+double CpuSeconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // A topic-like document: styles, headings with labels, body text with formats and
 // links, and a table with a header row every 50 paragraphs.
 String Generate(int paragraphs)
@@ -99,6 +110,46 @@ String Generate(int paragraphs)
 	return q + "[s0; ]";
 }
 
+// A code-reference document of at least `bytes` bytes, laid out as the topic editor
+// writes one: the style definitions first with Default last, the unclosed body
+// bracket, then per class a title table, its declaration, a description and its
+// members, each with a signature of escaped, linked and formatted pieces, a
+// description and parameter lines.
+String GenerateReference(size_t bytes)
+{
+	String q = "[i448;a25;kKO9;2 $$1,0#37138531426314131252341829483380:class]\n"
+			   "[l288;2 $$2,0#27521748481378242620020725143825:desc]\n"
+			   "[0 $$3,0#96390100711032703541132217272105:end]\n"
+			   "[H6;0 $$4,0#05600065144404261032431302351956:begin]\n"
+			   "[i448;a25;kKO9;2 $$5,0#37138531426314131252341829483380:item]\n"
+			   "[l288;a4;*@5;1 $$6,6#70004532496200323422659154056402:requirement]\n"
+			   "[l288;i1121;b17;O9;~~~.1408;2 $$7,0#10431211400427159095818037425705:param]\n"
+			   "[i448;b42;O9;2 $$8,8#61672508125594000341940100500538:tparam]\n"
+			   "[b42;2 $$9,9#13035079074754324216151401829390:normal]\n"
+			   "[2 $$0,0#00000000000000000000000000000000:Default]\n"
+			   "[{_}%EN-US \n";
+	for(int c = 0; q.size() < bytes; c++) {
+		const String cls = "Widget" + std::to_string(c);
+		q += "[ {{10000@(113.42.0) [s0; [*@7;4 " + cls + " class]]}}&]\n[s3; &]\n";
+		q += "[s1;:Upp`:`:" + cls + "`:`:class:%- [@(0.0.255)3 class][3 _][*3 " + cls +
+		     "][3 _:_][@(0.0.255)3 public][3 _][*@3;3 Ctrl]&]\n";
+		q += "[s9; A " + cls + " shows a value and lets the user change it; see [^topic`:`/`/CtrlCore`/src`/"
+		                       "Ctrl`$en`-us^ Ctrl] for the behaviour it inherits.&]\n[s3; &]\n";
+		q += "[ {{10000F(128)G(128)@1 [s0; [* Public Member List]]}}&]\n[s3; &]\n";
+		for(int m = 0; m < 12; m++) {
+			const String method = "Set" + std::to_string(m);
+			q += "[s5;:Upp`:`:" + cls + "`:`:" + method + "`(int`,const String`&`):%- [_^Upp`:`:" + cls +
+			     "^ " + cls + "]`&_[* " + method + "]([@(0.0.255) int]_[*@3 n], [@(0.0.255) const]_[_^"
+			                                       "topic`:`/`/Core`/src`/String`$en`-us`#Upp`:`:String`:`:class^ String][@(0.0.255) `&]_[*@3 s])&]\n";
+			q += "[s2; Sets item [%-*@3 n] of the " + cls + " to [%-*@3 s] and returns `*this for chaining; "
+			                                                "a value out of range is ignored.&]\n";
+			q += "[s7; [%-*C@3 n]-|the item number, from 0.&]\n[s7; [%-*C@3 s]-|the new text.&]\n[s3; &]\n";
+		}
+		q += "[s0; ]\n";
+	}
+	return q;
+}
+
 String Page(const String& body, const Index<String>& css)
 {
 	return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head>"
@@ -112,16 +163,21 @@ String Page(const String& body, const Index<String>& css)
 void ReportCodeListGrowth(const String& piece)
 {
 	double seconds[3];
+	double scanned[3];
 	for(int i = 0; i < 3; i++) {
 		String text;
 		for(int r = 0; r < (20000 << i); r++)
 			text += piece;
+		detail::QtfReadWork work;
 		auto start = std::chrono::steady_clock::now();
-		ParseQTF(text);
+		ParseQTF(text, work);
 		seconds[i] = Since(start);
+		scanned[i] = double(work.scanned) / double(text.size());
 	}
-	std::printf("ParseQTF \"%s\" x20000/x40000/x80000: %.4f %.4f %.4f s  (x4 text: %.1f times, goal about 4)\n",
-	            piece.c_str(), seconds[0], seconds[1], seconds[2], seconds[2] / std::max(seconds[0], 1e-9));
+	std::printf("ParseQTF \"%s\" x20000/x40000/x80000: %.4f %.4f %.4f s  (x4 text: %.1f times, goal about 4); "
+	            "code-list bytes looked at per byte %.2f %.2f %.2f\n",
+	            piece.c_str(), seconds[0], seconds[1], seconds[2], seconds[2] / std::max(seconds[0], 1e-9), scanned[0],
+	            scanned[1], scanned[2]);
 }
 
 void Report(const char* step, const Measure& m, const char* extra = "")
@@ -213,11 +269,44 @@ int main(int argc, char** argv)
 		},
 		         chromium);
 	}
-	double mb = double(qtf.size()) * repeats / 1e6;
-	char rate[64];
-	std::snprintf(rate, sizeof(rate), "  %.1f MB/s (goal 50)", parse.ok ? mb / parse.seconds : 0.0);
-	String parseStep = "ParseQTF x" + std::to_string(repeats);
-	Report(parseStep.c_str(), parse, rate);
+	// A reference document of the size of a large real one, against reading its bytes
+	// from the page cache.
+	const String reference = GenerateReference(4600000);
+	const String referenceFile = folder + "/reference.qtf";
+	const int referenceRepeats = std::max(1, int(100e6 / double(reference.size())));
+	Measure referenceParse, plainRead;
+	if(!SaveFile(referenceFile, reference))
+		referenceParse.ok = plainRead.ok = false;
+	for(int r = 0; r < rounds && plainRead.ok; r++) {
+		RunChild([&] {
+			double start = CpuSeconds();
+			size_t blocks = 0;
+			for(int i = 0; i < referenceRepeats; i++)
+				blocks += ParseQTF(reference).GetPartCount();
+			return blocks ? CpuSeconds() - start : -1.0;
+		},
+		         referenceParse);
+		RunChild([&] {
+			double start = CpuSeconds();
+			size_t read = 0;
+			for(int i = 0; i < referenceRepeats; i++)
+				read += LoadFile(referenceFile).size();
+			return read == reference.size() * referenceRepeats ? CpuSeconds() - start : -1.0;
+		},
+		         plainRead);
+	}
+	auto rate = [](const Measure& m, size_t size, int times, const char* goal) {
+		char text[128];
+		std::snprintf(text, sizeof(text), "  %.1f MB/s%s", m.ok ? double(size) * times / 1e6 / m.seconds : 0.0, goal);
+		return String(text);
+	};
+	Report(("ParseQTF x" + std::to_string(repeats)).c_str(), parse, rate(parse, qtf.size(), repeats, " (goal 50)").c_str());
+	std::printf("reference document: %zu bytes of QTF\n", reference.size());
+	const String times = " x" + std::to_string(referenceRepeats);
+	Report(("ParseQTF reference" + times).c_str(), referenceParse,
+	       rate(referenceParse, reference.size(), referenceRepeats, " (goal 100; processor time)").c_str());
+	Report(("plain read" + times).c_str(), plainRead,
+	       rate(plainRead, reference.size(), referenceRepeats, " (LoadFile of the same bytes; processor time)").c_str());
 	for(const char* piece : {"[a", "[!a", "[Ia", "["})
 		ReportCodeListGrowth(piece);
 	Report("EncodeHtml", encode);

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <set>
 
 namespace fw {
@@ -28,6 +30,25 @@ constexpr size_t kMaxFlags = 16;
 constexpr int kMaxNamedFaces = 256;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Appends text bytes as valid UTF-8. Most text is ASCII, which needs no decoding: it
+// is told eight bytes at a time.
+void AppendText(String& out, const char* bytes, size_t len)
+{
+	size_t i = 0;
+	for(; i + 8 <= len; i += 8) {
+		uint64_t word;
+		std::memcpy(&word, bytes + i, 8);
+		if(word & 0x8080808080808080u)
+			break;
+	}
+	while(i < len && static_cast<unsigned char>(bytes[i]) < 0x80)
+		i++;
+	if(i == len)
+		out.append(bytes, len);
+	else
+		detail::AppendValidUtf8(out, bytes, len);
+}
 bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -104,18 +125,25 @@ int FaceByName(const String& name)
 
 class QtfReader {
 public:
-	QtfReader(const char* text, size_t len, const VectorMap<int, RichStyle>* known)
-		: s(text), n(len)
+	QtfReader(const char* text, size_t len, const VectorMap<int, RichStyle>* known, detail::QtfReadWork& work)
+		: s(text), n(len), work(work)
 	{
 		if(known)
 			doc.styles = *known;
-		cur = RichParaFormat();
+		// The outermost level starts from style 0. Until a reading knows it, it starts
+		// from the built-in format, and the first definition of style 0 decides whether
+		// the text must be read again.
+		baseIsStyleZero = doc.styles.Find(0) >= 0;
+		if(baseIsStyleZero)
+			ApplyStyle(0, cur);
 	}
 
 	RichText Run();
-	// True when a style was used before its definition: a second reading with the
-	// styles known gives the intended formats.
-	bool NeedsStyles() const { return styleDefinedLate; }
+	// True when what was read took formats from a style defined only later: another
+	// reading with the styles known gives the intended formats. When the definition
+	// came before any content, the reading stopped there, so that the next one is the
+	// only reading of the text.
+	bool NeedsStyles() const { return styleDefinedLate || restartWithStyleZero; }
 	const VectorMap<int, RichStyle>& Styles() const { return doc.styles; }
 
 private:
@@ -128,17 +156,24 @@ private:
 	const char* s;
 	size_t n;
 	size_t p = 0;
+	detail::QtfReadWork& work;
 	RichText doc;
 
+	struct Bracket {
+		RichParaFormat outer; // the format before it opened
+		size_t codes;         // where its code list starts
+		bool startedAtOpen;   // `started` before it opened
+		bool inlineOpen;      // opened after the paragraph's first content
+	};
+
 	RichParaFormat cur;
-	std::vector<RichParaFormat> stack;
-	std::vector<bool> startedAtOpen; // `started` before each open bracket
-	std::vector<bool> inlineBracket; // opened after the paragraph's first content
-	size_t phantomBrackets = 0;      // open beyond kMaxBracketDepth
+	std::vector<Bracket> stack;
+	size_t phantomBrackets = 0; // open beyond kMaxBracketDepth
 	size_t codeListEnd = String::npos;
 
-	// The open paragraph.
-	RichPara para;
+	// The open paragraph. Its parts are gathered here, so that each paragraph takes
+	// one allocation of the size it needs rather than a vector grown part by part.
+	std::vector<RichPara::Part> parts;
 	String pending; // text bytes in the current character format
 	RichParaFormat candidate;
 	bool candidateSet = false;
@@ -150,6 +185,8 @@ private:
 	std::vector<TableState> tables;
 	std::set<int> usedUndefined;
 	bool styleDefinedLate = false;
+	bool baseIsStyleZero = false;
+	bool restartWithStyleZero = false;
 
 	// A code list is read by a scan whose course from any point depends only on that
 	// point: the position and whether it reads codes or an argument (and to which
@@ -191,30 +228,38 @@ private:
 	{
 		if(pending.empty())
 			return;
-		String text;
-		detail::AppendValidUtf8(text, pending.data(), pending.size());
-		para.Cat(text, cur);
+		const CharFormat& format = cur;
+		if(parts.empty() || parts.back().IsObject() || !(parts.back().format == format)) {
+			parts.emplace_back();
+			parts.back().format = format;
+		}
+		AppendText(parts.back().text, pending.data(), pending.size());
 		pending.clear();
 	}
-	// Called before the current format changes.
-	void SaveCandidate()
+	// Called before the current format changes; `before` is what it was.
+	void SaveCandidate(const RichParaFormat& before)
 	{
 		if(candidateIsCurrent) {
-			candidate = cur;
+			candidate = before;
 			candidateSet = true;
 			candidateIsCurrent = false;
 		}
 	}
 	void ResetParagraph()
 	{
-		para = RichPara();
+		parts.clear();
 		pending.clear();
 		candidateSet = candidateIsCurrent = started = hasContent = false;
 	}
 	void EndParagraph()
 	{
 		FlushText();
-		para.format = candidateSet && !candidateIsCurrent ? candidate : cur;
+		RichPara para;
+		if(candidateSet && !candidateIsCurrent)
+			para.format = std::move(candidate);
+		else
+			para.format = cur;
+		para.part.assign(std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
 		Target().Cat(std::move(para));
 		ResetParagraph();
 	}
@@ -231,12 +276,14 @@ private:
 	void ReadColor(size_t& q, Color& c);
 	void ApplyStyle(int number, RichParaFormat& f);
 	bool ReadCodes(size_t& q, RichParaFormat& f);
+	bool ReadCodeList(size_t& q, RichParaFormat& f);
 	void ReadTableCodes(size_t& q, TableFormat* table, CellFormat& cell);
 
 	// Commands at text level; each returns false when the bytes are literal text.
 	void OpenBracket();
 	void CloseBracket();
 	bool StyleDefinition();
+	RichParaFormat StyleZeroFormat();
 	bool Object();
 	bool Unicode();
 	bool OpenTable();
@@ -248,20 +295,34 @@ private:
 bool QtfReader::ReadArgument(size_t& q, char terminator, String& out)
 {
 	out.clear();
+	// The bytes from `from` on are taken as they stand; only an escape or a control
+	// byte makes them copied out, into `bytes`.
 	String bytes;
+	bool copied = false;
+	size_t from = q;
 	const uint8_t role = ReadingArgument(terminator);
 	while(q < n) {
 		if(Doomed(q, role))
 			return false;
-		unsigned char c = s[q++];
-		if(c == '`' && q < n && static_cast<unsigned char>(s[q]) >= 32)
-			bytes += s[q++];
-		else if(c == static_cast<unsigned char>(terminator)) {
-			detail::AppendValidUtf8(out, bytes.data(), bytes.size());
+		unsigned char c = s[q];
+		if(c == static_cast<unsigned char>(terminator)) {
+			if(copied) {
+				bytes.append(s + from, q - from);
+				AppendText(out, bytes.data(), bytes.size());
+			}
+			else
+				AppendText(out, s + from, q - from);
+			q++;
 			return true;
 		}
-		else if(c >= 32)
-			bytes += char(c);
+		q++;
+		if(c != '`' && c >= 32)
+			continue;
+		bytes.append(s + from, q - 1 - from);
+		copied = true;
+		if(c == '`')
+			bytes += q < n && static_cast<unsigned char>(s[q]) >= 32 ? s[q++] : '`';
+		from = q; // a control byte is left out
 	}
 	return false;
 }
@@ -323,6 +384,14 @@ void QtfReader::ApplyStyle(int number, RichParaFormat& f)
 
 bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
 {
+	const size_t from = q;
+	const bool ended = ReadCodeList(q, f);
+	work.scanned += q - from + 1; // the byte it stopped at was looked at too
+	return ended;
+}
+
+bool QtfReader::ReadCodeList(size_t& q, RichParaFormat& f)
+{
 	int v;
 	String arg;
 	while(q < n) {
@@ -372,17 +441,17 @@ bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
 		case '^':
 			if(!ReadArgument(q, '^', arg))
 				return false;
-			f.link = arg;
+			f.link = std::move(arg);
 			break;
 		case 'I':
 			if(!ReadArgument(q, ';', arg))
 				return false;
-			f.indexEntry = arg;
+			f.indexEntry = std::move(arg);
 			break;
 		case ':':
 			if(!ReadArgument(q, ':', arg))
 				return false;
-			f.label = arg;
+			f.label = std::move(arg);
 			break;
 		case '{':
 			if(!ReadArgument(q, '}', arg))
@@ -522,24 +591,30 @@ void QtfReader::MarkDoomed(size_t from)
 
 void QtfReader::OpenBracket()
 {
-	RichParaFormat f = cur;
+	// The codes change the current format in place; the stack keeps what it was. The
+	// text before is flushed first, which splits it at the "[" and changes nothing
+	// where the list turns out to be literal text.
+	FlushText();
+	const bool nested = stack.size() < kMaxBracketDepth;
+	std::optional<RichParaFormat> outer;
+	if(nested)
+		stack.push_back({cur, p + 1, started, hasContent});
+	else
+		outer = cur;
+	RichParaFormat& before = nested ? stack.back().outer : *outer;
 	size_t q = p + 1;
-	if(!ReadCodes(q, f)) {
+	if(!ReadCodes(q, cur)) {
+		cur = std::move(before);
+		if(nested)
+			stack.pop_back();
 		MarkDoomed(p + 1);
 		Text(s + p, 1); // no ending space: a literal "["
 		p++;
 		return;
 	}
-	FlushText();
-	SaveCandidate();
-	if(stack.size() < kMaxBracketDepth) {
-		stack.push_back(std::move(cur));
-		startedAtOpen.push_back(started);
-		inlineBracket.push_back(hasContent);
-	}
-	else
+	SaveCandidate(before);
+	if(!nested)
 		phantomBrackets++;
-	cur = std::move(f);
 	started = true;
 	p = codeListEnd = q;
 }
@@ -553,10 +628,14 @@ void QtfReader::CloseBracket()
 	// character format stays the one the text began in.
 	// A bracket that closes before the next paragraph has begun (right after "&" or
 	// "}}&") belongs to the paragraph before: it lends the new one no format.
+	// The current format is dropped when a bracket is popped: the candidate takes it.
+	const bool popping = !phantomBrackets && !stack.empty();
 	if(started) {
-		bool inlineOnly = !phantomBrackets && !stack.empty() && inlineBracket.back() && candidateSet;
+		bool inlineOnly = popping && stack.back().inlineOpen && candidateSet;
 		if(inlineOnly)
-			static_cast<ParaFormat&>(candidate) = cur;
+			static_cast<ParaFormat&>(candidate) = std::move(static_cast<ParaFormat&>(cur));
+		else if(popping)
+			candidate = std::move(cur);
 		else
 			candidate = cur;
 		candidateSet = true;
@@ -565,13 +644,25 @@ void QtfReader::CloseBracket()
 	if(phantomBrackets) {
 		phantomBrackets--;
 	}
-	else if(!stack.empty()) {
-		cur = std::move(stack.back());
+	else if(popping) {
+		cur = std::move(stack.back().outer);
 		stack.pop_back();
-		startedAtOpen.pop_back();
-		inlineBracket.pop_back();
 	}
 	// A "]" with nothing open is ignored.
+}
+
+// Style 0 is the base of the outermost level, so its own definition there cannot start
+// from it: its format is the built-in one with its bracket's codes. Each bracket holds
+// one definition at most, so reading its code list again costs no more than the first
+// time it was read.
+RichParaFormat QtfReader::StyleZeroFormat()
+{
+	if(!baseIsStyleZero || phantomBrackets || stack.size() != 1)
+		return cur;
+	RichParaFormat f;
+	size_t q = stack.back().codes;
+	ReadCodes(q, f);
+	return f;
 }
 
 // "$$n,next#uuid:name" right after a code list; the name runs to the "]".
@@ -606,17 +697,25 @@ bool QtfReader::StyleDefinition()
 		}
 		detail::AppendValidUtf8(style.name, bytes.data(), bytes.size());
 	}
-	style.format = cur;
+	style.format = number == 0 ? StyleZeroFormat() : cur;
 	style.format.style = number;
 	int i = doc.styles.Find(number);
 	if(i >= 0)
 		doc.styles[i] = style;
 	else
 		doc.styles.Add(number, style);
-	if(usedUndefined.count(number))
+	if(number == 0 && !baseIsStyleZero && i < 0) {
+		// What was read so far started from the built-in format. Style definitions alone
+		// are read again quickly: stop and start over; after content, read it all again.
+		if(doc.IsEmpty() && tables.empty() && !hasContent && parts.empty())
+			restartWithStyleZero = true;
+		else
+			styleDefinedLate = true;
+	}
+	else if(usedUndefined.count(number))
 		styleDefinedLate = true;
 	// The definition makes no paragraph.
-	started = startedAtOpen.back();
+	started = stack.back().startedAtOpen;
 	p = q;
 	return true;
 }
@@ -658,7 +757,9 @@ bool QtfReader::Object()
 	else
 		object.SetSize(size);
 	FlushText();
-	para.Cat(object, cur);
+	parts.emplace_back();
+	parts.back().format = cur;
+	parts.back().object = std::move(object);
 	Content();
 	p = q;
 	return true;
@@ -760,7 +861,7 @@ RichText QtfReader::Run()
 			t[c] = !std::strchr("`[]&_-@$:{}", c);
 		return t;
 	}();
-	while(p < n) {
+	while(p < n && !restartWithStyleZero) {
 		unsigned char c = s[p];
 		if(plain[c]) {
 			size_t q = p + 1;
@@ -843,6 +944,9 @@ RichText QtfReader::Run()
 		}
 		Text(s + p++, 1); // a command character where no command fits
 	}
+	work.passed += p;
+	if(restartWithStyleZero)
+		return std::move(doc); // its styles are all the next reading needs
 	FlushText();
 	while(!tables.empty())
 		CloseTable();
@@ -853,17 +957,31 @@ RichText QtfReader::Run()
 
 } // namespace
 
-RichText ParseQTF(const String& qtf)
+namespace detail {
+
+RichText ParseQTF(const String& qtf, QtfReadWork& work)
 {
 	size_t n = qtf.find('\0');
 	if(n == String::npos)
 		n = qtf.size();
-	QtfReader first(qtf.data(), n, nullptr);
-	RichText text = first.Run();
-	if(!first.NeedsStyles())
-		return text;
-	QtfReader second(qtf.data(), n, &text.styles);
-	return second.Run();
+	// A reading that needs styles it had not seen passes them to the next one; once
+	// style 0 and every style used early are known, one more reading is the last.
+	VectorMap<int, RichStyle> known;
+	for(int reading = 0;; reading++) {
+		QtfReader reader(qtf.data(), n, reading ? &known : nullptr, work);
+		RichText text = reader.Run();
+		if(!reader.NeedsStyles() || reading == 2)
+			return text;
+		known = std::move(text.styles);
+	}
+}
+
+} // namespace detail
+
+RichText ParseQTF(const String& qtf)
+{
+	detail::QtfReadWork work;
+	return detail::ParseQTF(qtf, work);
 }
 
 RichText ParseQTF(const char* qtf)

@@ -16,7 +16,9 @@ namespace fw {
 // - bold, italic and the other switches set their attribute (they do not toggle);
 // - a style used before its definition gets the definition (the text is read again
 //   once the styles are known); an unknown style number gives style 0;
-// - text under no "s" code starts from the built-in format (Arial, 12 pt);
+// - the outermost level starts from style 0, so text under no "s" code and the other
+//   style definitions there take its format; style 0's own definition starts from
+//   the built-in format (Arial, 12 pt), which also holds where there is no style 0;
 // - the character set "{...}" is recorded; text is always decoded as UTF-8;
 // - object payloads are kept raw; an object whose payload cannot be decoded shows
 //   as an empty box of its size;
@@ -30,5 +32,16 @@ Color QtfColor(const String& code);
 
 // The height in dots of a QTF height digit 0-9 (6 pt to 48 pt).
 int QtfHeightDigit(int digit);
+
+namespace detail {
+
+// The work of reading a QTF text, for tests that bound it by the text's size.
+struct QtfReadWork {
+	size_t passed = 0;  // bytes the readings went through, counted once per reading
+	size_t scanned = 0; // bytes the scans of code lists looked at, literal ones included
+};
+RichText ParseQTF(const String& qtf, QtfReadWork& work);
+
+} // namespace detail
 
 } // namespace fw

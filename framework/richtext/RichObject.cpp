@@ -7,13 +7,14 @@ namespace fw {
 
 RichObject::RichObject(const String& type, Size size, std::shared_ptr<const RichObjectPainter> painter,
                        Size pixelSize, const String& data)
-	: type(type), size(size), pixelSize(pixelSize), data(data), painter(std::move(painter))
+	: shown(type.empty() ? nullptr : std::make_shared<const Thing>(Thing{type, pixelSize, data, std::move(painter)})),
+	  size(size)
 {
 }
 
 void RichObject::Paint(Draw& w, const Rect& r) const
 {
-	if(painter)
+	if(const auto& painter = Shown().painter)
 		painter->Paint(w, r);
 }
 

@@ -27,31 +27,42 @@ public:
 	RichObject(const String& type, Size size, std::shared_ptr<const RichObjectPainter> painter = {},
 	           Size pixelSize = Size(), const String& data = String());
 
-	bool IsNull() const { return type.empty(); }
-	const String& GetTypeName() const { return type; }
+	bool IsNull() const { return !shown; }
+	const String& GetTypeName() const { return Shown().type; }
 	Size GetSize() const { return size; }
 	void SetSize(Size sz) { size = sz; }
-	Size GetPixelSize() const { return pixelSize; }
+	Size GetPixelSize() const { return Shown().pixelSize; }
 	// The payload as it was read from QTF ("" for objects made in the program).
-	const String& GetData() const { return data; }
+	const String& GetData() const { return Shown().data; }
 	// False when nothing is known to paint it: it then shows as an empty box.
-	bool CanPaint() const { return painter != nullptr; }
+	bool CanPaint() const { return Shown().painter != nullptr; }
 	// Draws the object scaled into `r`; draws nothing when CanPaint is false.
 	void Paint(Draw& w, const Rect& r) const;
 
 	// Same type, size and payload, and the same thing shown.
 	friend bool operator==(const RichObject& a, const RichObject& b)
 	{
-		return a.type == b.type && a.size == b.size && a.pixelSize == b.pixelSize && a.data == b.data &&
-		       a.painter == b.painter;
+		const Thing &x = a.Shown(), &y = b.Shown();
+		return a.size == b.size && (a.shown == b.shown || (x.type == y.type && x.pixelSize == y.pixelSize &&
+		                                                   x.data == y.data && x.painter == y.painter));
 	}
 
 private:
-	String type;
+	// What every copy shares; only the size is the copy's own. Every text run holds a
+	// RichObject, null for text, so the null object is kept to a pointer and a size.
+	struct Thing {
+		String type;
+		Size pixelSize;
+		String data;
+		std::shared_ptr<const RichObjectPainter> painter;
+	};
+	const Thing& Shown() const
+	{
+		static const Thing none;
+		return shown ? *shown : none;
+	}
+	std::shared_ptr<const Thing> shown; // null for the null object
 	Size size;
-	Size pixelSize;
-	String data;
-	std::shared_ptr<const RichObjectPainter> painter;
 };
 
 // An object of type "drawing" that shows `drawing`: the drawing's `dotSize` area is

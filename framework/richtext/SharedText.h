@@ -14,6 +14,7 @@ class SharedText {
 public:
 	SharedText() = default;
 	SharedText(const String& s) : text(s.empty() ? nullptr : std::make_shared<const String>(s)) {}
+	SharedText(String&& s) : text(s.empty() ? nullptr : std::make_shared<const String>(std::move(s))) {}
 	SharedText(const char* s) : SharedText(String(s ? s : "")) {}
 
 	const String& Get() const { return text ? *text : Empty(); }

@@ -106,6 +106,14 @@ TEST(ParseQTF, BracketsAndParagraphs)
 	EXPECT_FALSE(pages[0].format.newPage);
 	EXPECT_TRUE(pages[1].format.newPage); // although its bracket closed before the "&"
 	EXPECT_FALSE(pages[2].format.newPage);
+	// An italic word closes last, so the paragraph keeps the bold it began in; a "["
+	// that turns out to be literal text in that word changes none of it.
+	for(const String& qtf : {"[* x[/ y]", "[* x[/ y[^z]"}) {
+		SCOPED_TRACE(qtf);
+		RichPara::Format f = FirstFormat(qtf);
+		EXPECT_TRUE(f.bold);
+		EXPECT_FALSE(f.italic);
+	}
 }
 
 TEST(ParseQTF, CharacterCodes)
@@ -327,6 +335,99 @@ TEST(ParseQTF, Styles)
 	EXPECT_EQ(late[0].part[0].format.height, 133);
 	// "$$" anywhere else is text.
 	EXPECT_EQ(Texts(ParseQTF("cost $$5")), "cost $$5");
+}
+
+TEST(ParseQTF, TheOutermostLevelStartsFromStyleZero)
+{
+	// Default: left margin 100, height digit 2 (83 dots); defined before or after use.
+	const String def = "[l100;2 $$0,0#00000000000000000000000000000000:Default]";
+	struct Row {
+		String qtf;
+		bool bold;
+	};
+	const Row rows[] = {
+		{def + "x", false},
+		{"x&" + def, false},   // read again once the definition is known
+		{def + "[* x]", true}, // a bracket at the outermost level modifies style 0
+		{"[* x]&" + def, true},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.qtf);
+		std::vector<RichPara> paras = Paragraphs(ParseQTF(r.qtf));
+		ASSERT_FALSE(paras.empty());
+		ASSERT_FALSE(paras[0].part.empty());
+		EXPECT_EQ(paras[0].format.lm, 100);
+		EXPECT_EQ(paras[0].part[0].format.height, 83);
+		EXPECT_EQ(paras[0].part[0].format.bold, r.bold);
+	}
+	// Without a style 0 the built-in format holds.
+	std::vector<RichPara> plain = Paragraphs(ParseQTF("x"));
+	ASSERT_EQ(plain.size(), 1u);
+	EXPECT_EQ(plain[0].format.lm, 0);
+	EXPECT_EQ(plain[0].part[0].format.height, 100);
+}
+
+TEST(ParseQTF, DefinitionsAtTheOutermostLevelStartFromStyleZero)
+{
+	// Style 0 has a tab stop, so a definition read on top of itself would show two.
+	const String zero = "[~~~.1408;l100;2 $$0,0#00000000000000000000000000000000:Default]";
+	const String one = "[* $$1,0#27521748481378242620020725143825:title]";
+	for(const String& styles : {zero + one, one + zero}) {
+		SCOPED_TRACE(styles);
+		RichText t = ParseQTF(styles + "[{_}%EN-US [s1; a]&b");
+		const RichParaFormat& title = t.GetStyle(1).format;
+		EXPECT_TRUE(title.bold);
+		EXPECT_EQ(title.lm, 100);
+		EXPECT_EQ(title.height, 83);
+		EXPECT_EQ(t.GetStyle(0).format.tabs.size(), 1u);
+		std::vector<RichPara> paras = Paragraphs(t);
+		ASSERT_EQ(paras.size(), 2u);
+		EXPECT_EQ(paras[0].format.style, 1);
+		EXPECT_TRUE(paras[0].part[0].format.bold);
+		// The unclosed body bracket gives its text style 0 with the language.
+		EXPECT_EQ(paras[1].format.lm, 100);
+		EXPECT_EQ(paras[1].format.tabs.size(), 1u);
+		EXPECT_EQ(String(paras[1].part[0].format.language), "EN-US");
+	}
+}
+
+TEST(ParseQTF, TheTextIsReadOnceWhenTheStylesComeFirst)
+{
+	// The topic editor's layout, Default last; a reading that has not seen style 0 yet
+	// may stop at its definition and start over, but the text after the styles is read
+	// once.
+	const String styles = "[l288;2 $$2,0#27521748481378242620020725143825:desc]"
+						  "[2 $$0,0#00000000000000000000000000000000:Default]";
+	const String defaultFirst = "[2 $$0,0#00000000000000000000000000000000:Default]"
+								"[l288;2 $$2,0#27521748481378242620020725143825:desc]";
+	String body = "[{_}%EN-US ";
+	for(int i = 0; i < 200; i++)
+		body += "[s2; Sets the [* value] and returns `*this.&]";
+	struct Row {
+		String qtf;
+		int readings; // of the whole text
+		const char* why;
+	} rows[] = {
+		{styles + body, 1, "styles first, Default last"},
+		{defaultFirst + body, 1, "Default first"},
+		{"[l288;2 $$2,0#27521748481378242620020725143825:desc]" + body, 1, "no style 0"},
+		{body + styles, 2, "styles used before their definitions"},
+		{"x&" + styles + body, 2, "text before style 0 is defined"},
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.why);
+		detail::QtfReadWork work;
+		RichText t = ParseQTF(r.qtf, work);
+		EXPECT_GE(work.passed, r.readings * r.qtf.size());
+		EXPECT_LE(work.passed, r.readings * r.qtf.size() + styles.size());
+		// The reading gives what a reading with every style known from the start does.
+		std::vector<RichPara> paras = Paragraphs(t);
+		ASSERT_GE(paras.size(), 200u);
+		const RichPara& last = paras[paras.size() - 1];
+		EXPECT_EQ(last.format.style, 2);
+		EXPECT_EQ(last.format.lm, 288);
+		EXPECT_EQ(last.part[0].format.height, 83);
+	}
 }
 
 TEST(ParseQTF, Objects)

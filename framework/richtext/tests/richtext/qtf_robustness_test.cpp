@@ -10,7 +10,6 @@
 #include <framework/richtext/Print.h>
 
 #include <gtest/gtest.h>
-#include <testing/Cost.h>
 
 #include <random>
 
@@ -152,11 +151,11 @@ TEST(QtfRobustness, HostileShapesStayInProportion)
 	}
 }
 
-TEST(QtfRobustness, UnterminatedCodeListsReadInLinearTime)
+TEST(QtfRobustness, UnterminatedCodeListsReadInLinearWork)
 {
 	// Each "[" begins a code list that finds no ending space, so every one of them is
-	// literal text; a reader that scans each list to the end afresh does work in the
-	// square of the text.
+	// literal text; a reader that scans each list to the end afresh looks at bytes in
+	// the square of the text.
 	struct Row {
 		const char* piece;
 		const char* why;
@@ -172,20 +171,20 @@ TEST(QtfRobustness, UnterminatedCodeListsReadInLinearTime)
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.why);
 		const String piece = row.piece;
-		auto text = [&](size_t times) {
-			String s;
+		auto read = [&](size_t times) {
+			String text;
 			for(size_t i = 0; i < times; i++)
-				s += piece;
-			return s;
+				text += piece;
+			detail::QtfReadWork work;
+			RichText t = ParseQTF(text, work);
+			EXPECT_EQ(t.GetPartCount(), 1);
+			EXPECT_EQ(work.passed, text.size()); // one reading
+			EXPECT_LE(work.scanned, 6 * text.size());
+			return double(work.scanned);
 		};
-		RichText small = ParseQTF(text(3));
-		EXPECT_EQ(small.GetPartCount(), 1);
-		// Sizes past the processor's caches, so that both are read from memory; the
-		// texts are made before the parsing is measured.
-		constexpr size_t kTimes = 400000;
-		const String texts[2] = {text(kTimes), text(4 * kTimes)};
-		double growth = fw::testing::GrowthOverTwoDoublings([&](size_t n) { ParseQTF(texts[n > kTimes]); }, kTimes);
-		// 4 is linear; the slack covers what a loaded machine adds to the larger size.
-		EXPECT_LT(growth, 24);
+		constexpr size_t kTimes = 10000;
+		const double small = read(kTimes);
+		read(2 * kTimes);
+		EXPECT_LT(read(4 * kTimes) / small, 4.2);
 	}
 }
