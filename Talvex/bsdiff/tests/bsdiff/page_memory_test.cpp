@@ -40,8 +40,9 @@ TEST(PageMemory, EveryByteAskedForStaysThroughGrowingAndShrinking)
 		for(size_t k = 0; k + 1 < kept; k += 4096)
 			same = same && q[k] == static_cast<unsigned char>(k / 4096 + 1);
 		EXPECT_TRUE(same);
-		if(row.wanted >= row.size)
+		if(row.wanted >= row.size) {
 			EXPECT_EQ(q[row.size - 1], 0xAB);
+		}
 		q[row.wanted - 1] = 1; // the last byte of the new size is there
 		UnmapPages(q, row.wanted);
 	}

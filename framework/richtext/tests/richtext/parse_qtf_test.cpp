@@ -108,7 +108,7 @@ TEST(ParseQTF, BracketsAndParagraphs)
 	EXPECT_FALSE(pages[2].format.newPage);
 	// An italic word closes last, so the paragraph keeps the bold it began in; a "["
 	// that turns out to be literal text in that word changes none of it.
-	for(const String& qtf : {"[* x[/ y]", "[* x[/ y[^z]"}) {
+	for(const char* qtf : {"[* x[/ y]", "[* x[/ y[^z]"}) {
 		SCOPED_TRACE(qtf);
 		RichPara::Format f = FirstFormat(qtf);
 		EXPECT_TRUE(f.bold);
