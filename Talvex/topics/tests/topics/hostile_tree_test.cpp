@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <pthread.h>
 #include <unistd.h>
 
 using namespace talvex;
@@ -30,12 +32,30 @@ String ChainLink(int i)
 	return key ? topic + "#" + std::to_string(key) : "topic://" + topic;
 }
 
+// Runs `work` on a thread whose stack holds `bytes`, and waits for it.
+void RunOnStackOf(size_t bytes, const std::function<void()>& work)
+{
+	pthread_attr_t attr;
+	ASSERT_EQ(pthread_attr_init(&attr), 0);
+	ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+	pthread_t thread;
+	auto run = [](void* arg) -> void* {
+		(*static_cast<const std::function<void()>*>(arg))();
+		return nullptr;
+	};
+	const int started = pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work));
+	pthread_attr_destroy(&attr);
+	ASSERT_EQ(started, 0);
+	pthread_join(thread, nullptr);
+}
+
 } // namespace
 
 TEST(HostileTree, LongChainDoesNotGrowTheStack)
 {
-	// Followed by recursion this would need 100,000 nested calls.
-	const int n = 100000, files = n / kKeysPerFile;
+	// Followed by recursion, 20,000 nested calls would need several megabytes of stack
+	// (a few hundred bytes a call); the gathering runs on a stack of one.
+	const int n = 20000, files = n / kKeysPerFile;
 	TempFolder dir;
 	const String r = dir.Folder("R");
 	for(int f = 0; f < files; f++) {
@@ -48,7 +68,9 @@ TEST(HostileTree, LongChainDoesNotGrowTheStack)
 	}
 	TopicGatherer g;
 	g.rootFolders = {r};
-	ASSERT_TRUE(g.LoadTopics(r + "/Chain/g.tpp/T0.tpp"));
+	bool loaded = false;
+	RunOnStackOf(1 << 20, [&] { loaded = g.LoadTopics(r + "/Chain/g.tpp/T0.tpp"); });
+	ASSERT_TRUE(loaded);
 	ASSERT_EQ(g.topics.GetCount(), n);
 	for(int i : {0, 1, kKeysPerFile - 1, kKeysPerFile, n - 1})
 		EXPECT_EQ(g.topics.GetKey(i), ChainLink(i));
