@@ -238,11 +238,17 @@ TEST_F(TempFolderTest, NothingOutsideIsTouchedWhileAFolderIsSwappedForALink)
 	fw::testing::TrashHome trash(trashFolder);
 	const struct {
 		const char* what;
+		bool toTrash;
 		std::function<void()> run;
 	} rows[] = {
-		{"ApplyToFolder", [&] { diff.ApplyToFolder(Path("to"), Path("from"), 0); }},
-		{"ApplyToFolder to the recycle bin", [&] { diff.ApplyToFolder(Path("to"), Path("from"), TO_RECYCLE_BIN); }},
-		{"CopyFolder", [&] { CopyFolder(Path("src").c_str(), Path("to").c_str()); }},
+		{"ApplyToFolder", false, [&] { diff.ApplyToFolder(Path("to"), Path("from"), 0); }},
+		{"ApplyToFolder to the recycle bin", true, [&] { diff.ApplyToFolder(Path("to"), Path("from"), TO_RECYCLE_BIN); }},
+		{"CopyFolder", false, [&] { CopyFolder(Path("src").c_str(), Path("to").c_str()); }},
+	};
+	const auto count = [](const String& folder) {
+		std::error_code ec;
+		fs::directory_iterator it(folder, ec), end;
+		return ec ? 0 : int(std::distance(it, end));
 	};
 	for(const auto& row : rows)
 		for(int round = 0; round < 200; round++) {
@@ -262,13 +268,22 @@ TEST_F(TempFolderTest, NothingOutsideIsTouchedWhileAFolderIsSwappedForALink)
 					rename(away.c_str(), sub.c_str());
 				}
 			});
+			const int trashedBefore = count(trash.Trash() + "/files");
 			row.run();
 			stop = true;
 			swapper.join();
 			ASSERT_EQ(Contents(Path("outside")), outside);
+			// What the trash row deleted is in the trash, not lost: each of the two old
+			// files is still in the folder (under either of its names) or went to the
+			// trash; how many were deleted depends on the interleaving.
+			if(row.toTrash) {
+				int left = 0;
+				for(const char* place : {"to/sub/", "to/away/"})
+					for(const char* name : {"old0.txt", "old1.txt"})
+						left += int(fs::exists(Path(String(place) + name)));
+				ASSERT_EQ(left + count(trash.Trash() + "/files") - trashedBefore, 2);
+			}
 		}
-	// What the trash row deleted is in the trash, not lost.
-	EXPECT_FALSE(fs::is_empty(trash.Trash() + "/files"));
 }
 
 } // namespace
