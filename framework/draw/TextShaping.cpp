@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace fw {
 
@@ -162,7 +163,17 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 		int first, count;
 	};
 	std::vector<Group> groups;
-	for(int i = 0; i < g->num_glyphs; i++) {
+	// Pango keeps log_clusters in order, rising left to right and falling right to left,
+	// so only the glyphs of [from, end) are visited: the lines of one long item then cost
+	// their own length each, not the item's.
+	const int* clusters = g->log_clusters;
+	const int* clustersEnd = clusters + g->num_glyphs;
+	const int low = from - offset, high = end - offset;
+	const int* first = run.rightToLeft ? std::lower_bound(clusters, clustersEnd, high - 1, std::greater<int>())
+	                                   : std::lower_bound(clusters, clustersEnd, low);
+	const int* last = run.rightToLeft ? std::lower_bound(first, clustersEnd, low - 1, std::greater<int>())
+	                                  : std::lower_bound(first, clustersEnd, high);
+	for(int i = int(first - clusters); i < int(last - clusters); i++) {
 		int start = offset + g->log_clusters[i];
 		if(start < from || start >= end)
 			continue;

@@ -16,6 +16,7 @@
 #include <hb.h>
 #include <map>
 #include <regex>
+#include <time.h>
 
 using namespace fw;
 
@@ -276,5 +277,50 @@ TEST(PrintPages, BreakingInsideWordsShapesEachCharacterOnce)
 		for(size_t i = 1; i < work.size(); i++)
 			EXPECT_LE(double(work[i]) / double(std::max<size_t>(work[i - 1], 1)), 2.5) << "doubling " << i;
 		EXPECT_LE(work.back(), size_t(16384) * 4); // a few shapings of each character at most
+	}
+}
+
+double ThreadSeconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Each line of one long word is set from its own glyphs, not by walking the whole
+// word's: eight times the text costs about eight times the processor time (walking the
+// word for every line made it about 25 times). Right-to-left words, whose glyphs run
+// backwards, keep every letter when broken into lines.
+TEST(PrintPages, LinesOfOneLongWordCostTheirOwnLength)
+{
+	struct Row {
+		const char* name;
+		String letter;
+	};
+	for(const Row& row : {Row{"latin", "y"}, Row{"hebrew", "ש"}}) {
+		SCOPED_TRACE(row.name);
+		auto word = [&](int n) {
+			String text;
+			for(int i = 0; i < n; i++)
+				text += row.letter;
+			return text;
+		};
+		std::vector<double> seconds;
+		for(int n : {8192, 65536}) {
+			RichText text = ParseQTF("[l3960; " + word(n) + "]");
+			PdfDraw w(5100, 6600);
+			double start = ThreadSeconds();
+			Print(w, text, kPage);
+			seconds.push_back(ThreadSeconds() - start);
+		}
+		EXPECT_LT(seconds[1] / seconds[0], 16.0) << seconds[0] << " s, then " << seconds[1] << " s";
+
+		Printed p = PrintPdf(String("long-word-") + row.name, "[l3000; " + word(400) + "]");
+		EXPECT_GT(p.words.size(), 10u); // broken into lines
+		size_t letters = 0;
+		for(const Word& w : p.words)
+			for(size_t at = w.text.find(row.letter); at != String::npos; at = w.text.find(row.letter, at + 1))
+				letters++;
+		EXPECT_EQ(letters, 400u);
 	}
 }
