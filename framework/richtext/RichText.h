@@ -2,6 +2,7 @@
 // The rich-text document: paragraphs of text runs and objects, tables whose cells hold
 // paragraphs and nested tables, and the style table. Lengths are in dots.
 #include <framework/core/VectorMap.h>
+#include <framework/richtext/ChunkedVector.h>
 #include <framework/richtext/Format.h>
 #include <framework/richtext/RichObject.h>
 
@@ -102,7 +103,7 @@ private:
 		RichPara para;
 		std::shared_ptr<const RichTable> table; // set for a table block
 	};
-	std::vector<Block> blocks;
+	ChunkedVector<Block> blocks;
 };
 
 struct RichCell {
