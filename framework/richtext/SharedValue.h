@@ -26,9 +26,15 @@ public:
 			rep->holders.fetch_add(1, std::memory_order_relaxed);
 	}
 	SharedValue(SharedValue&& other) noexcept : rep(std::exchange(other.rep, nullptr)) {}
-	SharedValue& operator=(SharedValue other) noexcept
+	SharedValue& operator=(const SharedValue& other) noexcept
 	{
-		std::swap(rep, other.rep);
+		if(rep != other.rep) // formats are mostly copied over equal ones
+			SharedValue(other).Swap(*this);
+		return *this;
+	}
+	SharedValue& operator=(SharedValue&& other) noexcept
+	{
+		SharedValue(std::move(other)).Swap(*this);
 		return *this;
 	}
 	~SharedValue()
@@ -45,6 +51,8 @@ public:
 	friend bool operator==(const SharedValue& a, const SharedValue& b) { return a.rep == b.rep; }
 
 private:
+	void Swap(SharedValue& other) noexcept { std::swap(rep, other.rep); }
+
 	struct Rep {
 		std::atomic<size_t> holders;
 		T value;
