@@ -252,10 +252,8 @@ private:
 		if(pending.empty())
 			return;
 		const CharFormat& format = *cur;
-		if(parts.empty() || parts.back().IsObject() || !(parts.back().format == format)) {
-			parts.emplace_back();
-			parts.back().format = format;
-		}
+		if(parts.empty() || parts.back().IsObject() || !(parts.back().format == format))
+			parts.emplace_back(String(), format);
 		AppendText(parts.back().text, pending.data(), pending.size());
 		pending.clear();
 	}
@@ -277,13 +275,12 @@ private:
 	void EndParagraph()
 	{
 		FlushText();
-		RichPara para;
+		RichPara& para = Target().AddPara();
 		if(candidateSet && !candidateIsCurrent)
 			para.format = std::move(*candidate);
 		else
 			para.format = *cur;
 		para.part.assign(std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
-		Target().Cat(std::move(para));
 		ResetParagraph();
 	}
 

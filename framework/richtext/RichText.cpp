@@ -62,6 +62,11 @@ void RichTxt::Cat(RichPara&& para)
 	blocks.emplace_back(std::move(para), nullptr);
 }
 
+RichPara& RichTxt::AddPara()
+{
+	return blocks.emplace_back().para;
+}
+
 void RichTxt::CatTable(RichTable&& table)
 {
 	blocks.emplace_back(RichPara(), std::make_shared<const RichTable>(std::move(table)));

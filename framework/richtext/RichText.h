@@ -85,6 +85,8 @@ public:
 	bool IsEmpty() const { return blocks.empty(); }
 
 	void Cat(RichPara&& para);
+	// Appends an empty paragraph and gives it to be filled in place.
+	RichPara& AddPara();
 	void Cat(const RichPara& para) { Cat(RichPara(para)); }
 	void CatTable(RichTable&& table);
 
