@@ -3,6 +3,7 @@
 // taken in pieces of at most 256 elements. A vector that doubles copies its elements
 // and, once large, gets fresh pages from the system at every step; a long document
 // read into chunks touches little more memory than it keeps.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <memory>
@@ -67,10 +68,12 @@ public:
 
 	void clear()
 	{
-		while(count)
-			std::destroy_at(&(*this)[--count]);
-		for(size_t c = 0; c < chunks.size(); c++)
-			std::allocator<T>().deallocate(chunks[c], Capacity(c));
+		for(size_t c = 0; c < chunks.size(); c++) {
+			size_t capacity = Capacity(c);
+			std::destroy_n(chunks[c], std::min(capacity, count));
+			count -= std::min(capacity, count);
+			std::allocator<T>().deallocate(chunks[c], capacity);
+		}
 		chunks.clear();
 	}
 
