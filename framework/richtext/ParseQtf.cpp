@@ -397,9 +397,10 @@ void QtfReader::ReadColor(size_t& q, Color& c)
 
 void QtfReader::ApplyStyle(int number, RichParaFormat& f)
 {
-	if(doc.styles.Find(number) < 0)
+	int i = doc.styles.Find(number);
+	if(i < 0)
 		usedUndefined.insert(number);
-	f = doc.GetStyle(number).format;
+	f = i >= 0 ? doc.styles[i].format : doc.GetStyle(number).format;
 	f.style = number;
 }
 
