@@ -625,8 +625,8 @@ void QtfReader::MarkDoomed(size_t from)
 
 void QtfReader::OpenBracket()
 {
-	// The codes change the current format in place; the stack keeps what it was. The
-	// text before is flushed first, which splits it at the "[" and changes nothing
+	// The codes change a copy of the current format; the bracket keeps the one before.
+	// The text before is flushed first, which splits it at the "[" and changes nothing
 	// where the list turns out to be literal text.
 	FlushText();
 	const bool nested = open < kMaxBracketDepth;
