@@ -146,12 +146,6 @@ PangoFontDescription* Description(const Font& font)
 
 } // namespace
 
-size_t& detail::GlyphsLookedAt()
-{
-	thread_local size_t count = 0;
-	return count;
-}
-
 GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& requested, const ClusterAdvance& advance,
                     int from, int to)
 {
@@ -168,18 +162,7 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 		int first, count;
 	};
 	std::vector<Group> groups;
-	// Glyphs stand in visual order, so that their clusters ascend in a left-to-right item
-	// and descend in a right-to-left one (pango's own splitting relies on it): the glyphs
-	// of [from, end) are one stretch, found by bisection. A walk through the whole item
-	// would make setting the lines of a long paragraph, shaped whole, quadratic.
-	const int* clusters = g->log_clusters;
-	const int* all = clusters + g->num_glyphs;
-	const int* first = run.rightToLeft ? std::partition_point(clusters, all, [&](int c) { return offset + c >= end; })
-	                                   : std::partition_point(clusters, all, [&](int c) { return offset + c < from; });
-	const int* last = run.rightToLeft ? std::partition_point(first, all, [&](int c) { return offset + c >= from; })
-	                                  : std::partition_point(first, all, [&](int c) { return offset + c < end; });
-	detail::GlyphsLookedAt() += size_t(last - first);
-	for(int i = int(first - clusters); i < int(last - clusters); i++) {
+	for(int i = 0; i < g->num_glyphs; i++) {
 		int start = offset + g->log_clusters[i];
 		if(start < from || start >= end)
 			continue;

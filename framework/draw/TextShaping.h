@@ -31,10 +31,4 @@ using ClusterAdvance = std::function<int(int from, int to)>;
 GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& requested,
                     const ClusterAdvance& advance = nullptr, int from = 0, int to = INT_MAX);
 
-namespace detail {
-// The glyphs GlyphRunOf has gone through on this thread, for tests that bound the work of
-// setting a paragraph's lines by the size of its text.
-size_t& GlyphsLookedAt();
-} // namespace detail
-
 } // namespace fw

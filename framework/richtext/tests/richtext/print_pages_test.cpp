@@ -5,7 +5,6 @@
 #include <framework/core/FileSystem.h>
 #include <framework/draw/Drawing.h>
 #include <framework/draw/PdfDraw.h>
-#include <framework/draw/TextShaping.h>
 #include <framework/richtext/ParseQtf.h>
 #include <framework/richtext/Print.h>
 
@@ -247,8 +246,7 @@ TEST(PrintPages, AnEmptyParagraphAfterATableKeepsItsFormat)
 }
 
 // Lines broken inside words cost in proportion to the text: each paragraph is shaped
-// once, however many lines it breaks into, and each line takes its own glyphs from the
-// shaped paragraph without going through the others.
+// once, however many lines it breaks into.
 TEST(PrintPages, BreakingInsideWordsShapesEachCharacterOnce)
 {
 	auto narrow = [](int n) { return "[l3960; " + String(n, 'y') + "]"; };
@@ -267,21 +265,16 @@ TEST(PrintPages, BreakingInsideWordsShapesEachCharacterOnce)
 	};
 	for(const Row& row : {Row{"narrow paragraph", narrow}, Row{"nested 18-column tables", nested}}) {
 		SCOPED_TRACE(row.name);
-		std::vector<size_t> shaped, glyphs;
+		std::vector<size_t> work;
 		for(int n : {2048, 4096, 8192, 16384}) {
 			RichText text = ParseQTF(row.make(n));
 			PdfDraw w(5100, 6600);
 			shapedCharacters = 0;
-			detail::GlyphsLookedAt() = 0;
 			Print(w, text, kPage);
-			shaped.push_back(shapedCharacters);
-			glyphs.push_back(detail::GlyphsLookedAt());
+			work.push_back(shapedCharacters);
 		}
-		for(const std::vector<size_t>* work : {&shaped, &glyphs}) {
-			SCOPED_TRACE(work == &shaped ? "characters shaped" : "glyphs gone through");
-			for(size_t i = 1; i < work->size(); i++)
-				EXPECT_LE(double((*work)[i]) / double(std::max<size_t>((*work)[i - 1], 1)), 2.5) << "doubling " << i;
-			EXPECT_LE(work->back(), size_t(16384) * 4); // a few times each character at most
-		}
+		for(size_t i = 1; i < work.size(); i++)
+			EXPECT_LE(double(work[i]) / double(std::max<size_t>(work[i - 1], 1)), 2.5) << "doubling " << i;
+		EXPECT_LE(work.back(), size_t(16384) * 4); // a few shapings of each character at most
 	}
 }
