@@ -193,8 +193,8 @@ TEST(QtfRobustness, UnterminatedCodeListsReadInLinearWork)
 // A long code reference, the largest documents read: signatures of linked and formatted
 // pieces, descriptions, parameter lines with tab stops and a table now and then. The
 // memory reading it touches stays under 11 bytes per byte of text (it is about 10): a
-// page first touched costs more than reading the text it holds, and runs of 136 bytes
-// or a list of paragraphs that doubles as it grows go past the bound.
+// page first touched costs more than reading the text it holds. Text runs of 136 bytes
+// in a list of paragraphs that doubles as it grows took 13.
 TEST(QtfRobustness, AReferenceDocumentTakesMemoryInProportionToItsText)
 {
 	String text = "[l288;i1121;b17;O9;~~~.1408;2 $$7,0#10431211400427159095818037425705:param]"
