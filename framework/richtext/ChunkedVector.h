@@ -16,7 +16,8 @@ template <class T>
 class ChunkedVector {
 public:
 	ChunkedVector() = default;
-	ChunkedVector(const ChunkedVector& other)
+	// Delegating, so that a copy that fails part way destroys what it made.
+	ChunkedVector(const ChunkedVector& other) : ChunkedVector()
 	{
 		for(size_t i = 0; i < other.count; i++)
 			emplace_back(other[i]);
