@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace fw {
 
@@ -135,7 +136,7 @@ public:
 		// the text must be read again.
 		baseIsStyleZero = doc.styles.Find(0) >= 0;
 		if(baseIsStyleZero)
-			ApplyStyle(0, cur);
+			ApplyStyle(0, *cur);
 	}
 
 	RichText Run();
@@ -159,15 +160,31 @@ private:
 	detail::QtfReadWork& work;
 	RichText doc;
 
+	// The formats in use are passed around by pointer, so that opening and closing a
+	// bracket moves pointers rather than formats, and a format is copied only into one
+	// that has its storage already: tab stops are not allocated again at every bracket.
+	std::vector<std::unique_ptr<RichParaFormat>> formats; // every one made
+	std::vector<RichParaFormat*> spare;
+	RichParaFormat* NewFormat()
+	{
+		if(spare.empty())
+			return formats.emplace_back(std::make_unique<RichParaFormat>()).get();
+		RichParaFormat* f = spare.back();
+		spare.pop_back();
+		return f;
+	}
+
 	struct Bracket {
-		RichParaFormat outer; // the format before it opened
-		size_t codes;         // where its code list starts
-		bool startedAtOpen;   // `started` before it opened
-		bool inlineOpen;      // opened after the paragraph's first content
+		RichParaFormat* outer = nullptr; // the format before it opened
+		size_t codes = 0;                // where its code list starts
+		bool startedAtOpen = false;      // `started` before it opened
+		bool inlineOpen = false;         // opened after the paragraph's first content
 	};
 
-	RichParaFormat cur;
-	std::vector<Bracket> stack;
+	RichParaFormat* cur = NewFormat();
+	std::vector<Bracket> brackets; // the first `open` ones are open
+	size_t open = 0;
+	Bracket& Innermost() { return brackets[open - 1]; }
 	size_t phantomBrackets = 0; // open beyond kMaxBracketDepth
 	size_t codeListEnd = String::npos;
 
@@ -175,7 +192,7 @@ private:
 	// one allocation of the size it needs rather than a vector grown part by part.
 	std::vector<RichPara::Part> parts;
 	String pending; // text bytes in the current character format
-	RichParaFormat candidate;
+	RichParaFormat* candidate = NewFormat();
 	bool candidateSet = false;
 	bool candidateIsCurrent = false;
 	bool started = false;    // something opened it (a bracket or content)
@@ -184,6 +201,12 @@ private:
 
 	std::vector<TableState> tables;
 	std::set<int> usedUndefined;
+	// Links, index entries and languages are mostly the same few texts over and over;
+	// runs with the same text share one copy of it.
+	std::unordered_map<std::string_view, SharedText> sharedTexts;
+	SharedText Shared(const String& text);
+	String argument;      // the argument being read
+	String argumentBytes; // its bytes, when an escape made them copied out
 	bool styleDefinedLate = false;
 	bool baseIsStyleZero = false;
 	bool restartWithStyleZero = false;
@@ -228,11 +251,9 @@ private:
 	{
 		if(pending.empty())
 			return;
-		const CharFormat& format = cur;
-		if(parts.empty() || parts.back().IsObject() || !(parts.back().format == format)) {
-			parts.emplace_back();
-			parts.back().format = format;
-		}
+		const CharFormat& format = *cur;
+		if(parts.empty() || parts.back().IsObject() || !(parts.back().format == format))
+			parts.emplace_back(String(), format);
 		AppendText(parts.back().text, pending.data(), pending.size());
 		pending.clear();
 	}
@@ -240,7 +261,7 @@ private:
 	void SaveCandidate(const RichParaFormat& before)
 	{
 		if(candidateIsCurrent) {
-			candidate = before;
+			*candidate = before;
 			candidateSet = true;
 			candidateIsCurrent = false;
 		}
@@ -254,13 +275,12 @@ private:
 	void EndParagraph()
 	{
 		FlushText();
-		RichPara para;
+		RichPara& para = Target().AddPara();
 		if(candidateSet && !candidateIsCurrent)
-			para.format = std::move(candidate);
+			para.format = std::move(*candidate);
 		else
-			para.format = cur;
+			para.format = *cur;
 		para.part.assign(std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
-		Target().Cat(std::move(para));
 		ResetParagraph();
 	}
 
@@ -297,7 +317,8 @@ bool QtfReader::ReadArgument(size_t& q, char terminator, String& out)
 	out.clear();
 	// The bytes from `from` on are taken as they stand; only an escape or a control
 	// byte makes them copied out, into `bytes`.
-	String bytes;
+	String& bytes = argumentBytes;
+	bytes.clear();
 	bool copied = false;
 	size_t from = q;
 	const uint8_t role = ReadingArgument(terminator);
@@ -376,9 +397,10 @@ void QtfReader::ReadColor(size_t& q, Color& c)
 
 void QtfReader::ApplyStyle(int number, RichParaFormat& f)
 {
-	if(doc.styles.Find(number) < 0)
+	int i = doc.styles.Find(number);
+	if(i < 0)
 		usedUndefined.insert(number);
-	f = doc.GetStyle(number).format;
+	f = i >= 0 ? doc.styles[i].format : doc.GetStyle(number).format;
 	f.style = number;
 }
 
@@ -390,10 +412,22 @@ bool QtfReader::ReadCodes(size_t& q, RichParaFormat& f)
 	return ended;
 }
 
+SharedText QtfReader::Shared(const String& text)
+{
+	if(text.empty())
+		return SharedText();
+	auto found = sharedTexts.find(text);
+	if(found != sharedTexts.end())
+		return found->second;
+	SharedText shared(text);
+	sharedTexts.emplace(std::string_view(shared.Get()), shared);
+	return shared;
+}
+
 bool QtfReader::ReadCodeList(size_t& q, RichParaFormat& f)
 {
 	int v;
-	String arg;
+	String& arg = argument;
 	while(q < n) {
 		if(Doomed(q, kReadingCodes))
 			return false;
@@ -426,32 +460,32 @@ bool QtfReader::ReadCodeList(size_t& q, RichParaFormat& f)
 		case '$': ReadColor(q, f.paper); break;
 		case '%': {
 			if(q < n && s[q] == '%') {
-				f.language = "EN-US";
+				f.language = Shared("EN-US");
 				q++;
 				break;
 			}
 			size_t start = q;
 			while(q < n && (IsLetter(s[q]) || s[q] == '-'))
 				q++;
-			String lang(s + start, q - start);
-			f.language = lang == "-" ? String() : lang;
+			arg.assign(s + start, q - start);
+			f.language = arg == "-" ? SharedText() : Shared(arg);
 			break;
 		}
 		// Arguments run to their terminator; one that never ends fails the list.
 		case '^':
 			if(!ReadArgument(q, '^', arg))
 				return false;
-			f.link = std::move(arg);
+			f.link = Shared(arg);
 			break;
 		case 'I':
 			if(!ReadArgument(q, ';', arg))
 				return false;
-			f.indexEntry = std::move(arg);
+			f.indexEntry = Shared(arg);
 			break;
 		case ':':
 			if(!ReadArgument(q, ':', arg))
 				return false;
-			f.label = std::move(arg);
+			f.label = arg;
 			break;
 		case '{':
 			if(!ReadArgument(q, '}', arg))
@@ -583,7 +617,7 @@ void QtfReader::MarkDoomed(size_t from)
 {
 	if(doomed.empty())
 		doomed.resize(n);
-	RichParaFormat scratch = cur;
+	RichParaFormat scratch = *cur;
 	recording = true;
 	ReadCodes(from, scratch);
 	recording = false;
@@ -591,30 +625,35 @@ void QtfReader::MarkDoomed(size_t from)
 
 void QtfReader::OpenBracket()
 {
-	// The codes change the current format in place; the stack keeps what it was. The
-	// text before is flushed first, which splits it at the "[" and changes nothing
+	// The codes change a copy of the current format; the bracket keeps the one before.
+	// The text before is flushed first, which splits it at the "[" and changes nothing
 	// where the list turns out to be literal text.
 	FlushText();
-	const bool nested = stack.size() < kMaxBracketDepth;
-	std::optional<RichParaFormat> outer;
-	if(nested)
-		stack.push_back({cur, p + 1, started, hasContent});
-	else
-		outer = cur;
-	RichParaFormat& before = nested ? stack.back().outer : *outer;
+	const bool nested = open < kMaxBracketDepth;
+	RichParaFormat* before = cur;
+	cur = NewFormat();
+	*cur = *before;
+	if(nested) {
+		if(open == brackets.size())
+			brackets.emplace_back();
+		brackets[open++] = {before, p + 1, started, hasContent};
+	}
 	size_t q = p + 1;
-	if(!ReadCodes(q, cur)) {
-		cur = std::move(before);
+	if(!ReadCodes(q, *cur)) {
+		spare.push_back(cur);
+		cur = before;
 		if(nested)
-			stack.pop_back();
+			open--;
 		MarkDoomed(p + 1);
 		Text(s + p, 1); // no ending space: a literal "["
 		p++;
 		return;
 	}
-	SaveCandidate(before);
-	if(!nested)
+	SaveCandidate(*before);
+	if(!nested) {
 		phantomBrackets++;
+		spare.push_back(before); // nothing restores it
+	}
 	started = true;
 	p = codeListEnd = q;
 }
@@ -629,15 +668,15 @@ void QtfReader::CloseBracket()
 	// A bracket that closes before the next paragraph has begun (right after "&" or
 	// "}}&") belongs to the paragraph before: it lends the new one no format.
 	// The current format is dropped when a bracket is popped: the candidate takes it.
-	const bool popping = !phantomBrackets && !stack.empty();
+	const bool popping = !phantomBrackets && open;
 	if(started) {
-		bool inlineOnly = popping && stack.back().inlineOpen && candidateSet;
+		bool inlineOnly = popping && Innermost().inlineOpen && candidateSet;
 		if(inlineOnly)
-			static_cast<ParaFormat&>(candidate) = std::move(static_cast<ParaFormat&>(cur));
+			static_cast<ParaFormat&>(*candidate) = static_cast<const ParaFormat&>(*cur);
 		else if(popping)
-			candidate = std::move(cur);
+			std::swap(candidate, cur); // the old candidate is dropped below
 		else
-			candidate = cur;
+			*candidate = *cur;
 		candidateSet = true;
 		candidateIsCurrent = false;
 	}
@@ -645,8 +684,9 @@ void QtfReader::CloseBracket()
 		phantomBrackets--;
 	}
 	else if(popping) {
-		cur = std::move(stack.back().outer);
-		stack.pop_back();
+		spare.push_back(cur);
+		cur = Innermost().outer;
+		open--;
 	}
 	// A "]" with nothing open is ignored.
 }
@@ -657,10 +697,10 @@ void QtfReader::CloseBracket()
 // time it was read.
 RichParaFormat QtfReader::StyleZeroFormat()
 {
-	if(!baseIsStyleZero || phantomBrackets || stack.size() != 1)
-		return cur;
+	if(!baseIsStyleZero || phantomBrackets || open != 1)
+		return *cur;
 	RichParaFormat f;
-	size_t q = stack.back().codes;
+	size_t q = Innermost().codes;
 	ReadCodes(q, f);
 	return f;
 }
@@ -668,7 +708,7 @@ RichParaFormat QtfReader::StyleZeroFormat()
 // "$$n,next#uuid:name" right after a code list; the name runs to the "]".
 bool QtfReader::StyleDefinition()
 {
-	if(p != codeListEnd || stack.empty())
+	if(p != codeListEnd || !open)
 		return false;
 	size_t q = p + 2;
 	RichStyle style;
@@ -697,7 +737,7 @@ bool QtfReader::StyleDefinition()
 		}
 		detail::AppendValidUtf8(style.name, bytes.data(), bytes.size());
 	}
-	style.format = number == 0 ? StyleZeroFormat() : cur;
+	style.format = number == 0 ? StyleZeroFormat() : *cur;
 	style.format.style = number;
 	int i = doc.styles.Find(number);
 	if(i >= 0)
@@ -715,7 +755,7 @@ bool QtfReader::StyleDefinition()
 	else if(usedUndefined.count(number))
 		styleDefinedLate = true;
 	// The definition makes no paragraph.
-	started = stack.back().startedAtOpen;
+	started = Innermost().startedAtOpen;
 	p = q;
 	return true;
 }
@@ -758,7 +798,7 @@ bool QtfReader::Object()
 		object.SetSize(size);
 	FlushText();
 	parts.emplace_back();
-	parts.back().format = cur;
+	parts.back().format = *cur;
 	parts.back().object = std::move(object);
 	Content();
 	p = q;

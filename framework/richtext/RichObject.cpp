@@ -7,7 +7,7 @@ namespace fw {
 
 RichObject::RichObject(const String& type, Size size, std::shared_ptr<const RichObjectPainter> painter,
                        Size pixelSize, const String& data)
-	: shown(type.empty() ? nullptr : std::make_shared<const Thing>(Thing{type, pixelSize, data, std::move(painter)})),
+	: shown(type.empty() ? SharedValue<Thing>() : SharedValue<Thing>::Make(Thing{type, pixelSize, data, std::move(painter)})),
 	  size(size)
 {
 }

@@ -4,6 +4,7 @@
 // 128 to 255.
 #include <framework/core/Geometry.h>
 #include <framework/core/String.h>
+#include <framework/richtext/SharedValue.h>
 
 #include <memory>
 
@@ -49,7 +50,7 @@ public:
 
 private:
 	// What every copy shares; only the size is the copy's own. Every text run holds a
-	// RichObject, null for text, so the null object is kept to a pointer and a size.
+	// RichObject, null for text, so the null object is kept to one pointer and a size.
 	struct Thing {
 		String type;
 		Size pixelSize;
@@ -61,7 +62,7 @@ private:
 		static const Thing none;
 		return shown ? *shown : none;
 	}
-	std::shared_ptr<const Thing> shown; // null for the null object
+	SharedValue<Thing> shown; // null for the null object
 	Size size;
 };
 

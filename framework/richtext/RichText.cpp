@@ -59,17 +59,23 @@ int RichPara::GetLength() const
 
 void RichTxt::Cat(RichPara&& para)
 {
-	blocks.push_back({std::move(para), nullptr});
+	blocks.emplace_back(std::move(para), nullptr);
+}
+
+RichPara& RichTxt::AddPara()
+{
+	return blocks.emplace_back().para;
 }
 
 void RichTxt::CatTable(RichTable&& table)
 {
-	blocks.push_back({RichPara(), std::make_shared<const RichTable>(std::move(table))});
+	blocks.emplace_back(RichPara(), std::make_shared<const RichTable>(std::move(table)));
 }
 
 bool RichTxt::IterateFrom(Iterator& it, int& pos) const
 {
-	for(const Block& b : blocks) {
+	for(size_t i = 0; i < blocks.size(); i++) {
+		const Block& b = blocks[i];
 		if(b.table) {
 			for(const auto& row : b.table->cell)
 				for(const RichCell& c : row)

@@ -2,6 +2,7 @@
 // The rich-text document: paragraphs of text runs and objects, tables whose cells hold
 // paragraphs and nested tables, and the style table. Lengths are in dots.
 #include <framework/core/VectorMap.h>
+#include <framework/richtext/ChunkedVector.h>
 #include <framework/richtext/Format.h>
 #include <framework/richtext/RichObject.h>
 
@@ -84,6 +85,8 @@ public:
 	bool IsEmpty() const { return blocks.empty(); }
 
 	void Cat(RichPara&& para);
+	// Appends an empty paragraph and gives it to be filled in place.
+	RichPara& AddPara();
 	void Cat(const RichPara& para) { Cat(RichPara(para)); }
 	void CatTable(RichTable&& table);
 
@@ -102,7 +105,7 @@ private:
 		RichPara para;
 		std::shared_ptr<const RichTable> table; // set for a table block
 	};
-	std::vector<Block> blocks;
+	ChunkedVector<Block> blocks;
 };
 
 struct RichCell {

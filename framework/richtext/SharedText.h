@@ -4,8 +4,8 @@
 // link from being copied with each of them (the memory of a parsed document stays
 // proportional to its text).
 #include <framework/core/String.h>
+#include <framework/richtext/SharedValue.h>
 
-#include <memory>
 #include <ostream>
 
 namespace fw {
@@ -13,8 +13,8 @@ namespace fw {
 class SharedText {
 public:
 	SharedText() = default;
-	SharedText(const String& s) : text(s.empty() ? nullptr : std::make_shared<const String>(s)) {}
-	SharedText(String&& s) : text(s.empty() ? nullptr : std::make_shared<const String>(std::move(s))) {}
+	SharedText(const String& s) : text(s.empty() ? SharedValue<String>() : SharedValue<String>::Make(s)) {}
+	SharedText(String&& s) : text(s.empty() ? SharedValue<String>() : SharedValue<String>::Make(std::move(s))) {}
 	SharedText(const char* s) : SharedText(String(s ? s : "")) {}
 
 	const String& Get() const { return text ? *text : Empty(); }
@@ -37,7 +37,7 @@ private:
 		static const String empty;
 		return empty;
 	}
-	std::shared_ptr<const String> text;
+	SharedValue<String> text;
 };
 
 } // namespace fw

@@ -10,6 +10,7 @@
 #include <framework/richtext/Print.h>
 
 #include <gtest/gtest.h>
+#include <testing/Cost.h>
 
 #include <random>
 
@@ -187,4 +188,34 @@ TEST(QtfRobustness, UnterminatedCodeListsReadInLinearWork)
 		read(2 * kTimes);
 		EXPECT_LT(read(4 * kTimes) / small, 4.2);
 	}
+}
+
+// A long code reference, the largest documents read: signatures of linked and formatted
+// pieces, descriptions, parameter lines with tab stops and a table now and then. The
+// memory reading it touches stays under 11 bytes per byte of text (it is about 10): a
+// page first touched costs more than reading the text it holds. Text runs of 136 bytes
+// in a list of paragraphs that doubles as it grows took 13.
+TEST(QtfRobustness, AReferenceDocumentTakesMemoryInProportionToItsText)
+{
+	String text = "[l288;i1121;b17;O9;~~~.1408;2 $$7,0#10431211400427159095818037425705:param]"
+				  "[2 $$0,0#00000000000000000000000000000000:Default]\n[{_}%EN-US \n";
+	for(int m = 0; text.size() < (4u << 20); m++) {
+		const String name = "Member" + std::to_string(m);
+		if(m % 12 == 0)
+			text += "[ {{10000@1 [s0; [* Members from " + std::to_string(m) + "]]}}&]\n";
+		text += "[s0;:Upp`:`:Ctrl`:`:" + name + "`(int`): [@(0.0.255) void]_[* " + name +
+		        "]([@(0.0.255) int]_[*@3 n], [_^topic`:`/`/Core`/src`/String`$en`-us^ String]_[*@3 s])&]\n"
+		        "[s0; Sets [%-*@3 n] of the control and returns `*this; see [^topic`:`/`/CtrlCore`/src`/Ctrl`$en`-us^ "
+		        "Ctrl] for the rest.&]\n[s7; [%-*C@3 n]-|the number.&]\n[s7; [%-*C@3 s]-|its text.&]\n";
+	}
+#if defined(__SANITIZE_ADDRESS__)
+	constexpr int64 kSlack = 4; // red zones and the quarantine of freed blocks
+#else
+	constexpr int64 kSlack = 1;
+#endif
+	const int64 before = fw::testing::PeakResidentBytes();
+	RichText t = ParseQTF(text);
+	const int64 growth = fw::testing::PeakResidentBytes() - before;
+	EXPECT_GT(t.GetPartCount(), 40000);
+	EXPECT_LT(growth, 11 * kSlack * int64(text.size())) << growth / int64(text.size()) << " bytes per byte of text";
 }
