@@ -9,6 +9,7 @@
 #include <framework/richtext/Print.h>
 
 #include <gtest/gtest.h>
+#include <testing/Cost.h>
 
 #include <dlfcn.h>
 #include <fstream>
@@ -16,7 +17,6 @@
 #include <hb.h>
 #include <map>
 #include <regex>
-#include <time.h>
 
 using namespace fw;
 
@@ -280,16 +280,9 @@ TEST(PrintPages, BreakingInsideWordsShapesEachCharacterOnce)
 	}
 }
 
-double ThreadSeconds()
-{
-	timespec t{};
-	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-	return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Each line of one long word is set from its own glyphs, not by walking the whole
-// word's: eight times the text costs about eight times the processor time (walking the
-// word for every line made it about 25 times). Right-to-left words, whose glyphs run
+// word's: four times the text costs about four times the processor time (walking the
+// word for every line made it about ten times). Right-to-left words, whose glyphs run
 // backwards, keep every letter when broken into lines.
 TEST(PrintPages, LinesOfOneLongWordCostTheirOwnLength)
 {
@@ -299,21 +292,19 @@ TEST(PrintPages, LinesOfOneLongWordCostTheirOwnLength)
 	};
 	for(const Row& row : {Row{"latin", "y"}, Row{"hebrew", "ש"}}) {
 		SCOPED_TRACE(row.name);
-		auto word = [&](int n) {
+		auto word = [&](size_t n) {
 			String text;
-			for(int i = 0; i < n; i++)
+			for(size_t i = 0; i < n; i++)
 				text += row.letter;
 			return text;
 		};
-		std::vector<double> seconds;
-		for(int n : {8192, 65536}) {
-			RichText text = ParseQTF("[l3960; " + word(n) + "]");
-			PdfDraw w(5100, 6600);
-			double start = ThreadSeconds();
-			Print(w, text, kPage);
-			seconds.push_back(ThreadSeconds() - start);
-		}
-		EXPECT_LT(seconds[1] / seconds[0], 16.0) << seconds[0] << " s, then " << seconds[1] << " s";
+		double growth = fw::testing::GrowthOverTwoDoublings(
+			[&](size_t n) {
+				PdfDraw w(5100, 6600);
+				Print(w, ParseQTF("[l3960; " + word(n) + "]"), kPage);
+			},
+			16384);
+		EXPECT_LT(growth, 7.0) << "processor time grew " << growth << " times";
 
 		Printed p = PrintPdf(String("long-word-") + row.name, "[l3000; " + word(400) + "]");
 		EXPECT_GT(p.words.size(), 10u); // broken into lines
