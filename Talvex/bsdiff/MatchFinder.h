@@ -16,8 +16,8 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n);
 // Answers SearchLongestMatch (I, old, n, newData + scan, m - scan, 0, n) for any
 // scan position: the same binary search, step for step, and so the same result,
 // without its cost on long common prefixes:
-// - the range of I whose suffixes begin with the probe's first two bytes is known
-//   from a table, and for large ranges the part that shares up to five bytes, so
+// - the range of I whose suffixes begin with the probe's first two bytes (its
+//   first byte, for a small old file) is known from a table, and for large ranges the part that shares up to five bytes, so
 //   the steps that land outside it are decided without reading I or the old file;
 // - a step inside it starts comparing behind the prefix that the suffixes at both
 //   bounds are known to share with the probe (every suffix between two sorted
@@ -45,7 +45,12 @@ class MatchFinder {
 	};
 
 public:
-	MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m);
+	// Old files of pairsFrom bytes and more are grouped by their first two bytes,
+	// smaller ones by their first byte: the table of pairs costs more pages than
+	// it saves a small file's search.
+	static constexpr int kPairsFrom = 1 << 20;
+	MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m,
+	            int pairsFrom = kPairsFrom);
 
 	class Searcher {
 	public:
@@ -96,10 +101,12 @@ private:
 	int n;
 	const unsigned char* nw;
 	int m;
-	// For each two-byte prefix, the range [begin, end) of I whose suffixes start
-	// with it, and nodeOf below, in one allocation of fresh pages: the counts
-	// start from their zeros.
-	static constexpr size_t kKeys = 65536;
+	// For each prefix of keyBytes bytes (one or two), the range [begin, end) of I
+	// whose suffixes start with it, and nodeOf below, in one allocation of fresh
+	// pages: the counts start from their zeros.
+	int keyBytes;
+	size_t keys = 0;
+	size_t Key(const unsigned char* p) const { return keyBytes == 2 ? static_cast<size_t>(p[0] << 8 | p[1]) : p[0]; }
 	PageBytes tables;
 	int* begin = nullptr;
 	int* end = nullptr;
