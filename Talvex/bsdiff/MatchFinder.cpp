@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <divsufsort.h>
 #include <new>
 
@@ -180,8 +179,14 @@ void MatchFinder::Start(Lane& lane, int scan) const
 int MatchFinder::ShortSuffixOfProbe(const Lane& lane, int middle) const
 {
 	for(int j = 1; j < lane.known; j++)
-		if(shortRank[j] == middle)
-			return std::memcmp(old + n - j, nw + lane.scan, static_cast<size_t>(j)) == 0 ? j : 0;
+		if(shortRank[j] == middle) {
+			// A few bytes: compared here, as a call to memcmp costs more than they do.
+			const unsigned char* probe = nw + lane.scan;
+			for(int k = 0; k < j; k++)
+				if(old[n - j + k] != probe[k])
+					return 0;
+			return j;
+		}
 	return 0;
 }
 
