@@ -297,6 +297,7 @@ int MatchFinder::Searcher::Find(int scan, int* position)
 		const bool used = scan == batchStart + batchSize;
 		lanes = used ? std::min(lanes * 2, kLanes) : std::max(lanes / 2, 2);
 		SearchBatch(scan);
+		searched += batchSize;
 	}
 	const Lane& lane = batch[scan - batchStart];
 	*position = lane.position;

@@ -62,6 +62,8 @@ public:
 		// Length of the match at the scan position (below m); *position receives
 		// its start in the old file.
 		int Find(int scan, int* position);
+		// The positions searched so far, counting those searched ahead.
+		long long Searches() const { return searched; }
 
 	private:
 		static constexpr int kLanes = 16;
@@ -76,6 +78,7 @@ public:
 		// halved when it jumps away from one, so that few searches are made for
 		// nothing.
 		int lanes = 8;
+		long long searched = 0;
 	};
 
 private:
