@@ -339,6 +339,7 @@ void ScanAheadFrom(Matches& matches, const unsigned char* old, int oldSize, cons
 		chunk.stretches.push_back({triple, scan.State()});
 }
 
+// The same on a searcher of its own, keeping the runs of equal matches.
 ChunkScan ScanAhead(const MatchFinder& finder, const unsigned char* old, int oldSize, const unsigned char* nw,
                     int newSize, int from, int to, int giveUp)
 {
