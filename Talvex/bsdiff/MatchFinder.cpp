@@ -258,9 +258,9 @@ void MatchFinder::Searcher::SearchBatch(int scan)
 	}
 	Lane* active[kLanes];
 	int searching = 0;
-	for(; batchSize < lanes && finder.m - (scan + batchSize) >= 2; batchSize++) {
+	for(; batchSize < lanes && finder.m - (scan + batchSize * stride) >= 2; batchSize++) {
 		Lane& lane = batch[batchSize];
-		finder.Start(lane, scan + batchSize);
+		finder.Start(lane, scan + batchSize * stride);
 		if(finder.Advance(lane)) {
 			__builtin_prefetch(finder.I + lane.middle);
 			active[searching++] = &lane;
@@ -293,13 +293,16 @@ void MatchFinder::Searcher::SearchBatch(int scan)
 
 int MatchFinder::Searcher::Find(int scan, int* position)
 {
-	if(scan < batchStart || scan >= batchStart + batchSize) {
-		const bool used = scan == batchStart + batchSize;
+	const int index = scan - batchStart;
+	if(index < 0 || index % stride != 0 || index / stride >= batchSize) {
+		const bool used = scan == batchStart + batchSize * stride;
 		lanes = used ? std::min(lanes * 2, kLanes) : std::max(lanes / 2, 2);
+		stride = scan > lastAsk && scan - lastAsk <= kMostStride ? scan - lastAsk : 1;
 		SearchBatch(scan);
 		searched += batchSize;
 	}
-	const Lane& lane = batch[scan - batchStart];
+	lastAsk = scan;
+	const Lane& lane = batch[(scan - batchStart) / stride];
 	*position = lane.position;
 	return lane.length;
 }

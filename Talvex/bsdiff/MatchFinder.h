@@ -26,9 +26,10 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n);
 //   both go on with the same period, and the last period's bytes agree, the
 //   comparison ends where the shorter stretch ends, or goes on behind both when
 //   they end together (a run of one byte value is a stretch of period 1);
-// - the scan mostly asks for one position after another, so the searches of the
-//   next few positions run side by side, step by step, and their reads from
-//   memory overlap instead of waiting one after the other.
+// - the scan mostly asks for one position after another (in a periodic stretch,
+//   one per period), so the searches of the next few such positions run side by
+//   side, step by step, and their reads from memory overlap instead of waiting
+//   one after the other.
 // The finder is the index, read-only once built; the searches in progress belong
 // to a Searcher, so that threads can share one finder with a Searcher each.
 // Building the finder reads the two files but not I, so I may still be being
@@ -78,6 +79,11 @@ public:
 		// halved when it jumps away from one, so that few searches are made for
 		// nothing.
 		int lanes = 8;
+		// The batch's positions are `stride` apart: in a periodic stretch the scan
+		// moves on by a match as long as the period, and asks for every period's
+		// start only. The stride is that between the last two asks.
+		static constexpr int kMostStride = 16;
+		int stride = 1, lastAsk = -1;
 		long long searched = 0;
 	};
 

@@ -113,4 +113,29 @@ TEST(MatchFinder, AnswersAsThePlainSearchAtEveryPosition)
 	}
 }
 
+// In a periodic stretch the scan asks for one position per period: the
+// positions searched ahead follow that step, so few are searched for nothing.
+TEST(MatchFinder, SearchesAheadAtTheStepOfTheAsks)
+{
+	const String old = Repeat("abcdefg", 3000);
+	const String nw = old.substr(0, 10000) + "ABCDE" + old.substr(10000);
+	const int n = static_cast<int>(old.size()), m = static_cast<int>(nw.size());
+	std::vector<int> I(old.size() + 1);
+	ASSERT_TRUE(BuildSuffixArray(I.data(), Bytes(old), n));
+	const MatchFinder finder(I.data(), Bytes(old), n, Bytes(nw), m);
+	for(const int step : {1, 2, 4, 7, 16}) {
+		SCOPED_TRACE(testing::Message() << "every " << step << " bytes");
+		MatchFinder::Searcher searcher(finder);
+		long long asks = 0;
+		for(int scan = 0; scan < m; scan += step, asks++) {
+			int expectedPosition = -1, position = -2;
+			const int expected =
+				SearchLongestMatch(I.data(), Bytes(old), n, Bytes(nw) + scan, m - scan, 0, n, &expectedPosition);
+			ASSERT_EQ(searcher.Find(scan, &position), expected) << "at " << scan;
+			ASSERT_EQ(position, expectedPosition) << "at " << scan;
+		}
+		EXPECT_LE(searcher.Searches(), asks + 32);
+	}
+}
+
 } // namespace
