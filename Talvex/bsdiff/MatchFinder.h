@@ -17,8 +17,9 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n);
 // scan position: the same binary search, step for step, and so the same result,
 // without its cost on long common prefixes:
 // - the range of I whose suffixes begin with the probe's first two bytes (its
-//   first byte, for a small old file) is known from a table, and for large ranges the part that shares up to five bytes, so
-//   the steps that land outside it are decided without reading I or the old file;
+//   first byte, for a small old file) is known from a table, and for large
+//   ranges the part that shares up to five bytes, so the steps that land
+//   outside it are decided without reading I or the old file;
 // - a step inside it starts comparing behind the prefix that the suffixes at both
 //   bounds are known to share with the probe (every suffix between two sorted
 //   suffixes shares what both share with the probe);
