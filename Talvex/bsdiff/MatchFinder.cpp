@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <divsufsort.h>
 #include <new>
 
@@ -27,21 +26,24 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n)
 	return n == 0 || divsufsort(old, I + 1, n) == 0;
 }
 
-MatchFinder::MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m)
-	: I(I), old(old), n(n), nw(newData), m(m), oldStretches(old, n),
+MatchFinder::MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m,
+                         int pairsFrom)
+	: I(I), old(old), n(n), nw(newData), m(m), keyBytes(n < pairsFrom ? 1 : 2), oldStretches(old, n),
 	  newStretches(newData, m)
 {
-	// Files too short for the two-byte table take the plain search.
+	// Files too short for the prefix table take the plain search.
 	if(n < 2 || m < 2)
 		return;
 	IndexPrefixes();
+	if(keyBytes < 2)
+		return;
 	maxNodes = 256 + static_cast<size_t>(n) / kNodesPerByte;
 	std::vector<int> level;
-	for(size_t key = 0; key < kKeys && nodes.size() < maxNodes; key++)
+	for(size_t key = 0; key < keys && nodes.size() < maxNodes; key++)
 		if(end[key] - begin[key] >= kSplitFrom) {
 			if(!nodeOf) { // only large files have nodes
-				nodeOf = end + kKeys;
-				std::fill_n(nodeOf, kKeys, -1);
+				nodeOf = end + keys;
+				std::fill_n(nodeOf, keys, -1);
 			}
 			nodeOf[key] = AddNode(begin[key]);
 			level.push_back(nodeOf[key]);
@@ -52,27 +54,30 @@ MatchFinder::MatchFinder(const int* I, const unsigned char* old, int n, const un
 
 void MatchFinder::IndexPrefixes()
 {
-	// Index 0 holds the empty suffix; the one-byte suffix comes first among those
-	// that start with its byte; all others are grouped by their first two bytes.
-	const size_t bytes = 3 * kKeys * sizeof(int);
+	keys = size_t(1) << (8 * keyBytes);
+	const size_t bytes = 3 * keys * sizeof(int);
 	tables = PageBytes(static_cast<unsigned char*>(MapPages(bytes)), PagesDeleter{bytes});
 	if(!tables)
 		throw std::bad_alloc();
 	begin = reinterpret_cast<int*>(tables.get());
-	end = begin + kKeys; // first the counts, from the pages' zeros
-	for(int p = 0; p + 1 < n; p++)
-		end[static_cast<size_t>(old[p] << 8 | old[p + 1])]++;
-	const int lastKey = old[n - 1] << 8;
+	end = begin + keys; // first the counts, from the pages' zeros
+	// Index 0 holds the empty suffix. By first bytes, all the others are grouped.
+	// By pairs, the one-byte suffix comes first among those that start with its
+	// byte, and all others are grouped by their first two bytes.
+	const int grouped = n - (keyBytes - 1);
+	for(int p = 0; p < grouped; p++)
+		end[Key(old + p)]++;
+	const size_t lastKey = keyBytes == 2 ? static_cast<size_t>(old[n - 1] << 8) : keys;
 	int at = 1;
-	for(size_t key = 0; key < kKeys; key++) {
-		if(key == static_cast<size_t>(lastKey))
+	for(size_t key = 0; key < keys; key++) {
+		if(key == lastKey)
 			shortRank[1] = at++;
 		begin[key] = at;
 		at += end[key];
 		end[key] = at;
 	}
-	if(n >= 2)
-		shortRank[2] = begin[static_cast<size_t>(old[n - 2] << 8 | old[n - 1])];
+	if(keyBytes == 2)
+		shortRank[2] = begin[Key(old + n - 2)];
 }
 
 int MatchFinder::AddNode(int start)
@@ -86,7 +91,7 @@ int MatchFinder::AddNode(int start)
 
 int MatchFinder::NodeAt(int p, int level) const
 {
-	int node = nodeOf[static_cast<size_t>(old[p] << 8 | old[p + 1])];
+	int node = nodeOf[Key(old + p)];
 	for(int k = 0; k < level && node >= 0; k++)
 		node = nodes[static_cast<size_t>(node)].Child(old[p + 2 + k]);
 	return node;
@@ -160,8 +165,8 @@ int MatchFinder::CommonPrefix(int p, int s, int known, int limit) const
 void MatchFinder::Start(Lane& lane, int scan) const
 {
 	const unsigned char* probe = nw + scan;
-	const size_t key = static_cast<size_t>(probe[0] << 8 | probe[1]);
-	lane = Lane{scan, begin[key], end[key], 2, 0, n, 0, 0, true, false, 0, 0, 0, 0};
+	const size_t key = Key(probe);
+	lane = Lane{scan, begin[key], end[key], keyBytes, 0, n, 0, 0, true, false, 0, 0, 0, 0};
 	for(int node = nodeOf ? nodeOf[key] : -1; node >= 0 && lane.known < m - scan;) {
 		const Node& split = nodes[static_cast<size_t>(node)];
 		const int c = probe[lane.known++];
@@ -174,8 +179,14 @@ void MatchFinder::Start(Lane& lane, int scan) const
 int MatchFinder::ShortSuffixOfProbe(const Lane& lane, int middle) const
 {
 	for(int j = 1; j < lane.known; j++)
-		if(shortRank[j] == middle)
-			return std::memcmp(old + n - j, nw + lane.scan, static_cast<size_t>(j)) == 0 ? j : 0;
+		if(shortRank[j] == middle) {
+			// A few bytes: compared here, as a call to memcmp costs more than they do.
+			const unsigned char* probe = nw + lane.scan;
+			for(int k = 0; k < j; k++)
+				if(old[n - j + k] != probe[k])
+					return 0;
+			return j;
+		}
 	return 0;
 }
 
@@ -247,9 +258,9 @@ void MatchFinder::Searcher::SearchBatch(int scan)
 	}
 	Lane* active[kLanes];
 	int searching = 0;
-	for(; batchSize < lanes && finder.m - (scan + batchSize) >= 2; batchSize++) {
+	for(; batchSize < lanes && finder.m - (scan + batchSize * stride) >= 2; batchSize++) {
 		Lane& lane = batch[batchSize];
-		finder.Start(lane, scan + batchSize);
+		finder.Start(lane, scan + batchSize * stride);
 		if(finder.Advance(lane)) {
 			__builtin_prefetch(finder.I + lane.middle);
 			active[searching++] = &lane;
@@ -282,12 +293,16 @@ void MatchFinder::Searcher::SearchBatch(int scan)
 
 int MatchFinder::Searcher::Find(int scan, int* position)
 {
-	if(scan < batchStart || scan >= batchStart + batchSize) {
-		const bool used = scan == batchStart + batchSize;
+	const int index = scan - batchStart;
+	if(index < 0 || index % stride != 0 || index / stride >= batchSize) {
+		const bool used = scan == batchStart + batchSize * stride;
 		lanes = used ? std::min(lanes * 2, kLanes) : std::max(lanes / 2, 2);
+		stride = scan > lastAsk && scan - lastAsk <= kMostStride ? scan - lastAsk : 1;
 		SearchBatch(scan);
+		searched += batchSize;
 	}
-	const Lane& lane = batch[scan - batchStart];
+	lastAsk = scan;
+	const Lane& lane = batch[(scan - batchStart) / stride];
 	*position = lane.position;
 	return lane.length;
 }

@@ -16,9 +16,10 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n);
 // Answers SearchLongestMatch (I, old, n, newData + scan, m - scan, 0, n) for any
 // scan position: the same binary search, step for step, and so the same result,
 // without its cost on long common prefixes:
-// - the range of I whose suffixes begin with the probe's first two bytes is known
-//   from a table, and for large ranges the part that shares up to five bytes, so
-//   the steps that land outside it are decided without reading I or the old file;
+// - the range of I whose suffixes begin with the probe's first two bytes (its
+//   first byte, for a small old file) is known from a table, and for large
+//   ranges the part that shares up to five bytes, so the steps that land
+//   outside it are decided without reading I or the old file;
 // - a step inside it starts comparing behind the prefix that the suffixes at both
 //   bounds are known to share with the probe (every suffix between two sorted
 //   suffixes shares what both share with the probe);
@@ -26,9 +27,10 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n);
 //   both go on with the same period, and the last period's bytes agree, the
 //   comparison ends where the shorter stretch ends, or goes on behind both when
 //   they end together (a run of one byte value is a stretch of period 1);
-// - the scan mostly asks for one position after another, so the searches of the
-//   next few positions run side by side, step by step, and their reads from
-//   memory overlap instead of waiting one after the other.
+// - the scan mostly asks for one position after another (in a periodic stretch,
+//   one per period), so the searches of the next few such positions run side by
+//   side, step by step, and their reads from memory overlap instead of waiting
+//   one after the other.
 // The finder is the index, read-only once built; the searches in progress belong
 // to a Searcher, so that threads can share one finder with a Searcher each.
 // Building the finder reads the two files but not I, so I may still be being
@@ -45,7 +47,12 @@ class MatchFinder {
 	};
 
 public:
-	MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m);
+	// Old files of pairsFrom bytes and more are grouped by their first two bytes,
+	// smaller ones by their first byte: the table of pairs costs more pages than
+	// it saves a small file's search.
+	static constexpr int kPairsFrom = 1 << 20;
+	MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m,
+	            int pairsFrom = kPairsFrom);
 
 	class Searcher {
 	public:
@@ -57,6 +64,8 @@ public:
 		// Length of the match at the scan position (below m); *position receives
 		// its start in the old file.
 		int Find(int scan, int* position);
+		// The positions searched so far, counting those searched ahead.
+		long long Searches() const { return searched; }
 
 	private:
 		static constexpr int kLanes = 16;
@@ -71,6 +80,12 @@ public:
 		// halved when it jumps away from one, so that few searches are made for
 		// nothing.
 		int lanes = 8;
+		// The batch's positions are `stride` apart: in a periodic stretch the scan
+		// moves on by a match as long as the period, and asks for every period's
+		// start only. The stride is that between the last two asks.
+		static constexpr int kMostStride = 16;
+		int stride = 1, lastAsk = -1;
+		long long searched = 0;
 	};
 
 private:
@@ -96,10 +111,12 @@ private:
 	int n;
 	const unsigned char* nw;
 	int m;
-	// For each two-byte prefix, the range [begin, end) of I whose suffixes start
-	// with it, and nodeOf below, in one allocation of fresh pages: the counts
-	// start from their zeros.
-	static constexpr size_t kKeys = 65536;
+	// For each prefix of keyBytes bytes (one or two), the range [begin, end) of I
+	// whose suffixes start with it, and nodeOf below, in one allocation of fresh
+	// pages: the counts start from their zeros.
+	int keyBytes;
+	size_t keys = 0;
+	size_t Key(const unsigned char* p) const { return keyBytes == 2 ? static_cast<size_t>(p[0] << 8 | p[1]) : p[0]; }
 	PageBytes tables;
 	int* begin = nullptr;
 	int* end = nullptr;

@@ -23,10 +23,10 @@ void* Map(size_t size)
 
 size_t Span(size_t size) { return size < kHugeFrom ? size : (size + kHugePage - 1) / kHugePage * kHugePage; }
 
-void* MapPages(size_t size)
+void* MapPages(size_t size, size_t touched)
 {
 	const size_t span = Span(size);
-	if(size < kHugeFrom)
+	if(size < kHugeFrom || touched < kHugeFrom)
 		return Map(span);
 	// Huge pages need an aligned start: one huge page more, and the ends cut off.
 	auto* p = static_cast<unsigned char*>(Map(span + kHugePage));
@@ -63,12 +63,13 @@ constexpr size_t kSizeField = 64;
 
 } // namespace
 
-void* Bzip2AllocPages(void*, int items, int size)
+void* Bzip2AllocPages(void* opaque, int items, int size)
 {
 	if(items < 0 || size < 0)
 		return nullptr;
 	const size_t total = static_cast<size_t>(items) * static_cast<size_t>(size) + kSizeField;
-	auto* p = static_cast<unsigned char*>(MapPages(total));
+	const size_t touched = opaque ? *static_cast<const size_t*>(opaque) + kSizeField : total;
+	auto* p = static_cast<unsigned char*>(MapPages(total, touched));
 	if(!p)
 		return nullptr;
 	*reinterpret_cast<size_t*>(p) = total;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bzlib.h>
+#include <memory>
 
 namespace talvex::detail {
 
@@ -55,14 +56,14 @@ public:
 	{
 	}
 
-	// Fills `out` up to its size; the count of bytes given, 0 at the end.
-	size_t Fill(std::vector<unsigned char>& out)
+	// Fills `out` with up to `size` bytes; the count of bytes given, 0 at the end.
+	size_t Fill(unsigned char* out, size_t size)
 	{
 		size_t filled = 0;
-		while(filled < out.size()) {
+		while(filled < size) {
 			if(copies > 0) {
-				const size_t part = std::min(copies, out.size() - filled);
-				std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(filled), part, last);
+				const size_t part = std::min(copies, size - filled);
+				std::fill_n(out + filled, part, last);
 				filled += part;
 				copies -= part;
 				continue;
@@ -160,6 +161,10 @@ ParallelBzip2Writer::Compressed ParallelBzip2Writer::CompressBlock(std::vector<u
 	bz_stream stream{};
 	stream.bzalloc = Bzip2AllocPages;
 	stream.bzfree = Bzip2FreePages;
+	// The sort writes four bytes per byte of the block into each of its arrays
+	// (and a few past its end); a small block keeps them on small pages.
+	size_t touched = 4 * (runs.size() + 64);
+	stream.opaque = &touched;
 	result.error = BZ2_bzCompressInit(&stream, kBlockSize, 0, 0);
 	if(result.error != BZ_OK)
 		return result;
@@ -168,13 +173,15 @@ ParallelBzip2Writer::Compressed ParallelBzip2Writer::CompressBlock(std::vector<u
 	stream.next_out = reinterpret_cast<char*>(result.stream.data());
 	stream.avail_out = static_cast<unsigned>(result.stream.size());
 	RunExpander input(runs);
-	std::vector<unsigned char> piece(size_t(1) << 16);
+	// Not cleared: a small block touches little of it.
+	constexpr size_t kPiece = size_t(1) << 16;
+	const std::unique_ptr<unsigned char[]> piece(new unsigned char[kPiece]);
 	for(int action = BZ_RUN;;) {
 		if(stream.avail_in == 0 && action == BZ_RUN) {
-			const size_t filled = input.Fill(piece);
+			const size_t filled = input.Fill(piece.get(), kPiece);
 			if(filled == 0)
 				action = BZ_FINISH;
-			stream.next_in = reinterpret_cast<char*>(piece.data());
+			stream.next_in = reinterpret_cast<char*>(piece.get());
 			stream.avail_in = static_cast<unsigned>(filled);
 		}
 		if(stream.avail_out == 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -32,11 +33,91 @@ struct SearchEnd {
 	int scan = 0, length = 0, position = 0;
 };
 
+// Positions [from, to), each searched, that all have the same match.
+struct SameMatches {
+	int from, to, length, position;
+};
+
+// The matches that a scan asks for: the match at a position depends on the
+// position alone, so where a scan ahead searched the same positions, its
+// answers are taken instead of searching again. A long stretch that several
+// scans step through is then searched once. A scan ahead keeps its runs of
+// equal matches at consecutive positions (most of a long stretch's positions
+// have one), up to kMostRuns.
+class Matches {
+public:
+	static constexpr size_t kMostRuns = size_t(1) << 16;
+
+	explicit Matches(MatchFinder::Searcher& searcher)
+		: searcher(searcher)
+	{
+	}
+
+	// Keeps the runs of two or more positions in `into` from now on.
+	void Record(std::vector<SameMatches>* into) { recorded = into; }
+	// Ends the last run.
+	void Flush()
+	{
+		if(recorded && run.to - run.from >= 2 && recorded->size() < kMostRuns)
+			recorded->push_back(run);
+		run = {};
+	}
+	// The runs (ascending) known for the positions [from, to), to be asked for
+	// when the scan first gets there.
+	void Know(std::function<const std::vector<SameMatches>*(int scan, int& from, int& to)> source)
+	{
+		known = std::move(source);
+	}
+
+	int Find(int scan, int* position)
+	{
+		if(known && (scan < knownFrom || scan >= knownTo)) {
+			runs = known(scan, knownFrom, knownTo);
+			at = 0;
+		}
+		if(runs) {
+			while(at < runs->size() && (*runs)[at].to <= scan)
+				at++;
+			if(at < runs->size() && (*runs)[at].from <= scan) {
+				*position = (*runs)[at].position;
+				return (*runs)[at].length;
+			}
+		}
+		const int length = searcher.Find(scan, position);
+		if(recorded)
+			Note(scan, length, *position);
+		return length;
+	}
+
+	long long Searches() const { return searcher.Searches(); }
+
+private:
+	void Note(int scan, int length, int position)
+	{
+		if(scan < run.to)
+			return; // asked again: the runs stay ascending
+		if(scan == run.to && length == run.length && position == run.position) {
+			run.to++;
+			return;
+		}
+		Flush();
+		run = {scan, scan + 1, length, position};
+	}
+
+	MatchFinder::Searcher& searcher;
+	std::vector<SameMatches>* recorded = nullptr;
+	SameMatches run{};
+	std::function<const std::vector<SameMatches>*(int, int&, int&)> known;
+	const std::vector<SameMatches>* runs = nullptr;
+	int knownFrom = 0, knownTo = 0;
+	size_t at = 0;
+};
+
 // The scan between stretches. Scores are 2 s - L: twice a count of up to 2^31 - 1
 // bytes needs 64 bits.
 class Scan : private ScanState {
 public:
-	Scan(MatchFinder::Searcher& finder, const unsigned char* old, int oldSize, const unsigned char* nw, int newSize,
+	Scan(Matches& finder, const unsigned char* old, int oldSize, const unsigned char* nw, int newSize,
 	     const ScanState& from)
 		: ScanState(from), finder(finder), old(old), oldSize(oldSize), nw(nw), newSize(newSize)
 	{
@@ -197,7 +278,7 @@ private:
 		backward -= split;
 	}
 
-	MatchFinder::Searcher& finder;
+	Matches& finder;
 	const unsigned char* old;
 	int oldSize;
 	const unsigned char* nw;
@@ -225,20 +306,20 @@ struct FirstSearches {
 struct ChunkScan {
 	FirstSearches first;
 	std::vector<Stretch> stretches;
+	std::vector<SameMatches> same; // the runs of its matches
+	long long searches = 0;        // positions it searched
 };
 
 // The scan of a chunk that starts at `from` as if a stretch had ended there:
 // its first searches, up to a stretch end or one that starts at or past `to`,
 // and its stretches, up to the first that ends at or past `to`. A stretch that
 // goes on past `giveUp` is left: the scans of the chunks behind are in it too.
-ChunkScan ScanAhead(const MatchFinder& finder, const unsigned char* old, int oldSize, const unsigned char* nw,
-                    int newSize, int from, int to, int giveUp)
+void ScanAheadFrom(Matches& matches, const unsigned char* old, int oldSize, const unsigned char* nw, int newSize,
+                   int from, int to, int giveUp, ChunkScan& chunk)
 {
-	MatchFinder::Searcher searcher(finder);
 	ScanState start;
 	start.scan = start.lastScan = from;
-	Scan scan(searcher, old, oldSize, nw, newSize, start);
-	ChunkScan chunk;
+	Scan scan(matches, old, oldSize, nw, newSize, start);
 	FirstSearches& first = chunk.first;
 	while(!scan.AtEnd()) {
 		if(first.entries.size() < FirstSearches::kMostEntries)
@@ -247,15 +328,28 @@ ChunkScan ScanAhead(const MatchFinder& finder, const unsigned char* old, int old
 			break;
 		if(scan.State().scan >= giveUp) { // stopped inside the search
 			first.entries.clear();
-			return chunk;
+			return;
 		}
 		if(scan.Entry() >= to)
-			return chunk; // no stretch of its own
+			return; // no stretch of its own
 	}
 	chunk.stretches.push_back({scan.TakeStretch(), scan.State()});
 	ControlTriple triple;
 	while(scan.State().scan < to && scan.Next(triple, giveUp))
 		chunk.stretches.push_back({triple, scan.State()});
+}
+
+// The same on a searcher of its own, keeping the runs of equal matches.
+ChunkScan ScanAhead(const MatchFinder& finder, const unsigned char* old, int oldSize, const unsigned char* nw,
+                    int newSize, int from, int to, int giveUp)
+{
+	MatchFinder::Searcher searcher(finder);
+	Matches matches(searcher);
+	ChunkScan chunk;
+	matches.Record(&chunk.same);
+	ScanAheadFrom(matches, old, oldSize, nw, newSize, from, to, giveUp, chunk);
+	matches.Flush();
+	chunk.searches = matches.Searches();
 	return chunk;
 }
 
@@ -339,6 +433,30 @@ public:
 		return true;
 	}
 
+	// The runs of equal matches that the chunk holding `scan` found; [from, to)
+	// receives the chunk's positions. Null for the first chunk, or when no
+	// chunk is scanned ahead.
+	const std::vector<SameMatches>* SameMatchesAt(int scan, int& from, int& to)
+	{
+		if(workers.empty()) {
+			from = 0;
+			to = INT_MAX;
+			return nullptr;
+		}
+		const size_t k = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), scan) - starts.begin()) - 1;
+		from = starts[k];
+		to = k + 1 < starts.size() ? starts[k + 1] : INT_MAX;
+		return k == 0 || k >= ahead.size() ? nullptr : &Result(k).same;
+	}
+
+	// Stops the threads once their chunks are done; the positions that they searched.
+	long long Stop()
+	{
+		stop = true;
+		workers.clear(); // waits for the threads
+		return searchedAhead;
+	}
+
 private:
 	ChunkScan& Result(size_t k)
 	{
@@ -356,7 +474,9 @@ private:
 				// that stretch as well, and a chunk wholly inside it is scanned in
 				// vain by all but one of them.
 				const int giveUp = k + 1 < starts.size() ? starts[k + 1] + (starts[k + 1] - starts[k]) / 8 : INT_MAX;
-				scanned[k].set_value(ScanAhead(finder, old, oldSize, nw, newSize, starts[k], starts[k + 1], giveUp));
+				ChunkScan chunk = ScanAhead(finder, old, oldSize, nw, newSize, starts[k], starts[k + 1], giveUp);
+				searchedAhead += chunk.searches;
+				scanned[k].set_value(std::move(chunk));
 			}
 			catch(...) { // std::bad_alloc, for the scan from the start to throw
 				scanned[k].set_exception(std::current_exception());
@@ -383,6 +503,7 @@ private:
 	std::vector<std::optional<ChunkScan>> results; // of the chunks asked for
 	size_t jumpNext = 1;                           // the first chunk whose first searches may still be met
 	std::atomic<size_t> taken = 1;
+	std::atomic<long long> searchedAhead = 0;
 	std::atomic<bool> stop = false;
 	size_t next = 1; // the first chunk not yet passed
 	bool fetched = false;
@@ -397,12 +518,14 @@ private:
 int ScanChunks(int newSize) { return std::clamp(newSize / kMinChunk, 1, WorkerThreads()); }
 
 std::vector<ControlTriple> ScanStretches(const MatchFinder& finder, const unsigned char* old, int oldSize,
-                                         const unsigned char* nw, int newSize, int chunks, int* joined)
+                                         const unsigned char* nw, int newSize, int chunks, ScanCounts* counts)
 {
 	chunks = std::clamp(chunks, 1, std::max(newSize, 1));
 	ChunksAhead ahead(finder, old, oldSize, nw, newSize, chunks);
 	MatchFinder::Searcher searcher(finder);
-	Scan scan(searcher, old, oldSize, nw, newSize, ScanState());
+	Matches matches(searcher);
+	matches.Know([&ahead](int at, int& from, int& to) { return ahead.SameMatchesAt(at, from, to); });
+	Scan scan(matches, old, oldSize, nw, newSize, ScanState());
 	std::vector<ControlTriple> triples;
 	int chunksJoined = 0;
 	SearchEnd end;
@@ -425,8 +548,10 @@ std::vector<ControlTriple> ScanStretches(const MatchFinder& finder, const unsign
 		if(moved)
 			scan.Resume(state);
 	}
-	if(joined)
-		*joined = chunksJoined;
+	if(counts) {
+		counts->joined = chunksJoined;
+		counts->searches = matches.Searches() + ahead.Stop();
+	}
 	return triples;
 }
 

@@ -27,12 +27,17 @@ int ScanChunks(int newSize);
 // same, so the scan takes the chunk's later stretches and goes on from where it
 // stopped. In one long stretch no stretch ends: there the scan takes over the
 // chunk's first searches, when it searches from where one of them started.
-// Where they never meet, the scan goes through the chunk itself. The result is
-// that of the scan on one thread, whatever the count. *joined, when given,
-// receives the number of chunks taken over, in either way. The threads only read the
-// files and the finder, and all have ended when the function returns or throws.
-// Throws std::bad_alloc when memory runs out on any of the threads.
+// Where they never meet, the scan goes through the chunk itself, but takes the
+// matches that the chunk's scan found at the same positions rather than
+// searching again. The result is that of the scan on one thread, whatever the
+// count. The threads only read the files and the finder, and all have ended
+// when the function returns or throws. Throws std::bad_alloc when memory runs
+// out on any of the threads.
+struct ScanCounts {
+	int joined = 0;         // chunks taken over, in either way
+	long long searches = 0; // positions searched, on all threads
+};
 std::vector<ControlTriple> ScanStretches(const MatchFinder& finder, const unsigned char* old, int oldSize,
-                                         const unsigned char* nw, int newSize, int chunks, int* joined = nullptr);
+                                         const unsigned char* nw, int newSize, int chunks, ScanCounts* counts = nullptr);
 
 } // namespace talvex::detail

@@ -90,24 +90,51 @@ TEST(MatchFinder, AnswersAsThePlainSearchAtEveryPosition)
 			{"runs longer than the old file's", String(7000, 'a') + String(6000, '\0')},
 			{"one byte", "a"},
 		};
-		for(const auto& [probeName, nw] : probes) {
-			SCOPED_TRACE(testing::Message() << name << ", new: " << probeName);
-			const int m = static_cast<int>(nw.size());
-			const MatchFinder finder(I.data(), Bytes(old), n, Bytes(nw), m);
-			MatchFinder::Searcher searcher(finder);
-			std::vector<int> order(static_cast<size_t>(m));
-			for(int i = 0; i < m; i++)
-				order[static_cast<size_t>(i)] = i;
-			for(int i = 0; i < m; i += 97) // jumps forward and back among the scan-order asks
-				std::swap(order[static_cast<size_t>(i)], order[rng() % order.size()]);
-			for(int scan : order) {
-				int expectedPosition = -1, position = -2;
-				const int expected =
-					SearchLongestMatch(I.data(), Bytes(old), n, Bytes(nw) + scan, m - scan, 0, n, &expectedPosition);
-				ASSERT_EQ(searcher.Find(scan, &position), expected) << "at " << scan;
-				ASSERT_EQ(position, expectedPosition) << "at " << scan;
+		// These files are small: grouped by their first byte, and by pairs as large files are.
+		for(const auto& [probeName, nw] : probes)
+			for(const int pairsFrom : {MatchFinder::kPairsFrom, 0}) {
+				SCOPED_TRACE(testing::Message() << name << ", new: " << probeName << (pairsFrom ? "" : ", by pairs"));
+				const int m = static_cast<int>(nw.size());
+				const MatchFinder finder(I.data(), Bytes(old), n, Bytes(nw), m, pairsFrom);
+				MatchFinder::Searcher searcher(finder);
+				std::vector<int> order(static_cast<size_t>(m));
+				for(int i = 0; i < m; i++)
+					order[static_cast<size_t>(i)] = i;
+				for(int i = 0; i < m; i += 97) // jumps forward and back among the scan-order asks
+					std::swap(order[static_cast<size_t>(i)], order[rng() % order.size()]);
+				for(int scan : order) {
+					int expectedPosition = -1, position = -2;
+					const int expected =
+						SearchLongestMatch(I.data(), Bytes(old), n, Bytes(nw) + scan, m - scan, 0, n, &expectedPosition);
+					ASSERT_EQ(searcher.Find(scan, &position), expected) << "at " << scan;
+					ASSERT_EQ(position, expectedPosition) << "at " << scan;
+				}
 			}
+	}
+}
+
+// In a periodic stretch the scan asks for one position per period: the
+// positions searched ahead follow that step, so few are searched for nothing.
+TEST(MatchFinder, SearchesAheadAtTheStepOfTheAsks)
+{
+	const String old = Repeat("abcdefg", 3000);
+	const String nw = old.substr(0, 10000) + "ABCDE" + old.substr(10000);
+	const int n = static_cast<int>(old.size()), m = static_cast<int>(nw.size());
+	std::vector<int> I(old.size() + 1);
+	ASSERT_TRUE(BuildSuffixArray(I.data(), Bytes(old), n));
+	const MatchFinder finder(I.data(), Bytes(old), n, Bytes(nw), m);
+	for(const int step : {1, 2, 4, 7, 16}) {
+		SCOPED_TRACE(testing::Message() << "every " << step << " bytes");
+		MatchFinder::Searcher searcher(finder);
+		long long asks = 0;
+		for(int scan = 0; scan < m; scan += step, asks++) {
+			int expectedPosition = -1, position = -2;
+			const int expected =
+				SearchLongestMatch(I.data(), Bytes(old), n, Bytes(nw) + scan, m - scan, 0, n, &expectedPosition);
+			ASSERT_EQ(searcher.Find(scan, &position), expected) << "at " << scan;
+			ASSERT_EQ(position, expectedPosition) << "at " << scan;
 		}
+		EXPECT_LE(searcher.Searches(), asks + 32);
 	}
 }
 

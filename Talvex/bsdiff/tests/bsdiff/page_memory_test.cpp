@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
+#include <vector>
 
 using namespace talvex::detail;
 
@@ -46,6 +49,30 @@ TEST(PageMemory, EveryByteAskedForStaysThroughGrowingAndShrinking)
 		q[row.wanted - 1] = 1; // the last byte of the new size is there
 		UnmapPages(q, row.wanted);
 	}
+}
+
+// A request that will be written at only a few bytes stays on small pages: a
+// byte written takes one page, not the huge page around it.
+TEST(PageMemory, FewBytesWrittenTakeSmallPages)
+{
+	constexpr size_t MB = size_t(1) << 20, kPage = 4096;
+	for(const size_t touched : {size_t(1), MB})
+		for(const size_t size : {2 * MB, 8 * MB}) {
+			SCOPED_TRACE(testing::Message() << size << " bytes, " << touched << " written");
+			auto* p = static_cast<unsigned char*>(MapPages(size, touched));
+			ASSERT_NE(p, nullptr);
+			// The huge page that would hold the middle byte lies wholly inside the request.
+			auto* middle = p + size / 2;
+			*middle = 1;
+			auto* hugeStart = reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(middle) & ~(2 * MB - 1));
+			std::vector<unsigned char> resident(2 * MB / kPage);
+			if(hugeStart >= p && hugeStart + 2 * MB <= p + size) {
+				ASSERT_EQ(mincore(hugeStart, 2 * MB, resident.data()), 0);
+				EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }), 1);
+			}
+			EXPECT_TRUE(std::all_of(p, p + size, [](unsigned char c) { return c <= 1; }));
+			UnmapPages(p, size);
+		}
 }
 
 } // namespace

@@ -19,6 +19,7 @@ const unsigned char* Bytes(const String& s) { return reinterpret_cast<const unsi
 struct ScanResult {
 	std::vector<std::vector<int>> triples; // as rows, for readable failures
 	int joined = 0;
+	long long searches = 0;
 };
 
 ScanResult ScanInChunks(const String& old, const String& nw, int chunks)
@@ -28,8 +29,11 @@ ScanResult ScanInChunks(const String& old, const String& nw, int chunks)
 	EXPECT_TRUE(BuildSuffixArray(I.data(), Bytes(old), n));
 	const MatchFinder finder(I.data(), Bytes(old), n, Bytes(nw), m);
 	ScanResult result;
-	for(const ControlTriple& t : ScanStretches(finder, Bytes(old), n, Bytes(nw), m, chunks, &result.joined))
+	ScanCounts counts;
+	for(const ControlTriple& t : ScanStretches(finder, Bytes(old), n, Bytes(nw), m, chunks, &counts))
 		result.triples.push_back({t.diff, t.extra, t.step});
+	result.joined = counts.joined;
+	result.searches = counts.searches;
 	return result;
 }
 
@@ -110,6 +114,38 @@ TEST(ScanStretches, ChunksScannedAheadGiveTheTriplesOfOneScan)
 		if(c.joins) {
 			EXPECT_GT(joined, 0) << c.name << ": no chunk was taken over, so the test does not reach that path";
 		}
+	}
+}
+
+// A run of zeros with bytes inserted in the middle: the scan searches nearly
+// every position behind the insertion. The chunks' scans step through that
+// stretch as well; their matches are taken, not searched for again, so the
+// searches on all threads stay those of one thread, and grow with the run's
+// length. Behind data that an insertion moved, the scan from the start meets
+// the stretch at another offset than the chunks do.
+TEST(ScanStretches, ALongStretchIsSearchedOnceWhateverTheChunks)
+{
+	std::mt19937 rng(3);
+	const String head = RandomBytes(rng, 20000);
+	const String moved = head.substr(0, 5000) + "xyz" + head.substr(5000);
+	const struct {
+		const char* name;
+		String oldHead, newHead;
+	} cases[] = {{"zeros", "", ""}, {"zeros behind moved data", head, moved}};
+	for(const auto& c : cases) {
+		long long oneThread[3] = {};
+		for(int doubled = 0; doubled < 3; doubled++) {
+			const size_t half = size_t(100000) << doubled;
+			const String old = c.oldHead + String(2 * half, '\0');
+			const String nw = c.newHead + String(half, '\0') + "ABCDE" + String(half, '\0');
+			oneThread[doubled] = ScanInChunks(old, nw, 1).searches;
+			EXPECT_GE(oneThread[doubled], static_cast<long long>(half)) << "searched position by position";
+			for(int chunks : {3, 8}) {
+				SCOPED_TRACE(testing::Message() << c.name << ", " << 2 * half << " bytes, " << chunks << " chunks");
+				EXPECT_LE(ScanInChunks(old, nw, chunks).searches, oneThread[doubled] + 1000);
+			}
+		}
+		EXPECT_LE(oneThread[2], 5 * oneThread[0]) << c.name << ": four times the run";
 	}
 }
 
