@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace talvex {
 
@@ -66,8 +66,10 @@ constexpr int kPiece = 1 << 20;
 
 class NewFile {
 public:
-	explicit NewFile(const String& path)
-		: output(path), buffer(kPiece)
+	// The buffer is no larger than the new file and is not cleared: a page first
+	// touched costs more than the bytes a small file fills in it.
+	NewFile(const String& path, int newSize)
+		: output(path), piece(std::clamp(newSize, 1, kPiece)), buffer(std::make_unique_for_overwrite<unsigned char[]>(size_t(piece)))
 	{
 		writable = output.Open();
 	}
@@ -75,14 +77,14 @@ public:
 	// Room for up to `wanted` bytes at the end of the buffer; `room` receives how many.
 	unsigned char* Room(int wanted, int& room)
 	{
-		room = std::min(wanted, kPiece - filled);
-		return buffer.data() + filled;
+		room = std::min(wanted, piece - filled);
+		return buffer.get() + filled;
 	}
 
 	void Advance(int count)
 	{
 		filled += count;
-		if(filled == kPiece)
+		if(filled == piece)
 			Flush();
 	}
 
@@ -96,7 +98,7 @@ public:
 private:
 	void Flush()
 	{
-		writable = writable && output.Write(buffer.data(), static_cast<size_t>(filled));
+		writable = writable && output.Write(buffer.get(), static_cast<size_t>(filled));
 		// The commit syncs the file to disk: each piece starts on its way there
 		// now, so that the sync waits for little more than the last one.
 		if(writable && filled > 0)
@@ -106,7 +108,8 @@ private:
 	}
 
 	fw::FileReplacement output;
-	std::vector<unsigned char> buffer;
+	int piece;
+	std::unique_ptr<unsigned char[]> buffer;
 	int filled = 0;
 	off_t written = 0;
 	bool writable = false;
@@ -273,7 +276,7 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 		return SetPatchError(PatchMessage("Error opening %s", oldPath));
 
 	// Any file at the new path is replaced once the new file is written whole.
-	NewFile nw(newPath);
+	NewFile nw(newPath, newSize);
 	if(!Rebuild(blocks, old, nw, newSize) || !blocks.Close(patchPath))
 		return false;
 	return nw.Commit() ? true : SetPatchError(PatchMessage("Impossible to open %s", newPath));

@@ -43,6 +43,11 @@ DecodedBlock DecodeBzip2Block(const unsigned char* data, const Bzip2Layout& layo
 		bz_stream stream{};
 		stream.bzalloc = Bzip2AllocPages;
 		stream.bzfree = Bzip2FreePages;
+		// The decoder writes four bytes per byte of the block before its runs are
+		// expanded, at most 5/4 of the output: a block for a small file keeps its
+		// arrays on small pages.
+		size_t touched = outputLimit < SIZE_MAX / 8 ? 5 * outputLimit + 1024 : SIZE_MAX;
+		stream.opaque = &touched;
 		if(BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK)
 			return {};
 		DecompressEnd end{stream};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace talvex;
@@ -183,6 +184,43 @@ TEST(ApplyBinaryPatch, RebuildsFilesOfManyPieces)
 	const auto rebuilt = Apply(dir, "abc", BuildPatch(size, {{size - 1, 1, 0}}, String(static_cast<size_t>(size) - 1, '\0'), "z"));
 	ASSERT_TRUE(rebuilt) << GetPatchError();
 	EXPECT_TRUE(*rebuilt == expected);
+}
+
+// A small file is rebuilt in a few pages: the buffer for the new file is no larger
+// than the file and not cleared, and the decoder of a small stream stays on small
+// pages. A page first touched costs more than rebuilding the bytes it holds; a
+// buffer of a whole piece, cleared, took 256 faults alone.
+TEST(ApplyBinaryPatch, ASmallFileTouchesFewPages)
+{
+	std::mt19937 rng(11);
+	const String old = RandomBytes(rng, 4096);
+	String edited = old;
+	edited.replace(100, 4, "EDIT");
+	TempFolder dir;
+	WriteFile(dir / "old", old);
+	WriteFile(dir / "new", edited);
+	ASSERT_TRUE(MakeBinaryPatch(dir / "old", dir / "new", dir / "patch")) << GetPatchError();
+	auto faults = [] {
+		rusage usage{};
+		getrusage(RUSAGE_SELF, &usage);
+		return usage.ru_minflt;
+	};
+	const long before = faults();
+	ASSERT_TRUE(ApplyBinaryPatch(dir / "old", dir / "rebuilt", dir / "patch")) << GetPatchError();
+	const long taken = faults() - before;
+	EXPECT_EQ(ReadFile(dir / "rebuilt"), edited);
+#if defined(__SANITIZE_THREAD__)
+	// ThreadSanitizer's shadow of every page touched takes about 1,700 faults here,
+	// which leaves nothing to bound.
+	(void)taken;
+#else
+#if defined(__SANITIZE_ADDRESS__)
+	constexpr long kMost = 300; // with AddressSanitizer's pages: about 165, and 490 with the cleared piece
+#else
+	constexpr long kMost = 150; // about 45, and 290 with the cleared piece
+#endif
+	EXPECT_LT(taken, kMost) << "page faults";
+#endif
 }
 
 TEST(ApplyBinaryPatch, RefusesBadArguments)
