@@ -171,11 +171,15 @@ struct Blocks {
 	}
 
 	// Starts the decoding. A patch that cannot be read whole here is read in
-	// order through the streams, which then meet whatever went wrong.
+	// order through the streams, which then meet whatever went wrong. So is a
+	// small one: starting threads costs more than decoding it (a 130 KB patch
+	// was applied about as fast either way, a 530 KB one a third faster on
+	// threads).
 	void Start(const String& patchPath, int controlLength, int diffLength, int newSize)
 	{
+		constexpr size_t kThreadsFrom = 256 << 10;
 		const int threads = WorkerThreads();
-		const bool whole = threads > 1 && ReadInput(patchPath, patch);
+		const bool whole = threads > 1 && ReadInput(patchPath, patch) && patch.size >= kThreadsFrom;
 		const unsigned char* bytes = patch.data();
 		memory.emplace(HeldInAll(newSize));
 		auto reader = [&](std::optional<ParallelBzip2Reader>& slot, Bzip2FileReader& file, long long offset,

@@ -187,8 +187,8 @@ TEST(ApplyBinaryPatch, RebuildsFilesOfManyPieces)
 }
 
 // A small file is rebuilt in a few pages: the buffer for the new file is no larger
-// than the file and not cleared, and the decoder of a small stream stays on small
-// pages. A page first touched costs more than rebuilding the bytes it holds; a
+// than the file and not cleared, and a small patch is decoded in order, without
+// threads. A page first touched costs more than rebuilding the bytes it holds; a
 // buffer of a whole piece, cleared, took 256 faults alone.
 TEST(ApplyBinaryPatch, ASmallFileTouchesFewPages)
 {
@@ -209,17 +209,12 @@ TEST(ApplyBinaryPatch, ASmallFileTouchesFewPages)
 	ASSERT_TRUE(ApplyBinaryPatch(dir / "old", dir / "rebuilt", dir / "patch")) << GetPatchError();
 	const long taken = faults() - before;
 	EXPECT_EQ(ReadFile(dir / "rebuilt"), edited);
-#if defined(__SANITIZE_THREAD__)
-	// ThreadSanitizer's shadow of every page touched takes about 1,700 faults here,
-	// which leaves nothing to bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	// The sanitizers' allocators and shadow memory take hundreds of faults of
+	// their own here, which leaves nothing to bound.
 	(void)taken;
 #else
-#if defined(__SANITIZE_ADDRESS__)
-	constexpr long kMost = 300; // with AddressSanitizer's pages: about 165, and 490 with the cleared piece
-#else
-	constexpr long kMost = 150; // about 45, and 290 with the cleared piece
-#endif
-	EXPECT_LT(taken, kMost) << "page faults";
+	EXPECT_LT(taken, 150) << "page faults"; // about 30, and 290 with the cleared piece
 #endif
 }
 
@@ -446,6 +441,7 @@ TEST(ApplyBinaryPatch, DamageInALaterBlockEndsAsTheReferenceEnds)
 	String newData = oldData;
 	for(size_t at = 1000; at + 100 < newData.size(); at += 9000 + rng() % 5000)
 		newData.replace(at, 30, RandomBytes(rng, 40 + rng() % 40));
+	newData += RandomBytes(rng, 300000); // new bytes that do not compress: a patch decoded on threads
 	TempFolder dir;
 	WriteFile(dir / "old", oldData);
 	WriteFile(dir / "new", newData);
@@ -458,6 +454,7 @@ TEST(ApplyBinaryPatch, DamageInALaterBlockEndsAsTheReferenceEnds)
 	const size_t extraStart =
 		diffStart + static_cast<size_t>(DecodeOffset(reinterpret_cast<const unsigned char*>(sound.data()) + 16));
 	ASSERT_GT(parts->diff.size(), 500000u) << "the diff stream must span several blocks";
+	ASSERT_GE(sound.size(), size_t(256) << 10) << "a smaller patch is read in order";
 	auto flipped = [&](size_t byte, int bit) { String p = sound; p[byte] = static_cast<char>(p[byte] ^ (1 << bit)); return p; };
 	const struct {
 		const char* name;
