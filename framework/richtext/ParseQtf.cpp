@@ -31,6 +31,8 @@ constexpr size_t kMaxFlags = 16;
 constexpr int kMaxNamedFaces = 256;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Appends text bytes as valid UTF-8. Most text is ASCII, which needs no decoding: it
 // is told eight bytes at a time.
@@ -50,8 +52,6 @@ void AppendText(String& out, const char* bytes, size_t len)
 	else
 		detail::AppendValidUtf8(out, bytes, len);
 }
-bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The approximate colours behind QTF's colour names.
 const Color kBlack(0, 0, 0), kGray(128, 128, 128), kLtGray(192, 192, 192), kWhiteGray(224, 224, 224),
