@@ -55,8 +55,8 @@ bool FolderDiff::Save(const char* file) const { return SaveFile(file, ToText());
 bool FolderDiff::Load(const char* file)
 {
 	Clear();
-	String text = LoadFile(file);
-	if(text.empty())
+	String text;
+	if(!detail::LoadTextForm(file, text) || text.empty())
 		return false;
 	TextScanner scanner(text);
 	entries.resize(detail::CountEntryLines(text, 10));

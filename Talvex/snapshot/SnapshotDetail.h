@@ -42,6 +42,11 @@ fw::String ReadTextField(Scanner& scanner)
 // cannot make the list far larger than itself.
 int CountEntryLines(const fw::String& text, int fieldsPerEntry);
 
+// Reads a text form whole: a regular file only (a device or a pipe, which may never
+// end, is refused at once), and never more than its size allows. The texts are counted
+// with int positions, so a larger file is refused too.
+bool LoadTextForm(const char* file, fw::String& text);
+
 // The path that names `name` in the folder held by dirfd, resolved through the
 // descriptor (the kernel's /proc/self/fd link), whatever happened to the folder's own
 // path since it was opened: for the path-based file functions.

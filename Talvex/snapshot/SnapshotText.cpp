@@ -4,6 +4,7 @@
 #include <Talvex/Talvex/FileOps.h>
 #include <Talvex/Talvex/TextScanner.h>
 
+#include <framework/core/FileIo.h>
 #include <framework/core/FileReplace.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/Text.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <limits>
 
 using namespace fw;
 
@@ -125,6 +127,11 @@ int detail::CountEntryLines(const String& text, int fieldsPerEntry)
 	return int(std::min<int64>(lines, (fields + fieldsPerEntry - 1) / fieldsPerEntry));
 }
 
+bool detail::LoadTextForm(const char* file, String& text)
+{
+	return LoadFile(String(file), text, std::numeric_limits<int>::max());
+}
+
 namespace {
 
 // Appends a number field; the framework writes its 64-bit null (the smallest value) as
@@ -229,8 +236,8 @@ bool FolderSnapshot::Append(const char* file) const { return AppendTextToFile(fi
 bool FolderSnapshot::Load(const char* file)
 {
 	Clear();
-	String text = LoadFile(file);
-	if(text.empty())
+	String text;
+	if(!detail::LoadTextForm(file, text) || text.empty())
 		return false;
 	TextScanner scanner(text);
 	entries.resize(detail::CountEntryLines(text, 6));
