@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace fw;
 
@@ -93,8 +94,8 @@ bool IsUncopiable(const DiffEntry& e)
 class FolderApplier {
 public:
 	FolderApplier(FolderDiff& diff, const String& to, const String& from, int flags,
-	              const std::unordered_map<String, int>& deletions)
-		: diff(diff), to(to), from(from), flags(flags), deletions(deletions),
+	              const std::unordered_map<String, int>& deletions, const std::unordered_set<String>& writes)
+		: diff(diff), to(to), from(from), flags(flags), deletions(deletions), writes(writes),
 		  root(OpenFolder(to.empty() ? String(".") : to)), rootError(root ? 0 : errno)
 	{
 	}
@@ -129,21 +130,34 @@ public:
 		// A link is never written through nor followed: a write replaces the link itself
 		// (what it points to is left alone), and a deletion removes it, whatever it
 		// points to.
+		bool removed = false;
 		if(exists && S_ISLNK(st.st_mode)) {
 			if(remove)
 				return Unlink(dir, e.name) || Failed(false, errno);
 			if(!UnlinkBeneath(dir, e.name))
 				return Failed(true, errno);
 			exists = false;
+			removed = true;
+		}
+		// A named pipe, a socket or a device where the master has a file or a folder is
+		// removed, never opened, and the master's entry is made in its place.
+		else if(exists && write && !isDir && !S_ISREG(st.st_mode)) {
+			if(!UnlinkBeneath(dir, e.name))
+				return Failed(true, errno);
+			exists = false;
+			removed = true;
 		}
 		if((e.action == 'u' || remove) && exists && isDir == e.isFolder && !MarkReadOnly(at.c_str(), false)) {
 			diff.SetError(t_("Not possible to modify ") + target);
 			return false;
 		}
 		bool ok;
+		// An update whose target is not there was paired with a name that differs in
+		// letter case (unless what stood there was just removed).
+		const bool twinned = write && !exists && e.action == 'u' && !removed;
 		if(write && e.isFolder)
-			ok = isDir || MakeFolderBeneath(dir, e.name);
-		else if(write && !exists && e.action == 'u')
+			ok = isDir || (twinned ? RespellCaseTwin(i, dir) : MakeFolderBeneath(dir, e.name));
+		else if(twinned)
 			ok = ReplaceCaseTwin(i, dir);
 		else if(write)
 			ok = (!exists || isDir || MarkReadOnly(at.c_str(), false)) &&
@@ -179,28 +193,57 @@ private:
 		return DeleteFileWithFlags(detail::PathAt(dir, name).c_str(), flags);
 	}
 
-	// An update whose secondary file was paired without regard to case ("C.txt" for the
-	// master's "c.txt"): the new content is written under the master's name, then the
-	// old name goes. Only a twin that the list does not delete on its own is taken; with
-	// none, the file is simply written.
+	// The entry of the folder dir that an update of entry i was paired with: of the
+	// same kind, named as the entry but for letter case, and neither deleted nor written
+	// by the list. The number of such entries, twin naming one of them; only one can be
+	// taken, as which of several was paired is not known. -1 when dir cannot be listed.
+	int CaseTwins(int i, int dir, String& twin)
+	{
+		const DiffEntry& e = diff.entries[i];
+		std::vector<FolderEntry> listed;
+		if(!ListFolder(dir, listed))
+			return -1;
+		const String lower = ToLower(e.name);
+		int found = 0;
+		for(const FolderEntry& f : listed) {
+			if((f.kind == EntryKind::Folder) != e.isFolder || f.name == e.name || ToLower(f.name) != lower)
+				continue;
+			DiffEntry other = e;
+			other.name = f.name;
+			const String key = NameKey(other, e.isFolder);
+			if(deletions.count(key) || writes.count(key))
+				continue;
+			twin = f.name;
+			found++;
+		}
+		return found;
+	}
+
+	// A file update paired without regard to case ("C.txt" for the master's "c.txt"):
+	// the new content is written under the master's name, then the old name goes. With
+	// no twin to take, the file is simply written.
 	bool ReplaceCaseTwin(int i, int dir)
 	{
 		const DiffEntry& e = diff.entries[i];
 		const String source = AppendFileName(from, FormatInt(i));
-		std::vector<FolderEntry> listed;
-		if(!ListFolder(dir, listed))
-			return false;
-		const String lower = ToLower(e.name);
-		for(const FolderEntry& f : listed) {
-			if(f.kind == EntryKind::Folder || f.name == e.name || ToLower(f.name) != lower)
-				continue;
-			DiffEntry twin = e;
-			twin.name = f.name;
-			if(deletions.count(NameKey(twin, false)))
-				continue;
-			return detail::CopyFileInto(source, dir, e.name) && (UnlinkBeneath(dir, f.name) || errno == ENOENT);
-		}
-		return detail::CopyFileInto(source, dir, e.name);
+		String twin;
+		const int twins = CaseTwins(i, dir, twin);
+		if(twins != 1)
+			return twins >= 0 && detail::CopyFileInto(source, dir, e.name);
+		return detail::CopyFileInto(source, dir, e.name) && (UnlinkBeneath(dir, twin) || errno == ENOENT);
+	}
+
+	// A folder paired without regard to case ("dir" for the master's "Dir") is renamed
+	// to the master's name, with all it holds, which need not be copied again. With no
+	// twin to take, the folder is made.
+	bool RespellCaseTwin(int i, int dir)
+	{
+		const DiffEntry& e = diff.entries[i];
+		String twin;
+		const int twins = CaseTwins(i, dir, twin);
+		if(twins != 1)
+			return twins >= 0 && MakeFolderBeneath(dir, e.name);
+		return RenameNoReplace(dir, twin, dir, e.name);
 	}
 
 	bool Failed(bool write, int error)
@@ -216,6 +259,7 @@ private:
 	const String& from;
 	const int flags;
 	const std::unordered_map<String, int>& deletions;
+	const std::unordered_set<String>& writes;
 	Fd root;
 	const int rootError;
 	String target;
@@ -238,11 +282,15 @@ bool FolderDiff::ApplyToFolder(String to, String from, int flags)
 	// reverse), the list holds a deletion of the one after the creation of the other:
 	// that deletion runs first, to make room.
 	std::unordered_map<String, int> deletions;
+	// The names the list writes, which no update paired without regard to case takes.
+	std::unordered_set<String> writes;
 	for(int i = 0; i < GetCount(); i++)
 		if(entries[i].action == 'd')
 			deletions.try_emplace(NameKey(entries[i], entries[i].isFolder), i);
+		else if(entries[i].action == 'n' || entries[i].action == 'u')
+			writes.insert(NameKey(entries[i], entries[i].isFolder));
 	std::vector<bool> done(GetCount(), false);
-	FolderApplier applier(*this, to, from, flags, deletions);
+	FolderApplier applier(*this, to, from, flags, deletions, writes);
 	for(int i = 0; i < GetCount(); i++) {
 		if(done[i])
 			continue;
@@ -292,6 +340,9 @@ bool FolderSnapshot::ApplyDiff(const FolderSnapshot& source, const FolderDiff& d
 			(e.isFolder ? folderCount : fileCount)--;
 			break;
 		case 'u':
+			// An entry paired without regard to case takes the master's name, as in the
+			// folder; the folder above it is respelled by its own entry.
+			entries[k].name = e.name;
 			entries[k].id = int64(e.idMaster);
 			entries[k].length = int64(e.lengthMaster);
 			entries[k].time = e.timeMaster;

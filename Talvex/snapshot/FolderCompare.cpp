@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 using namespace fw;
@@ -356,6 +357,8 @@ bool Uncopiable(const SnapshotEntry& m) { return !m.isFolder && m.length < 0; }
 // two lists are shifted. A secondary entry whose exact name the master also holds
 // belongs to that master entry, and one that a case-insensitive match took is not taken
 // again: "Case" and "case" are two files here, and each must end up on the other side.
+// A pair whose names differ in letter case is an update even when nothing else differs,
+// so that the secondary takes the master's spelling.
 class Comparison {
 public:
 	Comparison(const FolderSnapshot& master, const FolderSnapshot& secondary, const String& folder,
@@ -382,7 +385,9 @@ private:
 	{
 		if(m.isFolder)
 			return true;
-		if(Uncopiable(m))
+		// What the secondary holds that is not a regular file (length -1) is replaced,
+		// whatever the checksums say: it has none.
+		if(Uncopiable(m) || s.length < 0)
 			return false;
 		return byId ? m.id == s.id : m.length == s.length && SecondsApart(m.time, s.time) <= int64(tolerance);
 	}
@@ -390,6 +395,14 @@ private:
 	static DiffEntry Changed(const SnapshotEntry& m, const SnapshotEntry& s)
 	{
 		return DiffEntry{m.time > s.time && !Uncopiable(m) ? 'u' : 'p', m.isFolder, m.relFolder, m.name, uint64(m.id), uint64(s.id),
+		                 m.time, s.time, uint64(m.length), uint64(s.length)};
+	}
+
+	// A pair that matched without regard to case and is otherwise the same, where the
+	// names differ: the secondary's entry takes the master's name (an update).
+	static DiffEntry Respelled(const SnapshotEntry& m, const SnapshotEntry& s)
+	{
+		return DiffEntry{'u', m.isFolder, m.relFolder, m.name, uint64(m.id), uint64(s.id),
 		                 m.time, s.time, uint64(m.length), uint64(s.length)};
 	}
 
@@ -479,14 +492,47 @@ private:
 				continue;
 			}
 			found[c] = true;
-			if(Unchanged(m, secondary.GetEntry(c)))
-				unchangedPair = true;
+			const SnapshotEntry& s = secondary.GetEntry(c);
+			if(m.isFolder) // its path differs from the master's in letter case somewhere
+				NoteRespelledFolder(m, s);
+			// Only the names count: a folder that holds the pair takes the master's
+			// spelling through its own entry.
+			if(!Unchanged(m, s))
+				out[l.place] = Changed(m, s);
+			else if(!SameBytes(m.name, s.name))
+				out[l.place] = Respelled(m, s);
 			else
-				out[l.place] = Changed(m, secondary.GetEntry(c));
+				unchangedPair = true;
 		}
 		if(unchangedPair)
 			out.erase(std::remove_if(out.begin(), out.end(), [](const DiffEntry& e) { return e.action == 0; }),
 			          out.end());
+	}
+
+	// A secondary folder that takes the master's spelling of its name or of a folder
+	// above it: what is deleted in it is named by its new path.
+	void NoteRespelledFolder(const SnapshotEntry& m, const SnapshotEntry& s)
+	{
+		respelled[FolderKeyExact(AppendFileName(s.relFolder, s.name))] =
+			FolderKeyExact(AppendFileName(m.relFolder, m.name));
+	}
+
+	// The folder of a deletion as it is named once the folders above it are respelled.
+	String FolderAfterRespelling(const String& relFolder) const
+	{
+		if(respelled.empty())
+			return relFolder;
+		auto it = respelled.find(FolderKeyExact(relFolder));
+		if(it == respelled.end())
+			return relFolder;
+		return !relFolder.empty() && relFolder[0] == '/' ? "/" + it->second : it->second;
+	}
+
+	// A relative folder without the "/" that starts it when the base path had no
+	// trailing one; letter case kept.
+	static String FolderKeyExact(const String& relFolder)
+	{
+		return !relFolder.empty() && relFolder[0] == '/' ? relFolder.substr(1) : relFolder;
 	}
 
 	void DeletionPass()
@@ -497,7 +543,8 @@ private:
 			const SnapshotEntry& s = secondary.GetEntry(k);
 			if(Excluded(s) || IsBelow(s.relFolder, unlisted))
 				continue;
-			out.push_back({'d', s.isFolder, s.relFolder, s.name, 0, uint64(s.id), Time(), s.time, 0, uint64(s.length)});
+			out.push_back({'d', s.isFolder, FolderAfterRespelling(s.relFolder), s.name, 0, uint64(s.id), Time(),
+			               s.time, 0, uint64(s.length)});
 		}
 	}
 
@@ -520,6 +567,8 @@ private:
 	std::vector<bool> namedInMaster; // secondary entries whose exact name the master holds
 	std::vector<Loose> loose;
 	std::unordered_set<String> unlisted;
+	// Secondary folders paired without regard to case, by path: the master's spelling.
+	std::unordered_map<String, String> respelled;
 	int expected = 0; // where the exact twin of the next master entry is looked for first
 };
 
@@ -529,12 +578,13 @@ bool FolderDiff::Compare(const FolderSnapshot& master, const FolderSnapshot& sec
                          const std::vector<String>& excludedFolders, const std::vector<String>& excludedFiles,
                          int toleranceSeconds)
 {
-	// An empty side leaves the list as it was.
+	entries.clear();
+	// An empty master (a master folder that is missing, say) deletes nothing: that it
+	// differs from a secondary with entries is all that is reported. An empty secondary
+	// is compared like any other, so the first synchronisation into an empty folder
+	// lists every master entry as new.
 	if(EntryCount(master) == 0)
 		return EntryCount(secondary) == 0;
-	if(EntryCount(secondary) == 0)
-		return false;
-	entries.clear();
 	Comparison(master, secondary, folder, excludedFolders, excludedFiles, toleranceSeconds, entries).Run();
 	return entries.empty();
 }

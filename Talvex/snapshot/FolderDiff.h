@@ -40,7 +40,17 @@ public:
 	// linear however far the two lists are shifted. Nothing below a master folder that
 	// its scan could not list (length -1) is deleted. A master file of the length -1
 	// (a link, a special file, or one its scan could not describe) is a problem ('p')
-	// whether or not the secondary holds it: there is nothing to copy.
+	// whether or not the secondary holds it: there is nothing to copy. A secondary file
+	// of the length -1 is never the same as a master file, checksums or not.
+	//
+	// A pair whose names differ only in letter case is an update ('u') even when it is
+	// otherwise the same, so that the secondary takes the master's spelling; a deletion
+	// below a folder so paired names the folder in the master's spelling.
+	//
+	// The list is replaced in every case. An empty master (a missing master folder,
+	// say) deletes nothing: false with an empty list when the secondary has entries.
+	// An empty secondary is compared like any other: every master entry not excluded
+	// is new.
 	bool Compare(const FolderSnapshot& master, const FolderSnapshot& secondary, const String& folder,
 	             const std::vector<String>& excludedFolders, const std::vector<String>& excludedFiles,
 	             int toleranceSeconds);
@@ -54,8 +64,13 @@ public:
 	// same name, or the reverse, the deletion that the list holds for that name runs
 	// before the creation, to make room. A link in the folder is never followed: a
 	// deletion removes the link, a write replaces it (what it points to stays as it
-	// was). An update whose secondary file was paired without regard to case replaces
-	// that file, which takes the master's name. A problem entry of a master file that
+	// was). A named pipe, socket or device where the master has a file or folder is
+	// removed, never opened, and the master's entry made in its place. An update whose
+	// secondary file was paired without regard to case replaces that file, which takes
+	// the master's name; a folder so paired is renamed, with what it holds. The paired
+	// entry is told by its name alone: when the folder holds more than one that the
+	// list neither deletes nor writes, none is taken (the master's entry is only
+	// written, and the next comparison deletes what is left over). A problem entry of a master file that
 	// is not a regular one (the length -1) is skipped; the rest of the list is carried
 	// out, and then the skip is reported (false, with the first such target in
 	// lastError). With TO_RECYCLE_BIN deleted files go to the recycle bin from their
@@ -64,6 +79,7 @@ public:
 
 	String ToText() const;
 	bool Save(const char* file) const;
+	// False at once for what is not a regular file (a device, a pipe).
 	bool Load(const char* file);
 };
 

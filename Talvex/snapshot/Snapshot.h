@@ -98,10 +98,12 @@ public:
 	String ToText() const;
 	bool Save(const char* file) const;
 	bool Append(const char* file) const;
+	// False at once for what is not a regular file (a device, a pipe).
 	bool Load(const char* file);
 
 	// Becomes a copy of source with the difference list applied; false at the first
-	// entry that cannot be applied.
+	// entry that cannot be applied. An update also gives the entry the list's spelling
+	// of its name, as ApplyToFolder does.
 	bool ApplyDiff(const FolderSnapshot& source, const FolderDiff& diff);
 };
 

@@ -237,8 +237,9 @@ TEST(ApplyDiff, AppliesNewUpdateAndDeleteInOrder)
 	                Entry('n', false, "", "b", 1, kNoon, 1), Entry('n', false, "", "b", 1, kNoon, 1)};
 	FolderSnapshot result(false, 0);
 	ASSERT_TRUE(result.ApplyDiff(Source(), diff));
-	// No lookup for 'n': an entry added twice is there twice.
-	EXPECT_THAT(Listing(result), ElementsAre("|sub|d", "/sub|a|f", "|b|f", "|b|f"));
+	// No lookup for 'n': an entry added twice is there twice. The update found "a"
+	// without regard to case and gave it the list's spelling of its name.
+	EXPECT_THAT(Listing(result), ElementsAre("|sub|d", "/sub|A|f", "|b|f", "|b|f"));
 	const SnapshotEntry& a = result.GetEntry(1);
 	EXPECT_EQ(a.length, 30);
 	EXPECT_EQ(a.time, kNoon + 5);
@@ -250,7 +251,7 @@ TEST(ApplyDiff, AppliesNewUpdateAndDeleteInOrder)
 	FolderSnapshot again(false, 0);
 	diff.entries = {Entry('d', false, "", "b")};
 	ASSERT_TRUE(again.ApplyDiff(result, diff));
-	EXPECT_THAT(Listing(again), ElementsAre("|sub|d", "/sub|a|f", "|b|f"));
+	EXPECT_THAT(Listing(again), ElementsAre("|sub|d", "/sub|A|f", "|b|f"));
 	EXPECT_EQ(again.fileCount, 2);
 }
 

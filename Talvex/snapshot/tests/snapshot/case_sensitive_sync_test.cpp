@@ -8,13 +8,17 @@
 #include <testing/Process.h>
 #include <framework/core/SysCalls.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace talvex;
 using namespace talvex::testing;
 using fw::testing::RunCommand;
+using fw::testing::RunProgram;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -71,14 +75,79 @@ TEST_F(CaseSensitiveSyncTest, CaseTwinsOnOneSideEachReachTheOther)
 	ASSERT_TRUE(Sync()) << loaded.lastError;
 	EXPECT_THAT(Listing(diff), UnorderedElementsAre("n |Case", "n |CASE"));
 	ExpectConverged();
+}
 
-	// A match without regard to case still pairs files whose names were re-cased.
-	std::filesystem::remove_all(root);
-	std::filesystem::create_directories(root);
-	WriteFile("master/Docs/Read.ME", "same");
-	WriteFile("secondary/docs/read.me", "same");
-	ASSERT_TRUE(Sync());
+// Inode numbers of what `ls -AiR` lists below a folder, by path.
+std::map<String, String> Inodes(const String& folder)
+{
+	std::map<String, String> inodes;
+	std::istringstream in(RunCommand({"ls", "-AiR", folder}).out);
+	String section;
+	for(String line; std::getline(in, line);) {
+		if(!line.empty() && line.back() == ':')
+			section = line.substr(0, line.size() - 1);
+		std::istringstream fields(line);
+		String inode, name;
+		if(fields >> inode >> name && std::isdigit((unsigned char)inode[0]))
+			inodes[section + "/" + name] = inode;
+	}
+	return inodes;
+}
+
+TEST_F(CaseSensitiveSyncTest, TheSecondaryTakesTheMastersSpellingOfEveryName)
+{
+	// The same content and times under names that differ only in letter case, in a
+	// folder whose name differs too, beside real changes inside it.
+	WriteFile("master/same.c", "same");
+	WriteFile("master/Dir/Inner.txt", "same inside");
+	WriteFile("master/Dir/Sub/deep.txt", "same deep");
+	WriteFile("master/Dir/changed.txt", "the master's", kBaseTime + 100);
+	WriteFile("master/Dir/new.txt", "new");
+	WriteFile("secondary/SAME.C", "same");
+	WriteFile("secondary/dir/inner.TXT", "same inside");
+	WriteFile("secondary/dir/Sub/deep.txt", "same deep");
+	WriteFile("secondary/dir/changed.txt", "older");
+	WriteFile("secondary/dir/stale.txt", "goes");
+	WriteFile("secondary/dir/Sub/stale.txt", "goes too");
+	ASSERT_EQ(RunCommand({"cp", "-a", Path("secondary"), Path("copy")}).exitCode, 0);
+	const std::map<String, String> before = Inodes(Path("copy"));
+
+	ASSERT_TRUE(Sync()) << loaded.lastError;
+	ExpectConverged();
+	EXPECT_EQ(RunProgram({"ls", "-AR"}, Path("copy")).output, RunProgram({"ls", "-AR"}, Path("master")).output);
+	// The folder was renamed, not made anew: what it held and was already equal stays
+	// the same file.
+	const std::map<String, String> after = Inodes(Path("copy"));
+	EXPECT_EQ(after.at(Path("copy") + "/Dir"), before.at(Path("copy") + "/dir"));
+	EXPECT_EQ(after.at(Path("copy") + "/Dir/Sub"), before.at(Path("copy") + "/dir/Sub"));
+	EXPECT_EQ(after.at(Path("copy") + "/Dir/Sub/deep.txt"), before.at(Path("copy") + "/dir/Sub/deep.txt"));
+
+	// Nothing is left to do.
+	ASSERT_TRUE(Sync()) << loaded.lastError;
 	EXPECT_THAT(diff.entries, IsEmpty());
+}
+
+TEST_F(CaseSensitiveSyncTest, AnUpdateWithSeveralCaseTwinsLeftTakesNoneOfThem)
+{
+	// The master's "C.txt" is paired with the secondary's other spelling; the apply
+	// cannot tell that one from "c.txt", which the master holds as well, so it only
+	// writes "C.txt". Which of the two the system lists first depends on the names:
+	// several spellings are tried.
+	for(const char* twin : {"c.TXT", "c.Txt", "C.TXT", "c.tXt"}) {
+		SCOPED_TRACE(twin);
+		std::filesystem::remove_all(root);
+		std::filesystem::create_directories(root);
+		WriteFile("master/c.txt", "the master's c.txt");
+		WriteFile("master/C.txt", "the master's C.txt", kBaseTime + 100);
+		WriteFile("secondary/c.txt", "the master's c.txt");
+		WriteFile(String("secondary/") + twin, "older");
+		ASSERT_TRUE(Sync()) << loaded.lastError;
+		EXPECT_EQ(ReadFile("copy/c.txt"), "the master's c.txt");
+		EXPECT_EQ(ReadFile("copy/C.txt"), "the master's C.txt");
+		// The next pass deletes what is left over.
+		ASSERT_TRUE(Sync()) << loaded.lastError;
+		ExpectConverged();
+	}
 }
 
 TEST_F(CaseSensitiveSyncTest, NamesWithControlBytesKeepTheirEntryCounts)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 
 using namespace talvex;
@@ -117,6 +118,8 @@ TEST(FolderCompare, AFileThatIsNotARegularOneIsAProblemInTheMasterAndReplacedInT
 		{"the secondary holds a file", {odd}, {File("", "f", 5, kNoon)}, "p |f"},
 		{"both hold one", {odd}, {odd}, "p |f"},
 		{"checksums on both sides", {odd}, {odd}, "p |f"},
+		// An empty file's checksum is 0, as is that of what the scan could not describe.
+		{"checksums on both sides, the master's file empty", {File("", "f", 0, kNoon)}, {odd}, "u |f"},
 		{"the master holds a file", {file}, {odd}, "u |f"},
 		{"only the secondary holds it", {File("", "g", 1, kNoon)}, {File("", "g", 1, kNoon), odd}, "d |f"},
 	};
@@ -137,17 +140,19 @@ TEST(FolderCompare, NewAndDeletedEntriesInMasterThenSecondaryOrder)
 	                             File("", "KEEP", 1, kNoon), Folder("", "x")});
 	FolderDiff d;
 	EXPECT_FALSE(Compare(d, m, s));
-	// A file and a folder of the same name do not match; letter case does not matter.
-	EXPECT_THAT(Listing(d), ElementsAre("n |new/", "n /new|x", "u |changed", "d |old/", "d /old|y", "d |x/"));
+	// A file and a folder of the same name do not match; names that differ only in
+	// letter case do, and the secondary's takes the master's spelling.
+	EXPECT_THAT(Listing(d),
+	            ElementsAre("u |keep", "n |new/", "n /new|x", "u |changed", "d |old/", "d /old|y", "d |x/"));
 
-	const DiffEntry& n = d.GetEntry(1);
+	const DiffEntry& n = d.GetEntry(2);
 	EXPECT_EQ(n.idMaster, 18446744073709551615u); // -1 carried over bit for bit
 	EXPECT_EQ(n.lengthMaster, 3u);
 	EXPECT_EQ(n.timeMaster, kNoon);
 	EXPECT_EQ(n.idSecondary, 0u);
 	EXPECT_EQ(n.lengthSecondary, 0u);
 	EXPECT_EQ(n.timeSecondary, Time());
-	const DiffEntry& del = d.GetEntry(4);
+	const DiffEntry& del = d.GetEntry(5);
 	EXPECT_EQ(del.relFolder, "/old");
 	EXPECT_EQ(del.lengthSecondary, 4u);
 	EXPECT_EQ(del.timeSecondary, kNoon);
@@ -155,16 +160,36 @@ TEST(FolderCompare, NewAndDeletedEntriesInMasterThenSecondaryOrder)
 	EXPECT_EQ(del.timeMaster, Time());
 }
 
-TEST(FolderCompare, AnEmptySideLeavesTheListAsItWas)
+TEST(FolderCompare, AnEmptySideReplacesTheListLikeAnyOther)
 {
-	FolderSnapshot empty = Snapshot({}), full = Snapshot({File("", "f", 1, kNoon)});
-	FolderDiff d;
-	d.entries.resize(1);
-	d.entries[0].name = "previous";
-	EXPECT_FALSE(Compare(d, empty, full));
-	EXPECT_FALSE(Compare(d, full, empty));
-	EXPECT_TRUE(Compare(d, empty, empty));
-	EXPECT_THAT(Listing(d), ElementsAre(String(1, '\0') + " |previous"));
+	const SnapshotEntry pipe = File("", "pipe", -1, Time());
+	struct Row {
+		const char* what;
+		std::vector<SnapshotEntry> master, secondary;
+		bool same;
+		std::vector<String> listing;
+	} rows[] = {
+		// The first synchronisation into an empty folder: everything not excluded is new,
+		// what cannot be copied a problem.
+		{"an empty secondary",
+	     {Folder("", "sub"), File("/sub", "a", 1, kNoon), File("", "b.tmp", 1, kNoon), Folder("", "skip"),
+	      File("/skip", "c", 1, kNoon), pipe},
+	     {},
+	     false,
+	     {"n |sub/", "n /sub|a", "p |pipe"}},
+		// An empty master (a master folder that is missing, say) deletes nothing.
+		{"an empty master", {}, {File("", "f", 1, kNoon), Folder("", "sub")}, false, {}},
+		{"both empty", {}, {}, true, {}},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.what);
+		// What an earlier comparison of another pair left in the list.
+		FolderDiff d;
+		ASSERT_FALSE(Compare(d, Snapshot({File("", "new", 1, kNoon)}), Snapshot({File("", "f", 1, kNoon)})));
+		ASSERT_THAT(Listing(d), ElementsAre("n |new", "d |f"));
+		EXPECT_EQ(Compare(d, Snapshot(row.master), Snapshot(row.secondary), 2, {"/base/skip"}, {"*.tmp"}), row.same);
+		EXPECT_EQ(Listing(d), row.listing);
+	}
 }
 
 TEST(FolderCompare, ExcludedFoldersArePathPrefixesAndExcludedFilesMatchNames)
@@ -287,7 +312,8 @@ struct PlainCompare {
 	{
 		if(a.isFolder)
 			return true;
-		if(Problem(a))
+		// Nor is what the secondary cannot take as a regular file ever the same.
+		if(Problem(a) || b.length < 0)
 			return false;
 		if(m.useId && s.useId)
 			return a.id == b.id;
@@ -328,6 +354,13 @@ struct PlainCompare {
 			if(exact[i] >= 0 && Unchanged(m.entries[i], s.entries[exact[i]]))
 				settled[i] = found[exact[i]] = true;
 		std::vector<String> listing;
+		// Secondary folders that take the master's spelling, by their path without a
+		// leading "/": a deletion below one is named by the master's path.
+		std::map<String, String> respelled;
+		auto path = [](const SnapshotEntry& e) {
+			String p = e.relFolder + "/" + e.name;
+			return p.substr(p.find_first_not_of('/'));
+		};
 		for(int i = 0; i < nm; i++) {
 			const SnapshotEntry& e = m.entries[i];
 			if(settled[i] || Excluded(e))
@@ -341,13 +374,22 @@ struct PlainCompare {
 				continue;
 			}
 			found[c] = true;
+			if(e.isFolder && c != exact[i])
+				respelled[path(s.entries[c])] = path(e);
 			if(!Unchanged(e, s.entries[c]))
 				listing.push_back(String(e.time > s.entries[c].time && !Problem(e) ? "u " : "p ") + what);
+			else if(e.name != s.entries[c].name) // the same but for the letter case of its name
+				listing.push_back("u " + what);
 		}
 		for(int k = 0; k < ns; k++) {
 			const SnapshotEntry& e = s.entries[k];
-			if(!found[k] && !Excluded(e) && !BelowUnlisted(e))
-				listing.push_back("d " + e.relFolder + "|" + e.name + (e.isFolder ? "/" : ""));
+			if(found[k] || Excluded(e) || BelowUnlisted(e))
+				continue;
+			String folder = e.relFolder;
+			auto it = respelled.find(folder.substr(std::min(folder.size(), folder.find_first_not_of('/'))));
+			if(it != respelled.end())
+				folder = (folder.rfind("/", 0) == 0 ? "/" : "") + it->second;
+			listing.push_back("d " + folder + "|" + e.name + (e.isFolder ? "/" : ""));
 		}
 		return listing;
 	}
@@ -405,8 +447,6 @@ TEST(FolderCompare, ListsWhatThePlainPairingRulesList)
 		if(round % 4 == 0) // a case twin somewhere
 			master.push_back(SnapshotEntry(false, "E" + std::to_string(random() % master.size()), "/0", 0, kNoon, 0));
 		FolderSnapshot m = Snapshot(master), s = Snapshot(edited(master));
-		if(s.entries.empty()) // an empty side leaves the list as it was
-			continue;
 		const Exclusion& x = exclusions[round % std::size(exclusions)];
 		FolderDiff d;
 		d.Compare(m, s, "/base", x.folders, x.files, 2);

@@ -153,6 +153,56 @@ TEST_F(LinksSyncTest, LinksOfTheSecondaryAreRemovedOrReplacedNeverFollowed)
 	}
 }
 
+TEST_F(LinksSyncTest, APipeSocketOrDeviceOfTheSecondaryGivesWayToTheMastersFileOrFolder)
+{
+	enum Kind {
+		Pipe,
+		Socket,
+		Device
+	};
+	auto make = [&](Kind kind, const String& path) {
+		switch(kind) {
+		case Pipe: return mkfifo(path.c_str(), 0600) == 0;
+		case Socket: return MakeSocket(path);
+		case Device: return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; // as root only
+		}
+		return false;
+	};
+	struct Row {
+		const char* what;
+		Kind kind;
+		bool masterFolder; // else a regular file of the same name
+	} rows[] = {
+		{"a pipe where the master has a file", Pipe, false},
+		{"a socket where the master has a file", Socket, false},
+		{"a device where the master has a file", Device, false},
+		{"a pipe where the master has a folder", Pipe, true},
+		{"a socket where the master has a folder", Socket, true},
+		{"a device where the master has a folder", Device, true},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.what);
+		fs::remove_all(root);
+		fs::create_directories(root);
+		// Entries before and after the special one in the list, which must be carried out.
+		WriteFile("master/a-new.txt", "before");
+		WriteFile("master/z-new.txt", "after");
+		WriteFile("secondary/z-stale.txt", "goes");
+		if(row.masterFolder)
+			WriteFile("master/odd/inside.txt", "in the folder");
+		else
+			WriteFile("master/odd", "the master's file");
+		if(!make(row.kind, Path("secondary/odd"))) {
+			ASSERT_EQ(row.kind, Device) << "cannot make " << row.what;
+			continue;
+		}
+		// A pipe opened for writing with no reader would stall the test: it must not be.
+		EXPECT_TRUE(Sync()) << loaded.lastError;
+		EXPECT_EQ(Differences(), "");
+		EXPECT_EQ(RsyncChanges(), "");
+	}
+}
+
 TEST_F(TreeSyncTest, AnUpdateOfACaseMatchedPairReplacesTheSecondarysFile)
 {
 	struct Row {
