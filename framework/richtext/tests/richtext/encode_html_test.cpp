@@ -188,7 +188,7 @@ TEST(EncodeHtml, ObjectsArePaintedIntoPngFiles)
 	Image png = DecodePng(LoadFile(folder + "/page$Core$A_1.png"));
 	ASSERT_EQ(png.GetSize(), Size(80, 40));
 	EXPECT_EQ(png.Pixel(10, 20), (RGBA{255, 0, 0, 255}));
-	EXPECT_EQ(png.Pixel(70, 20), (RGBA{255, 255, 255, 255}));
+	EXPECT_EQ(png.Pixel(70, 20).a, 0); // where the drawing paints nothing, the page shows through
 	// With a negative tolerance every object has a file of its own.
 	String own = EncodeHtml(ParseQTF(qtf), css, {}, {}, folder, "own.html", Zoom(8, 40), {}, -1);
 	EXPECT_NE(own.find("own_2.png"), String::npos);
