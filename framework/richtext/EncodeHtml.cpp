@@ -5,7 +5,7 @@
 #include <framework/core/Text.h>
 #include <framework/draw/Font.h>
 #include <framework/richtext/Utf8Text.h>
-#include <framework/draw/ImageDraw.h>
+#include <framework/richtext/ObjectPicture.h>
 #include <framework/draw/Png.h>
 
 #include <algorithm>
@@ -418,10 +418,7 @@ private:
 			px.cx = std::max(int(int64(px.cx) * kMaxPictureSide / side), 1);
 			px.cy = std::max(int(int64(px.cy) * kMaxPictureSide / side), 1);
 		}
-		ImageDraw iw(px);
-		iw.DrawRect(0, 0, px.cx, px.cy, White());
-		object.Paint(iw, Rect(0, 0, px.cx, px.cy));
-		Image image = iw.GetImage();
+		Image image = PaintObjectPicture(object, px);
 		if(tolerance >= 0)
 			for(const Picture& p : pictures)
 				if(Similar(p.image, image, tolerance))

@@ -268,7 +268,6 @@ public:
 		firstX = std::clamp<int64>(ToPango(std::max(indent, 0)), 0, available - PANGO_SCALE);
 		otherX = std::clamp<int64>(ToPango(std::max(-indent, 0)), 0, available - PANGO_SCALE);
 		Characters();
-		rtlBase = !items.empty() && items[0].item->analysis.level % 2;
 	}
 
 	void SetTabs(int64 defaultSpacing);
@@ -283,7 +282,6 @@ private:
 	std::vector<Shaped>& items;
 	int64 available;
 	int64 firstX = 0, otherX = 0;
-	bool rtlBase = false;
 	bool hasTab = false;
 	std::vector<Char> chars;
 	std::vector<PangoLogAttr> attrs;
@@ -459,9 +457,8 @@ Line LineSetter::Set(int from, int to, bool first, bool last, int64 emptyAscent,
 		if(!spaces.empty())
 			spare = 0;
 	}
-	int align = f.align;
-	if(rtlBase && align != ParaFormat::CENTER && align != ParaFormat::JUSTIFY)
-		align = align == ParaFormat::RIGHT ? ParaFormat::LEFT : ParaFormat::RIGHT;
+	// The alignment codes name edges of the page, whatever the script, as in HTML.
+	const int align = f.align;
 	int64 x = x0 + (align == ParaFormat::CENTER ? spare / 2 : align == ParaFormat::RIGHT ? spare
 	                                                                                     : 0);
 

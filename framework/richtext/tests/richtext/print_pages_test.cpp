@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <testing/Cost.h>
 
+#include <algorithm>
+#include <cmath>
 #include <dlfcn.h>
 #include <fstream>
 #include <functional>
@@ -320,5 +322,61 @@ TEST(PrintPages, LinesOfOneLongWordCostTheirOwnLength)
 			for(size_t at = w.text.find(row.letter); at != String::npos; at = w.text.find(row.letter, at + 1))
 				letters++;
 		EXPECT_EQ(letters, 400u);
+	}
+}
+
+// An alignment code means the same on paper whatever the script: ">" ends each line at
+// the right edge, "<" and no code start it at the left, "=" centres it, as the HTML
+// shows them.
+TEST(PrintPages, RightToLeftParagraphsAlignAsTheirCodesSay)
+{
+	enum Edge {
+		LEFT,
+		CENTRE,
+		RIGHT
+	};
+	struct Row {
+		String codes;
+		String word;
+		Edge edge;
+	};
+	const Row rows[] = {
+		{";>", "שלום", RIGHT},
+		{"", "שלום", LEFT},
+		{";<", "שלום", LEFT},
+		{";=", "שלום", CENTRE},
+		{";>", "مرحبا", RIGHT},
+		{"", "مرحبا", LEFT},
+		{";>", "latin", RIGHT},
+		{"", "latin", LEFT},
+	};
+	String qtf;
+	for(const Row& row : rows)
+		qtf += "[s0" + row.codes + " " + row.word + "&]";
+	Printed p = PrintPdf("right-to-left-align", qtf);
+	// poppler reads right-to-left text letter by letter: a line is the words of one top.
+	struct Line {
+		double xMin, xMax;
+		String letters;
+	};
+	std::map<long, Line> lines;
+	for(const Word& w : p.words) {
+		auto [it, added] = lines.try_emplace(std::lround(w.yMin), Line{w.xMin, w.xMax, ""});
+		it->second.xMin = std::min(it->second.xMin, w.xMin);
+		it->second.xMax = std::max(it->second.xMax, w.xMax);
+		it->second.letters += w.text;
+	}
+	ASSERT_EQ(lines.size(), std::size(rows));
+	const double width = kPage.Width() * kPointsPerDot;
+	auto line = lines.begin();
+	for(const Row& row : rows) {
+		const Line& l = (line++)->second;
+		SCOPED_TRACE(row.codes + " " + row.word);
+		EXPECT_EQ(l.letters.size(), row.word.size());
+		switch(row.edge) {
+		case LEFT: EXPECT_NEAR(l.xMin, 0, 3); break;
+		case RIGHT: EXPECT_NEAR(l.xMax, width, 3); break;
+		case CENTRE: EXPECT_NEAR((l.xMin + l.xMax) / 2, width / 2, 3); break;
+		}
 	}
 }
