@@ -1,6 +1,7 @@
 #include <framework/draw/FontFace.h>
 #include <framework/draw/TextShaping.h>
 
+#include <framework/core/Saturating.h>
 #include <framework/core/Text.h>
 #include <framework/core/Utf.h>
 
@@ -119,19 +120,19 @@ std::vector<GlyphRun> NominalRun(const std::vector<int>& points, const Font& fon
 	const detail::ResolvedFace& face = *fi.GetFace()->resolved;
 	GlyphRun run;
 	run.font = font;
-	int pos = 0;
+	int64 pos = 0;
 	for(size_t i = 0; i < points.size(); i++) {
 		int ch = points[i];
 		unsigned glyph = ch ? face.GetGlyph(ch).index : 0;
 		if(glyph) {
 			size_t before = run.text.size();
 			AppendUtf8(run.text, char32_t(ch));
-			run.glyphs.push_back({glyph, pos, 0});
+			run.glyphs.push_back({glyph, ClampToInt(pos), 0});
 			run.clusters.push_back({int(run.text.size() - before), 1});
 		}
 		pos += dx ? dx[i] : (ch ? fi.GetWidth(ch) : 0);
 	}
-	run.width = pos;
+	run.width = ClampToInt(pos);
 	return {std::move(run)};
 }
 
@@ -193,7 +194,7 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 	FontInfo info = run.font.Info();
 	const detail::ResolvedFace* face = info.IsFound() ? info.GetFace()->resolved.get() : nullptr;
 	int64 pangoX = 0; // pango's position, without `advance`
-	int x = 0;        // with it
+	int64 x = 0;      // with it
 	std::vector<int> glyphsOf(groups.size(), 0);
 	std::vector<int64> widthOf(groups.size(), 0);
 	for(size_t k = 0; k < groups.size(); k++) {
@@ -212,7 +213,8 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 					if(Utf8CharAt(text.data() + group.start, text.size() - size_t(group.start), c))
 						index = face->GetGlyph(int(c)).index;
 				}
-				int gx = advance ? x + ToUnits(within + geometry.x_offset) : ToUnits(pangoX + within + geometry.x_offset);
+				int gx = advance ? ClampToInt(x + ToUnits(within + geometry.x_offset))
+				                 : ToUnits(pangoX + within + geometry.x_offset);
 				run.glyphs.push_back({index, gx, ToUnits(geometry.y_offset)});
 				glyphsOf[k]++;
 			}
@@ -222,7 +224,7 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 		pangoX += within;
 		x += advance ? advance(group.start, group.end) : 0;
 	}
-	run.width = advance ? x : ToUnits(pangoX);
+	run.width = advance ? ClampToInt(x) : ToUnits(pangoX);
 
 	// Clusters in reading order. One that does not advance (marks placed on their base)
 	// joins the cluster before it, so that the character and its marks read as one;
@@ -283,10 +285,10 @@ std::vector<GlyphRun> ShapeText(const WString& text, Font font, const int* dx)
 	ClusterAdvance advance;
 	if(dx)
 		advance = [&](int from, int to) {
-			int sum = 0;
+			int64 sum = 0;
 			for(int u = pt.unitOf[size_t(from)]; u < pt.unitOf[size_t(to)]; u++)
 				sum += dx[u];
-			return sum;
+			return ClampToInt(sum);
 		};
 	std::vector<GlyphRun> runs;
 	PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
