@@ -146,23 +146,19 @@ PangoFontDescription* Description(const Font& font)
 	return d;
 }
 
-} // namespace
+// The glyphs of one cluster of an item, in drawing order, and the bytes of the text it
+// shows: from its start up to the next cluster's start.
+struct Group {
+	int start, end;
+	int first, count;
+};
 
-GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& requested, const ClusterAdvance& advance,
-                    int from, int to)
+// The clusters of the item that start in the bytes [from, to) of the layout's text, in
+// drawing order.
+std::vector<Group> GroupsOf(const PangoGlyphItem* item, bool rightToLeft, int from, int to)
 {
-	GlyphRun run;
-	bool exact = false;
-	run.font = FontOfPango(item->item->analysis.font, requested, exact);
-	run.rightToLeft = item->item->analysis.level % 2;
 	const PangoGlyphString* g = item->glyphs;
 	const int offset = item->item->offset, end = std::min(offset + item->item->length, to);
-
-	// The glyphs of each cluster, in drawing order, and where each cluster's bytes end.
-	struct Group {
-		int start, end;
-		int first, count;
-	};
 	std::vector<Group> groups;
 	// Pango keeps log_clusters in order, rising left to right and falling right to left,
 	// so only the glyphs of [from, end) are visited: the lines of one long item then cost
@@ -170,10 +166,10 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 	const int* clusters = g->log_clusters;
 	const int* clustersEnd = clusters + g->num_glyphs;
 	const int low = from - offset, high = end - offset;
-	const int* first = run.rightToLeft ? std::lower_bound(clusters, clustersEnd, high - 1, std::greater<int>())
-	                                   : std::lower_bound(clusters, clustersEnd, low);
-	const int* last = run.rightToLeft ? std::lower_bound(first, clustersEnd, low - 1, std::greater<int>())
-	                                  : std::lower_bound(first, clustersEnd, high);
+	const int* first = rightToLeft ? std::lower_bound(clusters, clustersEnd, high - 1, std::greater<int>())
+	                               : std::lower_bound(clusters, clustersEnd, low);
+	const int* last = rightToLeft ? std::lower_bound(first, clustersEnd, low - 1, std::greater<int>())
+	                              : std::lower_bound(first, clustersEnd, high);
 	for(int i = int(first - clusters); i < int(last - clusters); i++) {
 		int start = offset + g->log_clusters[i];
 		if(start < from || start >= end)
@@ -190,13 +186,40 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 		auto next = std::upper_bound(starts.begin(), starts.end(), group.start);
 		group.end = next == starts.end() ? end : *next;
 	}
+	return groups;
+}
 
+// What one cluster put into the run: its glyphs drawn, and pango's advance for it.
+struct GroupInk {
+	int glyphs = 0;
+	int64 width = 0;
+};
+
+// The glyph number in the run's face for pango's `glyph`, drawn for the character at
+// byte `start` of `text`. `exact` says whether pango's face is the run's own.
+unsigned GlyphIndex(PangoGlyph glyph, bool exact, const detail::ResolvedFace* face, const String& text, int start)
+{
+	unsigned index = 0; // a character no installed face has: the missing-glyph box
+	if(!(glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+		index = exact ? glyph : 0;
+	if(!exact && face && start < int(text.size())) {
+		// Another file than pango's: its glyph numbers would not hold.
+		char32_t c = 0;
+		if(Utf8CharAt(text.data() + start, text.size() - size_t(start), c))
+			index = face->GetGlyph(int(c)).index;
+	}
+	return index;
+}
+
+// Places the glyphs of the groups into the run, from the left, and sets its width.
+std::vector<GroupInk> PlaceGlyphs(GlyphRun& run, const PangoGlyphString* g, const std::vector<Group>& groups,
+                                  bool exact, const String& text, const ClusterAdvance& advance)
+{
 	FontInfo info = run.font.Info();
 	const detail::ResolvedFace* face = info.IsFound() ? info.GetFace()->resolved.get() : nullptr;
 	int64 pangoX = 0; // pango's position, without `advance`
 	int64 x = 0;      // with it
-	std::vector<int> glyphsOf(groups.size(), 0);
-	std::vector<int64> widthOf(groups.size(), 0);
+	std::vector<GroupInk> ink(groups.size());
 	for(size_t k = 0; k < groups.size(); k++) {
 		const Group& group = groups[k];
 		int64 within = 0;
@@ -204,31 +227,28 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 			const PangoGlyphGeometry& geometry = g->glyphs[i].geometry;
 			PangoGlyph glyph = g->glyphs[i].glyph;
 			if(glyph != PANGO_GLYPH_EMPTY) {
-				unsigned index = 0; // a character no installed face has: the missing-glyph box
-				if(!(glyph & PANGO_GLYPH_UNKNOWN_FLAG))
-					index = exact ? glyph : 0;
-				if(!exact && face && group.start < int(text.size())) {
-					// Another file than pango's: its glyph numbers would not hold.
-					char32_t c = 0;
-					if(Utf8CharAt(text.data() + group.start, text.size() - size_t(group.start), c))
-						index = face->GetGlyph(int(c)).index;
-				}
+				unsigned index = GlyphIndex(glyph, exact, face, text, group.start);
 				int gx = advance ? ClampToInt(x + ToUnits(within + geometry.x_offset))
 				                 : ToUnits(pangoX + within + geometry.x_offset);
 				run.glyphs.push_back({index, gx, ToUnits(geometry.y_offset)});
-				glyphsOf[k]++;
+				ink[k].glyphs++;
 			}
 			within += geometry.width;
 		}
-		widthOf[k] = within;
+		ink[k].width = within;
 		pangoX += within;
 		x += advance ? advance(group.start, group.end) : 0;
 	}
 	run.width = advance ? ClampToInt(x) : ToUnits(pangoX);
+	return ink;
+}
 
-	// Clusters in reading order. One that does not advance (marks placed on their base)
-	// joins the cluster before it, so that the character and its marks read as one;
-	// so does one without a glyph, which joins the one after it when it comes first.
+// The run's text and clusters, in reading order. A cluster that does not advance
+// (marks placed on their base) joins the cluster before it, so that the character and
+// its marks read as one; so does one without a glyph, which joins the one after it
+// when it comes first.
+void MapClusters(GlyphRun& run, const std::vector<Group>& groups, const std::vector<GroupInk>& ink, const String& text)
+{
 	std::vector<size_t> order(groups.size());
 	for(size_t k = 0; k < order.size(); k++)
 		order[k] = run.rightToLeft ? order.size() - 1 - k : k;
@@ -239,20 +259,34 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 		if(bytes <= 0)
 			continue;
 		run.text += text.substr(size_t(group.start), size_t(bytes));
-		if(!run.clusters.empty() && (glyphsOf[k] == 0 || widthOf[k] == 0)) {
+		if(!run.clusters.empty() && (ink[k].glyphs == 0 || ink[k].width == 0)) {
 			run.clusters.back().bytes += bytes;
-			run.clusters.back().glyphs += glyphsOf[k];
+			run.clusters.back().glyphs += ink[k].glyphs;
 			continue;
 		}
-		if(glyphsOf[k] == 0) {
+		if(ink[k].glyphs == 0) {
 			pendingBytes += bytes;
 			continue;
 		}
-		run.clusters.push_back({bytes + pendingBytes, glyphsOf[k]});
+		run.clusters.push_back({bytes + pendingBytes, ink[k].glyphs});
 		pendingBytes = 0;
 	}
 	if(run.clusters.empty())
 		run.text.clear();
+}
+
+} // namespace
+
+GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& requested, const ClusterAdvance& advance,
+                    int from, int to)
+{
+	GlyphRun run;
+	bool exact = false;
+	run.font = FontOfPango(item->item->analysis.font, requested, exact);
+	run.rightToLeft = item->item->analysis.level % 2;
+	std::vector<Group> groups = GroupsOf(item, run.rightToLeft, from, to);
+	std::vector<GroupInk> ink = PlaceGlyphs(run, item->glyphs, groups, exact, text, advance);
+	MapClusters(run, groups, ink, text);
 	return run;
 }
 
