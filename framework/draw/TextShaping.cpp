@@ -5,6 +5,7 @@
 #include <framework/core/Text.h>
 #include <framework/core/Utf.h>
 
+#include <fribidi.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-font.h>
 
@@ -275,6 +276,147 @@ void MapClusters(GlyphRun& run, const std::vector<Group>& groups, const std::vec
 		run.text.clear();
 }
 
+// Unicode's stream-safe text format holds a run of marks to 30 (it puts a combining
+// grapheme joiner after the 30th); pango's shaping of one cluster costs the square of
+// its length. The UTF-16 units where a longer run is cut, after every 30 marks of it.
+std::vector<size_t> LongMarkRunCuts(const std::vector<int>& points)
+{
+	constexpr int kMaxMarks = 30;
+	std::vector<size_t> cuts;
+	int marks = 0;
+	for(size_t i = 0; i < points.size(); i++) {
+		if(!points[i])
+			continue; // the second unit of a pair
+		if(!g_unichar_ismark(gunichar(points[i]))) {
+			marks = 0;
+			continue;
+		}
+		if(++marks > kMaxMarks) {
+			cuts.push_back(i);
+			marks = 1;
+		}
+	}
+	return cuts;
+}
+
+// The direction pango gives a paragraph of the text: its first strong character's.
+PangoDirection ParagraphDirection(const std::vector<int>& points)
+{
+	for(int ch : points) {
+		FriBidiCharType type = fribidi_get_bidi_type(FriBidiChar(ch));
+		if(FRIBIDI_IS_STRONG(type))
+			return FRIBIDI_IS_RTL(type) ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+	}
+	return PANGO_DIRECTION_LTR;
+}
+
+PangoContext* NewContext()
+{
+	PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+	cairo_font_options_t* options = cairo_font_options_create();
+	// Unhinted metrics: widths scale with the size, as the face's own advances do.
+	cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+	cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+	pango_cairo_context_set_font_options(context, options);
+	cairo_font_options_destroy(options);
+	return context;
+}
+
+// With `dx`, the advance of a cluster of the pango text: its units' advances summed.
+ClusterAdvance AdvanceOf(const PangoText& pt, const int* dx)
+{
+	if(!dx)
+		return nullptr;
+	return [&pt, dx](int from, int to) {
+		int64 sum = 0;
+		for(int u = pt.unitOf[size_t(from)]; u < pt.unitOf[size_t(to)]; u++)
+			sum += dx[u];
+		return ClampToInt(sum);
+	};
+}
+
+// The text laid out by pango on one line.
+std::vector<GlyphRun> ShapeLine(const WString& text, const Font& font, const int* dx)
+{
+	PangoText pt(text);
+	PangoContext* context = NewContext();
+	PangoLayout* layout = pango_layout_new(context);
+	PangoFontDescription* d = Description(font);
+	pango_layout_set_font_description(layout, d);
+	pango_font_description_free(d);
+	pango_layout_set_single_paragraph_mode(layout, TRUE);
+	pango_layout_set_text(layout, pt.utf8.data(), int(pt.utf8.size()));
+
+	ClusterAdvance advance = AdvanceOf(pt, dx);
+	std::vector<GlyphRun> runs;
+	PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+	for(GSList* l = line ? line->runs : nullptr; l; l = l->next)
+		runs.push_back(GlyphRunOf(static_cast<PangoGlyphItem*>(l->data), pt.utf8, font, advance));
+	g_object_unref(layout);
+	g_object_unref(context);
+	return runs;
+}
+
+// The items of pango's analysis of `utf8`, in logical order, each cut where it spans
+// one of the bytes `cuts` (rising).
+GList* ItemsCutAt(GList* items, const char* utf8, const std::vector<int>& cuts)
+{
+	GList* pieces = nullptr; // in reverse logical order
+	for(GList* l = items; l; l = l->next) {
+		PangoItem* item = static_cast<PangoItem*>(l->data);
+		auto cut = std::upper_bound(cuts.begin(), cuts.end(), item->offset);
+		for(; cut != cuts.end() && *cut < item->offset + item->length; ++cut) {
+			int bytes = *cut - item->offset;
+			pieces = g_list_prepend(pieces, pango_item_split(item, bytes, int(g_utf8_strlen(utf8 + item->offset, bytes))));
+		}
+		pieces = g_list_prepend(pieces, item);
+	}
+	g_list_free(items);
+	return g_list_reverse(pieces);
+}
+
+// The text cut after every 30 marks of a longer run, each piece shaped alone but with
+// the text around it as context (so that a piece starting with a mark is not shown on
+// a dotted circle), in the items and order of pango's bidi analysis of the whole text.
+std::vector<GlyphRun> ShapeInPieces(const WString& text, const std::vector<int>& points, const Font& font,
+                                    const int* dx, const std::vector<size_t>& cuts)
+{
+	PangoText pt(text);
+	std::vector<int> cutBytes; // the byte where each cut's character starts
+	for(int b = 0; b < int(pt.utf8.size()) && cutBytes.size() < cuts.size(); b++)
+		if(pt.unitOf[size_t(b)] == int(cuts[cutBytes.size()]))
+			cutBytes.push_back(b);
+
+	PangoContext* context = NewContext();
+	PangoFontDescription* d = Description(font);
+	pango_context_set_font_description(context, d);
+	pango_font_description_free(d);
+	const char* utf8 = pt.utf8.data();
+	const int length = int(pt.utf8.size());
+	PangoAttrList* attrs = pango_attr_list_new();
+	GList* items = pango_itemize_with_base_dir(context, ParagraphDirection(points), utf8, 0, length, attrs, nullptr);
+	pango_attr_list_unref(attrs);
+	GList* pieces = ItemsCutAt(items, utf8, cutBytes);
+	GList* visual = pango_reorder_items(pieces);
+
+	const PangoShapeFlags flags =
+		pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+	ClusterAdvance advance = AdvanceOf(pt, dx);
+	std::vector<GlyphRun> runs;
+	for(GList* l = visual; l; l = l->next) {
+		PangoGlyphItem glyphItem{};
+		glyphItem.item = static_cast<PangoItem*>(l->data);
+		glyphItem.glyphs = pango_glyph_string_new();
+		pango_shape_item(glyphItem.item, utf8, length, nullptr, glyphItem.glyphs, flags);
+		runs.push_back(GlyphRunOf(&glyphItem, pt.utf8, font, advance));
+		pango_glyph_string_free(glyphItem.glyphs);
+	}
+	g_list_free(visual);
+	g_list_free_full(pieces, [](void* item) { pango_item_free(static_cast<PangoItem*>(item)); });
+	g_object_unref(context);
+	return runs;
+}
+
 } // namespace
 
 GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& requested, const ClusterAdvance& advance,
@@ -300,37 +442,10 @@ std::vector<GlyphRun> ShapeText(const WString& text, Font font, const int* dx)
 	auto shaped = [&](int ch) { return ch >= 32 && (NeedsShaping(ch) || !face.GetGlyph(ch).index); };
 	if(int64(font.GetHeight()) * int64(text.size()) > kMaxShapedExtent || std::none_of(points.begin(), points.end(), shaped))
 		return NominalRun(points, font, dx);
-
-	PangoText pt(text);
-	PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-	cairo_font_options_t* options = cairo_font_options_create();
-	// Unhinted metrics: widths scale with the size, as the face's own advances do.
-	cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-	cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-	pango_cairo_context_set_font_options(context, options);
-	cairo_font_options_destroy(options);
-	PangoLayout* layout = pango_layout_new(context);
-	PangoFontDescription* d = Description(font);
-	pango_layout_set_font_description(layout, d);
-	pango_font_description_free(d);
-	pango_layout_set_single_paragraph_mode(layout, TRUE);
-	pango_layout_set_text(layout, pt.utf8.data(), int(pt.utf8.size()));
-
-	ClusterAdvance advance;
-	if(dx)
-		advance = [&](int from, int to) {
-			int64 sum = 0;
-			for(int u = pt.unitOf[size_t(from)]; u < pt.unitOf[size_t(to)]; u++)
-				sum += dx[u];
-			return ClampToInt(sum);
-		};
-	std::vector<GlyphRun> runs;
-	PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-	for(GSList* l = line ? line->runs : nullptr; l; l = l->next)
-		runs.push_back(GlyphRunOf(static_cast<PangoGlyphItem*>(l->data), pt.utf8, font, advance));
-	g_object_unref(layout);
-	g_object_unref(context);
-	return runs;
+	std::vector<size_t> cuts = LongMarkRunCuts(points);
+	if(!cuts.empty())
+		return ShapeInPieces(text, points, font, dx, cuts);
+	return ShapeLine(text, font, dx);
 }
 
 } // namespace fw
