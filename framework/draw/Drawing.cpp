@@ -1,5 +1,7 @@
 #include <framework/draw/Drawing.h>
 
+#include <framework/core/Saturating.h>
+
 namespace fw {
 
 struct Drawing::Data {
@@ -109,12 +111,14 @@ void DrawingDraw::DrawText(int x, int y, const WString& text, Font font, Color i
 	int width = 0;
 	if(dx) {
 		op.dx.assign(dx, dx + text.size());
+		int64 sum = 0;
 		for(int d : op.dx)
-			width += d;
+			sum += d;
+		width = ClampToInt(sum);
 	}
 	else
 		width = fi.GetTextWidth(text);
-	op.rect = Rect(x, y, x + width, y + fi.GetHeight());
+	op.rect = Rect(x, y, SaturatingAdd(x, width), SaturatingAdd(y, fi.GetHeight()));
 	op.text = text;
 	op.font = font;
 	op.color = ink;

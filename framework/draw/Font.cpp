@@ -1,6 +1,7 @@
 #include <framework/draw/Font.h>
 #include <framework/draw/FontFace.h>
 
+#include <framework/core/Saturating.h>
 #include <framework/core/Text.h>
 #include <framework/core/Utf.h>
 
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -170,11 +170,6 @@ std::shared_ptr<detail::ResolvedFace> Resolve(const String& name, bool bold, boo
 }
 
 // Metrics of huge fonts (a height near INT_MAX) pass int's range: they saturate.
-int ClampToInt(int64 v)
-{
-	return int(std::clamp<int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 int Scale(int units, int height, int unitsPerEm)
 {
 	int64 v = int64(units) * height;

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <csetjmp>
-
 #include <cstring>
+#include <optional>
 
 namespace fw {
 
@@ -20,24 +20,31 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 	return CAIRO_STATUS_SUCCESS;
 }
 
-// Whether every chunk's length field fits the data, up to IEND. libpng allocates (and
-// clears) an ancillary chunk's buffer from the length field before reading it, so a
-// field that claims gigabytes is caught here, by one walk over the chunk headers.
-bool ChunksFitTheData(const String& data)
+// The bytes of image data (IDAT) the file holds; nothing when a chunk's length field
+// passes the data, up to IEND. libpng allocates (and clears) an ancillary chunk's
+// buffer from the length field before reading it, so a field that claims gigabytes is
+// caught here, by one walk over the chunk headers.
+std::optional<uint64_t> ImageDataBytes(const String& data)
 {
 	constexpr size_t kSignature = 8, kFraming = 12; // length, type, CRC
 	size_t pos = kSignature;
+	uint64_t imageData = 0;
 	while(data.size() - std::min(pos, data.size()) >= kFraming) {
 		const unsigned char* c = reinterpret_cast<const unsigned char*>(data.data() + pos);
 		size_t length = size_t(c[0]) << 24 | size_t(c[1]) << 16 | size_t(c[2]) << 8 | c[3];
 		if(length > data.size() - pos - kFraming)
-			return false;
+			return std::nullopt;
 		if(std::memcmp(c + 4, "IEND", 4) == 0)
-			return true;
+			return imageData;
+		if(std::memcmp(c + 4, "IDAT", 4) == 0)
+			imageData += length;
 		pos += kFraming + length;
 	}
-	return false;
+	return std::nullopt;
 }
+
+// Deflate makes at most about 1032 bytes of one (a 2-bit code for a copy of 258 bytes).
+constexpr uint64_t kMaxInflation = 1032;
 
 // Reads one PNG held in memory as straight RGBA, in two steps so that the pixels are
 // allocated only for a header that passed the limits. libpng reports errors by
@@ -57,7 +64,8 @@ public:
 	// The picture's size, its transformations to RGBA set; 0 x 0 when refused.
 	Size ReadHeader()
 	{
-		if(!png || !info || !ChunksFitTheData(data) || setjmp(png_jmpbuf(png)))
+		std::optional<uint64_t> imageData = ImageDataBytes(data);
+		if(!png || !info || !imageData || setjmp(png_jmpbuf(png)))
 			return Size();
 		png_set_read_fn(png, this, Read);
 		// A chunk's buffer and the number of ancillary chunks kept are bounded too.
@@ -68,6 +76,11 @@ public:
 		png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
 		if(w == 0 || h == 0 || w > png_uint_32(detail::kMaxImageSide) || h > png_uint_32(detail::kMaxImageSide) ||
 		   int64(w) * h > detail::kMaxImagePixels)
+			return Size();
+		// A picture its image data cannot fill is refused before its pixels are allocated.
+		// Interlaced or not, the rows hold at least the pixels' bits.
+		uint64_t rawBits = uint64_t(w) * h * png_get_channels(png, info) * png_get_bit_depth(png, info);
+		if(rawBits / 8 > kMaxInflation * *imageData)
 			return Size();
 		png_set_expand(png); // palette to RGB, grey below 8 bits to 8, tRNS to alpha
 		png_set_strip_16(png);

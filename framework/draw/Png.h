@@ -8,8 +8,9 @@ namespace fw {
 String EncodePng(const Image& image);
 // The image of PNG data; an empty image when the data is not a whole PNG, or when its
 // header names a picture larger than the framework makes (2^28 pixels in all, 2^22 a
-// side). Such a picture is refused before any pixel is decoded, and a chunk longer
-// than the data is refused when it is met.
+// side), or one that its image data, inflated as far as deflate can, could not fill.
+// Such a picture is refused before any pixel is decoded, and a chunk longer than the
+// data is refused when it is met.
 Image DecodePng(const String& data);
 
 } // namespace fw

@@ -1,9 +1,11 @@
 #include <framework/draw/FontFace.h>
 #include <framework/draw/TextShaping.h>
 
+#include <framework/core/Saturating.h>
 #include <framework/core/Text.h>
 #include <framework/core/Utf.h>
 
+#include <fribidi.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-font.h>
 
@@ -119,19 +121,19 @@ std::vector<GlyphRun> NominalRun(const std::vector<int>& points, const Font& fon
 	const detail::ResolvedFace& face = *fi.GetFace()->resolved;
 	GlyphRun run;
 	run.font = font;
-	int pos = 0;
+	int64 pos = 0;
 	for(size_t i = 0; i < points.size(); i++) {
 		int ch = points[i];
 		unsigned glyph = ch ? face.GetGlyph(ch).index : 0;
 		if(glyph) {
 			size_t before = run.text.size();
 			AppendUtf8(run.text, char32_t(ch));
-			run.glyphs.push_back({glyph, pos, 0});
+			run.glyphs.push_back({glyph, ClampToInt(pos), 0});
 			run.clusters.push_back({int(run.text.size() - before), 1});
 		}
 		pos += dx ? dx[i] : (ch ? fi.GetWidth(ch) : 0);
 	}
-	run.width = pos;
+	run.width = ClampToInt(pos);
 	return {std::move(run)};
 }
 
@@ -145,23 +147,19 @@ PangoFontDescription* Description(const Font& font)
 	return d;
 }
 
-} // namespace
+// The glyphs of one cluster of an item, in drawing order, and the bytes of the text it
+// shows: from its start up to the next cluster's start.
+struct Group {
+	int start, end;
+	int first, count;
+};
 
-GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& requested, const ClusterAdvance& advance,
-                    int from, int to)
+// The clusters of the item that start in the bytes [from, to) of the layout's text, in
+// drawing order.
+std::vector<Group> GroupsOf(const PangoGlyphItem* item, bool rightToLeft, int from, int to)
 {
-	GlyphRun run;
-	bool exact = false;
-	run.font = FontOfPango(item->item->analysis.font, requested, exact);
-	run.rightToLeft = item->item->analysis.level % 2;
 	const PangoGlyphString* g = item->glyphs;
 	const int offset = item->item->offset, end = std::min(offset + item->item->length, to);
-
-	// The glyphs of each cluster, in drawing order, and where each cluster's bytes end.
-	struct Group {
-		int start, end;
-		int first, count;
-	};
 	std::vector<Group> groups;
 	// Pango keeps log_clusters in order, rising left to right and falling right to left,
 	// so only the glyphs of [from, end) are visited: the lines of one long item then cost
@@ -169,10 +167,10 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 	const int* clusters = g->log_clusters;
 	const int* clustersEnd = clusters + g->num_glyphs;
 	const int low = from - offset, high = end - offset;
-	const int* first = run.rightToLeft ? std::lower_bound(clusters, clustersEnd, high - 1, std::greater<int>())
-	                                   : std::lower_bound(clusters, clustersEnd, low);
-	const int* last = run.rightToLeft ? std::lower_bound(first, clustersEnd, low - 1, std::greater<int>())
-	                                  : std::lower_bound(first, clustersEnd, high);
+	const int* first = rightToLeft ? std::lower_bound(clusters, clustersEnd, high - 1, std::greater<int>())
+	                               : std::lower_bound(clusters, clustersEnd, low);
+	const int* last = rightToLeft ? std::lower_bound(first, clustersEnd, low - 1, std::greater<int>())
+	                              : std::lower_bound(first, clustersEnd, high);
 	for(int i = int(first - clusters); i < int(last - clusters); i++) {
 		int start = offset + g->log_clusters[i];
 		if(start < from || start >= end)
@@ -189,13 +187,40 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 		auto next = std::upper_bound(starts.begin(), starts.end(), group.start);
 		group.end = next == starts.end() ? end : *next;
 	}
+	return groups;
+}
 
+// What one cluster put into the run: its glyphs drawn, and pango's advance for it.
+struct GroupInk {
+	int glyphs = 0;
+	int64 width = 0;
+};
+
+// The glyph number in the run's face for pango's `glyph`, drawn for the character at
+// byte `start` of `text`. `exact` says whether pango's face is the run's own.
+unsigned GlyphIndex(PangoGlyph glyph, bool exact, const detail::ResolvedFace* face, const String& text, int start)
+{
+	unsigned index = 0; // a character no installed face has: the missing-glyph box
+	if(!(glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+		index = exact ? glyph : 0;
+	if(!exact && face && start < int(text.size())) {
+		// Another file than pango's: its glyph numbers would not hold.
+		char32_t c = 0;
+		if(Utf8CharAt(text.data() + start, text.size() - size_t(start), c))
+			index = face->GetGlyph(int(c)).index;
+	}
+	return index;
+}
+
+// Places the glyphs of the groups into the run, from the left, and sets its width.
+std::vector<GroupInk> PlaceGlyphs(GlyphRun& run, const PangoGlyphString* g, const std::vector<Group>& groups,
+                                  bool exact, const String& text, const ClusterAdvance& advance)
+{
 	FontInfo info = run.font.Info();
 	const detail::ResolvedFace* face = info.IsFound() ? info.GetFace()->resolved.get() : nullptr;
 	int64 pangoX = 0; // pango's position, without `advance`
-	int x = 0;        // with it
-	std::vector<int> glyphsOf(groups.size(), 0);
-	std::vector<int64> widthOf(groups.size(), 0);
+	int64 x = 0;      // with it
+	std::vector<GroupInk> ink(groups.size());
 	for(size_t k = 0; k < groups.size(); k++) {
 		const Group& group = groups[k];
 		int64 within = 0;
@@ -203,30 +228,28 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 			const PangoGlyphGeometry& geometry = g->glyphs[i].geometry;
 			PangoGlyph glyph = g->glyphs[i].glyph;
 			if(glyph != PANGO_GLYPH_EMPTY) {
-				unsigned index = 0; // a character no installed face has: the missing-glyph box
-				if(!(glyph & PANGO_GLYPH_UNKNOWN_FLAG))
-					index = exact ? glyph : 0;
-				if(!exact && face && group.start < int(text.size())) {
-					// Another file than pango's: its glyph numbers would not hold.
-					char32_t c = 0;
-					if(Utf8CharAt(text.data() + group.start, text.size() - size_t(group.start), c))
-						index = face->GetGlyph(int(c)).index;
-				}
-				int gx = advance ? x + ToUnits(within + geometry.x_offset) : ToUnits(pangoX + within + geometry.x_offset);
+				unsigned index = GlyphIndex(glyph, exact, face, text, group.start);
+				int gx = advance ? ClampToInt(x + ToUnits(within + geometry.x_offset))
+				                 : ToUnits(pangoX + within + geometry.x_offset);
 				run.glyphs.push_back({index, gx, ToUnits(geometry.y_offset)});
-				glyphsOf[k]++;
+				ink[k].glyphs++;
 			}
 			within += geometry.width;
 		}
-		widthOf[k] = within;
+		ink[k].width = within;
 		pangoX += within;
 		x += advance ? advance(group.start, group.end) : 0;
 	}
-	run.width = advance ? x : ToUnits(pangoX);
+	run.width = advance ? ClampToInt(x) : ToUnits(pangoX);
+	return ink;
+}
 
-	// Clusters in reading order. One that does not advance (marks placed on their base)
-	// joins the cluster before it, so that the character and its marks read as one;
-	// so does one without a glyph, which joins the one after it when it comes first.
+// The run's text and clusters, in reading order. A cluster that does not advance
+// (marks placed on their base) joins the cluster before it, so that the character and
+// its marks read as one; so does one without a glyph, which joins the one after it
+// when it comes first.
+void MapClusters(GlyphRun& run, const std::vector<Group>& groups, const std::vector<GroupInk>& ink, const String& text)
+{
 	std::vector<size_t> order(groups.size());
 	for(size_t k = 0; k < order.size(); k++)
 		order[k] = run.rightToLeft ? order.size() - 1 - k : k;
@@ -237,20 +260,175 @@ GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& reques
 		if(bytes <= 0)
 			continue;
 		run.text += text.substr(size_t(group.start), size_t(bytes));
-		if(!run.clusters.empty() && (glyphsOf[k] == 0 || widthOf[k] == 0)) {
+		if(!run.clusters.empty() && (ink[k].glyphs == 0 || ink[k].width == 0)) {
 			run.clusters.back().bytes += bytes;
-			run.clusters.back().glyphs += glyphsOf[k];
+			run.clusters.back().glyphs += ink[k].glyphs;
 			continue;
 		}
-		if(glyphsOf[k] == 0) {
+		if(ink[k].glyphs == 0) {
 			pendingBytes += bytes;
 			continue;
 		}
-		run.clusters.push_back({bytes + pendingBytes, glyphsOf[k]});
+		run.clusters.push_back({bytes + pendingBytes, ink[k].glyphs});
 		pendingBytes = 0;
 	}
 	if(run.clusters.empty())
 		run.text.clear();
+}
+
+// Unicode's stream-safe text format holds a run of marks to 30 (it puts a combining
+// grapheme joiner after the 30th); pango's shaping of one cluster costs the square of
+// its length. The UTF-16 units where a longer run is cut, after every 30 marks of it.
+std::vector<size_t> LongMarkRunCuts(const std::vector<int>& points)
+{
+	constexpr int kMaxMarks = 30;
+	std::vector<size_t> cuts;
+	int marks = 0;
+	for(size_t i = 0; i < points.size(); i++) {
+		if(!points[i])
+			continue; // the second unit of a pair
+		if(!g_unichar_ismark(gunichar(points[i]))) {
+			marks = 0;
+			continue;
+		}
+		if(++marks > kMaxMarks) {
+			cuts.push_back(i);
+			marks = 1;
+		}
+	}
+	return cuts;
+}
+
+// The direction pango gives a paragraph of the text: its first strong character's.
+PangoDirection ParagraphDirection(const std::vector<int>& points)
+{
+	for(int ch : points) {
+		FriBidiCharType type = fribidi_get_bidi_type(FriBidiChar(ch));
+		if(FRIBIDI_IS_STRONG(type))
+			return FRIBIDI_IS_RTL(type) ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+	}
+	return PANGO_DIRECTION_LTR;
+}
+
+PangoContext* NewContext()
+{
+	PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+	cairo_font_options_t* options = cairo_font_options_create();
+	// Unhinted metrics: widths scale with the size, as the face's own advances do.
+	cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+	cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+	pango_cairo_context_set_font_options(context, options);
+	cairo_font_options_destroy(options);
+	return context;
+}
+
+// With `dx`, the advance of a cluster of the pango text: its units' advances summed.
+ClusterAdvance AdvanceOf(const PangoText& pt, const int* dx)
+{
+	if(!dx)
+		return nullptr;
+	return [&pt, dx](int from, int to) {
+		int64 sum = 0;
+		for(int u = pt.unitOf[size_t(from)]; u < pt.unitOf[size_t(to)]; u++)
+			sum += dx[u];
+		return ClampToInt(sum);
+	};
+}
+
+// The text laid out by pango on one line.
+std::vector<GlyphRun> ShapeLine(const WString& text, const Font& font, const int* dx)
+{
+	PangoText pt(text);
+	PangoContext* context = NewContext();
+	PangoLayout* layout = pango_layout_new(context);
+	PangoFontDescription* d = Description(font);
+	pango_layout_set_font_description(layout, d);
+	pango_font_description_free(d);
+	pango_layout_set_single_paragraph_mode(layout, TRUE);
+	pango_layout_set_text(layout, pt.utf8.data(), int(pt.utf8.size()));
+
+	ClusterAdvance advance = AdvanceOf(pt, dx);
+	std::vector<GlyphRun> runs;
+	PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+	for(GSList* l = line ? line->runs : nullptr; l; l = l->next)
+		runs.push_back(GlyphRunOf(static_cast<PangoGlyphItem*>(l->data), pt.utf8, font, advance));
+	g_object_unref(layout);
+	g_object_unref(context);
+	return runs;
+}
+
+// The items of pango's analysis of `utf8`, in logical order, each cut where it spans
+// one of the bytes `cuts` (rising).
+GList* ItemsCutAt(GList* items, const char* utf8, const std::vector<int>& cuts)
+{
+	GList* pieces = nullptr; // in reverse logical order
+	for(GList* l = items; l; l = l->next) {
+		PangoItem* item = static_cast<PangoItem*>(l->data);
+		auto cut = std::upper_bound(cuts.begin(), cuts.end(), item->offset);
+		for(; cut != cuts.end() && *cut < item->offset + item->length; ++cut) {
+			int bytes = *cut - item->offset;
+			pieces = g_list_prepend(pieces, pango_item_split(item, bytes, int(g_utf8_strlen(utf8 + item->offset, bytes))));
+		}
+		pieces = g_list_prepend(pieces, item);
+	}
+	g_list_free(items);
+	return g_list_reverse(pieces);
+}
+
+// The text cut after every 30 marks of a longer run, each piece shaped alone but with
+// the text around it as context (so that a piece starting with a mark is not shown on
+// a dotted circle), in the items and order of pango's bidi analysis of the whole text.
+std::vector<GlyphRun> ShapeInPieces(const WString& text, const std::vector<int>& points, const Font& font,
+                                    const int* dx, const std::vector<size_t>& cuts)
+{
+	PangoText pt(text);
+	std::vector<int> cutBytes; // the byte where each cut's character starts
+	for(int b = 0; b < int(pt.utf8.size()) && cutBytes.size() < cuts.size(); b++)
+		if(pt.unitOf[size_t(b)] == int(cuts[cutBytes.size()]))
+			cutBytes.push_back(b);
+
+	PangoContext* context = NewContext();
+	PangoFontDescription* d = Description(font);
+	pango_context_set_font_description(context, d);
+	pango_font_description_free(d);
+	const char* utf8 = pt.utf8.data();
+	const int length = int(pt.utf8.size());
+	PangoAttrList* attrs = pango_attr_list_new();
+	GList* items = pango_itemize_with_base_dir(context, ParagraphDirection(points), utf8, 0, length, attrs, nullptr);
+	pango_attr_list_unref(attrs);
+	GList* pieces = ItemsCutAt(items, utf8, cutBytes);
+	GList* visual = pango_reorder_items(pieces);
+
+	const PangoShapeFlags flags =
+		pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+	ClusterAdvance advance = AdvanceOf(pt, dx);
+	std::vector<GlyphRun> runs;
+	for(GList* l = visual; l; l = l->next) {
+		PangoGlyphItem glyphItem{};
+		glyphItem.item = static_cast<PangoItem*>(l->data);
+		glyphItem.glyphs = pango_glyph_string_new();
+		pango_shape_item(glyphItem.item, utf8, length, nullptr, glyphItem.glyphs, flags);
+		runs.push_back(GlyphRunOf(&glyphItem, pt.utf8, font, advance));
+		pango_glyph_string_free(glyphItem.glyphs);
+	}
+	g_list_free(visual);
+	g_list_free_full(pieces, [](void* item) { pango_item_free(static_cast<PangoItem*>(item)); });
+	g_object_unref(context);
+	return runs;
+}
+
+} // namespace
+
+GlyphRun GlyphRunOf(PangoGlyphItem* item, const String& text, const Font& requested, const ClusterAdvance& advance,
+                    int from, int to)
+{
+	GlyphRun run;
+	bool exact = false;
+	run.font = FontOfPango(item->item->analysis.font, requested, exact);
+	run.rightToLeft = item->item->analysis.level % 2;
+	std::vector<Group> groups = GroupsOf(item, run.rightToLeft, from, to);
+	std::vector<GroupInk> ink = PlaceGlyphs(run, item->glyphs, groups, exact, text, advance);
+	MapClusters(run, groups, ink, text);
 	return run;
 }
 
@@ -264,37 +442,10 @@ std::vector<GlyphRun> ShapeText(const WString& text, Font font, const int* dx)
 	auto shaped = [&](int ch) { return ch >= 32 && (NeedsShaping(ch) || !face.GetGlyph(ch).index); };
 	if(int64(font.GetHeight()) * int64(text.size()) > kMaxShapedExtent || std::none_of(points.begin(), points.end(), shaped))
 		return NominalRun(points, font, dx);
-
-	PangoText pt(text);
-	PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-	cairo_font_options_t* options = cairo_font_options_create();
-	// Unhinted metrics: widths scale with the size, as the face's own advances do.
-	cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-	cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-	pango_cairo_context_set_font_options(context, options);
-	cairo_font_options_destroy(options);
-	PangoLayout* layout = pango_layout_new(context);
-	PangoFontDescription* d = Description(font);
-	pango_layout_set_font_description(layout, d);
-	pango_font_description_free(d);
-	pango_layout_set_single_paragraph_mode(layout, TRUE);
-	pango_layout_set_text(layout, pt.utf8.data(), int(pt.utf8.size()));
-
-	ClusterAdvance advance;
-	if(dx)
-		advance = [&](int from, int to) {
-			int sum = 0;
-			for(int u = pt.unitOf[size_t(from)]; u < pt.unitOf[size_t(to)]; u++)
-				sum += dx[u];
-			return sum;
-		};
-	std::vector<GlyphRun> runs;
-	PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-	for(GSList* l = line ? line->runs : nullptr; l; l = l->next)
-		runs.push_back(GlyphRunOf(static_cast<PangoGlyphItem*>(l->data), pt.utf8, font, advance));
-	g_object_unref(layout);
-	g_object_unref(context);
-	return runs;
+	std::vector<size_t> cuts = LongMarkRunCuts(points);
+	if(!cuts.empty())
+		return ShapeInPieces(text, points, font, dx, cuts);
+	return ShapeLine(text, font, dx);
 }
 
 } // namespace fw

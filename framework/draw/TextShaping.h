@@ -16,7 +16,9 @@ namespace fw {
 // starts where the one before ends). `dx`, when given, holds one advance per UTF-16
 // unit of `text`: each character, or each cluster of characters shaped together,
 // then advances by the sum of its units' advances. A font that is not found, or a
-// height of 0 or less, gives no runs.
+// height of 0 or less, gives no runs. A run of more than 30 marks (combining
+// characters) is shaped 30 at a time, where Unicode's stream-safe text format would
+// cut it: shaping one cluster costs the square of its length.
 std::vector<GlyphRun> ShapeText(const WString& text, Font font, const int* dx = nullptr);
 
 // The advance, in the target's units, of the bytes [from, to) of a text.

@@ -3,6 +3,7 @@
 #include <framework/draw/Drawing.h>
 #include <framework/draw/ImageDraw.h>
 #include <framework/draw/PdfDraw.h>
+#include <framework/draw/TextShaping.h>
 
 #include "draw_fixture.h"
 
@@ -126,4 +127,38 @@ TEST(BadInput, ExtremeCoordinatesDoNotStopLaterDrawing)
 	w.End();
 	w.DrawRect(5, 5, 2, 2, Color(255, 0, 0));
 	EXPECT_EQ(Image(w)[6][6], Rgb(255, 0, 0));
+}
+
+TEST(BadInput, WidthsOfHugeTextsSaturate)
+{
+	// Three letters at an em of 2^30, or three advances of 2^30, pass int's range: the
+	// width is held at INT_MAX and the glyphs stay in order, never wrapped to the left.
+	const int huge = 1 << 30;
+	const std::vector<int> dx(3, huge);
+	struct Row {
+		const char* what;
+		WString text;
+		Font font;
+		const int* dx;
+	} rows[] = {
+		{"the face's own advances", u"Wax", Font(Font::STDFONT, huge), nullptr},
+		{"advances given", u"Wax", Font(Font::STDFONT, 20), dx.data()},
+		{"advances given to shaped text", u"\u05E9\u05DC\u05D5", Font(Font::STDFONT, 20), dx.data()},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.what);
+		std::vector<GlyphRun> runs = ShapeText(row.text, row.font, row.dx);
+		ASSERT_EQ(runs.size(), 1u);
+		EXPECT_EQ(runs[0].width, INT_MAX);
+		ASSERT_EQ(runs[0].glyphs.size(), 3u);
+		for(size_t i = 1; i < 3; i++)
+			EXPECT_GT(runs[0].glyphs[i].x, runs[0].glyphs[i - 1].x) << i;
+
+		DrawingDraw dd(100, 100);
+		dd.DrawText(10, 5, row.text, row.font, Color(0, 0, 0), row.dx);
+		Drawing d = dd;
+		ASSERT_EQ(d.GetOps().size(), 1u);
+		EXPECT_EQ(d.GetOps()[0].rect.left, 10);
+		EXPECT_EQ(d.GetOps()[0].rect.right, INT_MAX);
+	}
 }

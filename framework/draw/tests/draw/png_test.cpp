@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <functional>
+
 #include "draw_fixture.h"
 
 using namespace fw;
@@ -30,14 +32,15 @@ String Chunk(const char* type, const String& data, int64 claimed = -1)
 	return out;
 }
 
-String Header(uint32_t width, uint32_t height, int depth, int colorType)
+String Header(uint32_t width, uint32_t height, int depth, int colorType, bool interlaced = false)
 {
 	String ihdr;
 	PutBigEndian(ihdr, width);
 	PutBigEndian(ihdr, height);
 	ihdr += char(depth);
 	ihdr += char(colorType);
-	ihdr += String(3, '\0'); // deflate, adaptive filters, no interlace
+	ihdr += String(2, '\0'); // deflate, adaptive filters
+	ihdr += char(interlaced);
 	return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr);
 }
 
@@ -55,6 +58,14 @@ String Deflate(const String& raw)
 String MakePng(uint32_t width, uint32_t height, int depth, int colorType, const String& rows, const String& extra = "")
 {
 	return Header(width, height, depth, colorType) + extra + Chunk("IDAT", Deflate(rows)) + Chunk("IEND", "");
+}
+
+// A 68-byte file whose image data stops after its first 11 bytes: whole chunks with
+// true CRCs, but a deflate stream cut short.
+String CutShort(uint32_t width, uint32_t height, int depth, int colorType, bool interlaced = false)
+{
+	return Header(width, height, depth, colorType, interlaced) + Chunk("IDAT", Deflate(String(4096, '\0')).substr(0, 11)) +
+	       Chunk("IEND", "");
 }
 
 } // namespace
@@ -122,8 +133,14 @@ TEST(Png, AFileClaimingMoreThanItHoldsIsRefusedWithoutTheMemory)
 		{"image data longer than the file", Header(1, 1, 8, 2) + Chunk("IDAT", "abcd", 0x7FFFFFF0)},
 		{"a picture that inflates a thousandfold", bomb},
 		{"a side over 2^22 pixels", MakePng((1 << 22) + 1, 1, 1, 0, String(1 + (1 << 19) + 1, '\0'))},
+		// Pictures within the limits whose image data is cut short: 1 GB and 335 MB of
+		// pixels that 11 bytes cannot fill.
+		{"16000 x 16000 RGBA", CutShort(16000, 16000, 8, 6)},
+		{"16000 x 16000 RGBA, interlaced", CutShort(16000, 16000, 8, 6, true)},
+		{"20 x 2^22 grey", CutShort(20, 1 << 22, 8, 0)},
 	};
 	EXPECT_EQ(rows[0].png.size(), 45u);
+	EXPECT_EQ(rows[4].png.size(), 68u);
 	EXPECT_LT(bomb.size(), 64u << 10);
 	for(const Row& row : rows) {
 		SCOPED_TRACE(row.what);
@@ -131,4 +148,39 @@ TEST(Png, AFileClaimingMoreThanItHoldsIsRefusedWithoutTheMemory)
 		EXPECT_TRUE(DecodePng(row.png).IsEmpty());
 		EXPECT_LT(fw::testing::PeakResidentBytes() - before, 64 << 20);
 	}
+}
+
+// A file whose image data is cut short costs the same whatever size its header claims
+// (the whole picture, allocated and cleared, made it grow with the area); a picture
+// whose data, inflated a thousandfold, just fills it is still read.
+TEST(Png, AFileCutShortCostsItsOwnLengthWhateverItsHeaderClaims)
+{
+	struct Row {
+		const char* what;
+		std::function<String(uint32_t n)> make;
+	} rows[] = {
+		{"n x n RGBA", [](uint32_t n) { return CutShort(n, n, 8, 6); }},
+		{"n x n RGBA, interlaced", [](uint32_t n) { return CutShort(n, n, 8, 6, true); }},
+		{"20 x 256n grey", [](uint32_t n) { return CutShort(20, 256 * n, 8, 0); }},
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.what);
+		double growth = fw::testing::GrowthOverTwoDoublings(
+			[&](size_t n) {
+				const String png = row.make(uint32_t(n));
+				for(int i = 0; i < 20; i++)
+					EXPECT_TRUE(DecodePng(png).IsEmpty());
+			},
+			4000);
+		EXPECT_LT(growth, 6.25) << "processor time grew " << growth << " times";
+	}
+
+	// 3000 x 3000 grey, all zeros: 9 MB of rows deflated to some 9 KB.
+	const uint32_t side = 3000;
+	const String raw(size_t(side) * (1 + side), '\0');
+	const String zeros = MakePng(side, side, 8, 0, raw);
+	EXPECT_LT(zeros.size() * 900, raw.size());
+	Image img = DecodePng(zeros);
+	ASSERT_EQ(img.GetSize(), Size(side, side));
+	EXPECT_EQ(img[side - 1][side - 1], Rgb(0, 0, 0));
 }

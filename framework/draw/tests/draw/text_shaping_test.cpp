@@ -7,10 +7,13 @@
 
 #include <framework/core/FileSystem.h>
 #include <framework/core/Utf.h>
+#include <testing/Cost.h>
 #include <testing/Process.h>
 #include <testing/TempFolder.h>
 
 #include "draw_fixture.h"
+
+#include <malloc.h>
 
 using namespace fw;
 using namespace fw::draw_testing;
@@ -216,4 +219,75 @@ TEST(TextShaping, GlyphRunsAreRecordedAndReplayed)
 	Rect small = InkBox(half, Rgb(255, 255, 255));
 	EXPECT_NEAR(small.Width(), full.Width() / 2, 3);
 	EXPECT_NEAR(small.left, full.left / 2, 2);
+}
+
+// One letter carrying thousands of marks costs its own length: pango shapes a cluster
+// at the square of its length, and such a run is shaped 30 marks at a time (where
+// Unicode's stream-safe format would cut it). Every character is still drawn and
+// read, and the pieces follow the text's direction.
+TEST(TextShaping, ALongRunOfMarksCostsItsOwnLength)
+{
+	const Font font(Font::STDFONT, 20);
+	auto marked = [](const char* before, const char* mark, size_t n, const char* after) {
+		String text = before;
+		for(size_t i = 0; i < n; i++)
+			text += mark;
+		return ToUtf16(text + after);
+	};
+	// Freed memory kept for the next run: the shaping's own cost, not the system's for
+	// pages first touched.
+	mallopt(M_MMAP_THRESHOLD, 256 << 20);
+	mallopt(M_TRIM_THRESHOLD, 1 << 30);
+	double growth = fw::testing::GrowthOverTwoDoublings(
+		[&](size_t n) { EXPECT_FALSE(ShapeText(marked("a", "\u0301", n, ""), font).empty()); }, 8000);
+	EXPECT_LT(growth, 6.25) << "processor time grew " << growth << " times";
+
+	struct Row {
+		const char* what;
+		const char* letter;
+		const char* mark;
+		const char* after;
+		bool rightToLeft;
+	} rows[] = {
+		{"Latin", "a", "\u0301", "bc", false},
+		{"Hebrew", "\u05E9", "\u05B8", "\u05DC\u05D5\u05DD", true},
+	};
+	for(const Row& row : rows) {
+		int widthOfThirty = 0;
+		for(size_t n : {30, 100}) {
+			SCOPED_TRACE(String(row.what) + " " + std::to_string(n));
+			WString text = marked(row.letter, row.mark, n, row.after);
+			std::vector<GlyphRun> runs = ShapeText(text, font);
+			ASSERT_FALSE(runs.empty());
+			// From the left: the text's start in a left-to-right text, its end in a
+			// right-to-left one.
+			const String& left = runs.front().text;
+			const String& right = runs.back().text;
+			const String& start = row.rightToLeft ? right : left;
+			const String& end = row.rightToLeft ? left : right;
+			EXPECT_EQ(start.substr(0, strlen(row.letter)), row.letter);
+			EXPECT_EQ(end.substr(end.size() - strlen(row.after)), row.after);
+			size_t bytes = 0;
+			int width = 0;
+			int largest = 0; // cluster, in bytes: the letter and its first 30 marks
+			for(const GlyphRun& run : runs) {
+				EXPECT_TRUE(run.HasTextMap());
+				EXPECT_EQ(run.rightToLeft, row.rightToLeft);
+				bytes += run.text.size();
+				width += run.width;
+				for(const GlyphRun::Cluster& c : run.clusters)
+					largest = std::max(largest, c.bytes);
+			}
+			EXPECT_EQ(bytes, ToUtf8(text).size());
+			EXPECT_EQ(largest, int(strlen(row.letter) + 30 * strlen(row.mark)));
+			// No dotted circle for a piece that starts with a mark: at most one glyph a
+			// character (a letter and its first mark may make one).
+			EXPECT_LE(GlyphCount(runs), text.size());
+			EXPECT_GE(GlyphCount(runs), text.size() - 1);
+			// The marks, in pieces or not, add no advance.
+			if(n == 30)
+				widthOfThirty = width;
+			EXPECT_EQ(width, widthOfThirty);
+		}
+	}
 }
