@@ -155,9 +155,14 @@ void Draw::Replay::Play(const DrawingOp& op, Mapping& m)
 	case DrawingOp::GLYPHS:
 		PlayGlyphs(op, m);
 		break;
-	case DrawingOp::IMAGE:
-		target.DrawImage(m.Map(op.rect), op.GetImage());
+	case DrawingOp::IMAGE: {
+		Rect rc = m.Map(op.rect);
+		if(op.maker)
+			target.DrawImage(rc.left, rc.top, rc.Width(), rc.Height(), op.maker);
+		else
+			target.DrawImage(rc, op.image);
 		break;
+	}
 	case DrawingOp::IMAGE_MASK: {
 		Rect rc = m.Map(op.rect);
 		target.DrawImage(rc.left, rc.top, rc.Width(), rc.Height(), op.GetImage(), op.color);
@@ -254,6 +259,12 @@ void Draw::Replay::PlayEnd(Mapping& m)
 	m.ox = opens.back().ox;
 	m.oy = opens.back().oy;
 	opens.pop_back();
+}
+
+void Draw::DrawImage(int x, int y, int cx, int cy, std::shared_ptr<const ImageMaker> maker)
+{
+	if(maker)
+		DrawImage(x, y, cx, cy, maker->Make());
 }
 
 void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
