@@ -40,7 +40,9 @@ CountedElement PlainElement(const String& text, bool italic, int x, int y, doubl
 	int w = RasterWidth(wide, font, widthFactor);
 	int h = font.GetHeight();
 	DrawingDraw d(Size(w / ImagePerUnit, h / ImagePerUnit), true);
-	d.DrawImage(0, 0, w / ImagePerUnit, h / ImagePerUnit, BoxRaster(std::move(wide), font, x, y, w, h));
+	d.DrawImage(0, 0, w / ImagePerUnit, h / ImagePerUnit, BoxRaster(wide, font, x, y, w, h));
+	for(const Rect& r : OverhangUnits(wide, font, x, y, w, h))
+		d.DrawImage(r.left, r.top, r.Width(), r.Height(), OverhangRaster(wide, font, x, y, w, h, r));
 	return {d, RasterPixels(w, h)};
 }
 

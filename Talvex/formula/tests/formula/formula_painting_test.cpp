@@ -1,6 +1,6 @@
-// Formulas painted into images, read back from PNG files: their pixels those of the
-// elements' own rasters wherever an element is shown at half its raster's resolution
-// or more, and the same picture where it is shown smaller.
+// Formulas painted into images, read back from PNG files: their glyphs whole past
+// their elements' boxes, and their pixels those of the elements' own rasters wherever
+// an element is shown at half its raster's resolution or more.
 #include <Talvex/formula/FormulaRenderer.h>
 
 #include "drawing_reader.h"
@@ -32,6 +32,32 @@ fw::Image PaintedPng(const String& name, const Drawing& d, int scale, int margin
 	return fw::DecodePng(fw::LoadFile(path));
 }
 
+// The first and one past the last row holding ink; (0, 0) for none.
+std::pair<int, int> InkRows(const fw::Image& image)
+{
+	int first = -1, last = -1;
+	for(int y = 0; y < image.GetHeight(); y++)
+		for(int x = 0; x < image.GetWidth(); x++)
+			if(image[y][x].r < 128) {
+				if(first < 0)
+					first = y;
+				last = y;
+				break;
+			}
+	return first < 0 ? std::pair(0, 0) : std::pair(first, last + 1);
+}
+
+// The rows of ink of `text` drawn by the font alone at an em of `em` pixels.
+std::pair<int, int> FaceInkRows(const fw::WString& text, int em)
+{
+	fw::Font font = fw::Font().Face(1).Height(em).Italic();
+	fw::ImageDraw image(4 * em, 3 * em);
+	image.DrawRect(0, 0, 4 * em, 3 * em, fw::Color(255, 255, 255));
+	image.DrawText(em, em, text, font, fw::Color(0, 0, 0));
+	auto [first, last] = InkRows(image);
+	return {first - em, last - em};
+}
+
 // The drawing with every element's raster made now at its own resolution and held:
 // what every replay painted before rasters were made at the size they are shown.
 Drawing Held(const Drawing& d)
@@ -52,6 +78,35 @@ Drawing Held(const Drawing& d)
 }
 
 } // namespace
+
+TEST(FormulaPainting, DescendersAndBracketsAreWhole)
+{
+	struct Row {
+		const char* name;
+		const char* formula;
+		const char16_t* tallest; // the glyph whose ink the picture's ink spans
+	};
+	const Row rows[] = {
+		{"g", "g", u"g"},
+		{"y", "y", u"y"},
+		{"brackets", "(x)", u"("}, // the brackets' elements placed in a composition
+	};
+	for(const Row& r : rows)
+		for(int scale : {3, 1}) { // the rasters' own resolution, and a third of it
+			SCOPED_TRACE(String(r.name) + " at " + std::to_string(scale));
+			Drawing d = RenderFormula(r.formula);
+			Size sz = d.GetSize();
+			const int margin = 40;
+			fw::Image picture = PaintedPng(String("whole-") + r.name + "-" + std::to_string(scale), d, scale, margin);
+			auto [top, bottom] = InkRows(picture);
+			int boxBottom = (margin + sz.cy) * scale;
+			EXPECT_GT(bottom, boxBottom + 5 * scale) << "no ink below the formula's box";
+			// The glyph's ink as tall as the face draws it at the size it is shown:
+			// an element's em is its height, 133 units.
+			auto [faceTop, faceBottom] = FaceInkRows(r.tallest, 133 * scale);
+			EXPECT_NEAR(bottom - top, faceBottom - faceTop, 2 + scale) << top << ".." << bottom;
+		}
+}
 
 TEST(FormulaPainting, ElementsShownAtTheirOwnResolutionKeepTheirPixels)
 {
