@@ -3,13 +3,16 @@
 // text elements directly with pango and cairo into images of the same sizes (every
 // element of a formula is such a raster). Prints both times and their ratio; the goal
 // is at most 1.3. Then renders one long formula (64 KB of "1+1+...") and prints its
-// time and the memory it took.
+// time and the memory it took, and paints "1+1+..." of 256 bytes to 1 KB into an
+// image of 2000 x 100 pixels: the time of each, its growth per doubling of the text
+// (goal at most 2.5) and the memory the largest took (goal under 100 MB).
 //
 //   formula_bench [ROUNDS]   (default 5; the fastest round of each side counts)
 #include "FastestTime.h"
 #include <Talvex/formula/FormulaRenderer.h>
 #include <framework/core/Utf.h>
 #include <framework/draw/Font.h>
+#include <framework/draw/ImageDraw.h>
 
 #include <pango/pangocairo.h>
 
@@ -45,15 +48,20 @@ const std::vector<Formula> formulas = {
 	{"a+", {{"ERROR: (1,3): missing number\n"}}},
 };
 
-// Paints every element raster of the drawing once, as a replay does; their number.
+// Paints every raster of the drawing once at its own resolution, as a replay at the
+// formula's size does (an element's box and, where its glyphs pass the box, the layer
+// of that ink); the number of elements.
 int PaintRasters(const fw::Drawing& d)
 {
 	int n = 0;
-	for(const fw::DrawingOp& op : d.GetOps())
-		if(op.kind == fw::DrawingOp::IMAGE)
-			n += !op.GetImage().IsEmpty();
-		else if(op.kind == fw::DrawingOp::DRAWING)
-			n += PaintRasters(op.drawing);
+	const std::vector<fw::DrawingOp>& ops = d.GetOps();
+	for(size_t i = 0; i < ops.size(); i++)
+		if(ops[i].kind == fw::DrawingOp::IMAGE) {
+			bool painted = !ops[i].GetImage().IsEmpty();
+			n += painted && i == 0; // an element's box comes first
+		}
+		else if(ops[i].kind == fw::DrawingOp::DRAWING)
+			n += PaintRasters(ops[i].drawing);
 	return n;
 }
 
@@ -68,8 +76,9 @@ long long StatusBytes(const char* field)
 	return -1;
 }
 
-// The long formula: how far its first rendering raises the resident size (run before
-// anything else, so that no freed heap hides it) and its rendering time.
+// The long formula: how far its first rendering raises the resident size (run early,
+// before any large block is freed, so that no freed heap hides it) and its rendering
+// time.
 struct LongFormula {
 	std::string text;
 	fw::Size size;
@@ -123,6 +132,36 @@ void PaintElementsWithPango(const std::vector<std::pair<const Element*, int>>& e
 	pango_font_description_free(font);
 }
 
+// "1+1+..." of about `bytes` bytes.
+std::string Sum(size_t bytes)
+{
+	std::string text = "1";
+	while(text.size() + 2 <= bytes)
+		text += "+1";
+	return text;
+}
+
+// The drawing painted into a 2000 x 100 image, its pixels read.
+void PaintInto2000x100(const fw::Drawing& d)
+{
+	fw::ImageDraw image(2000, 100);
+	image.DrawRect(0, 0, 2000, 100, fw::Color(255, 255, 255));
+	image.DrawDrawing(0, 0, 2000, 100, d);
+	fw::Image picture = image;
+	(void)picture[0];
+}
+
+// How far painting the sum of 1 KB raises the resident size, run before anything
+// else so that no freed heap hides it.
+long long PaintGrowth()
+{
+	fw::Drawing d = talvex::RenderFormula(Sum(1024));
+	std::ofstream("/proc/self/clear_refs") << "5";
+	long long before = StatusBytes("VmRSS");
+	PaintInto2000x100(d);
+	return StatusBytes("VmHWM") - before;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +173,7 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "formula_bench: %s\n", info.GetError().c_str());
 		return 1;
 	}
+	long long paintGrowth = PaintGrowth();
 	LongFormula longFormula = RenderLongFormula();
 	std::vector<std::pair<const Element*, int>> elements;
 	for(const Formula& f : formulas) {
@@ -166,5 +206,17 @@ int main(int argc, char** argv)
 	            longFormula.size.cx, longFormula.size.cy);
 	std::printf("RenderFormula:         %8.2f ms, %.1f MB of memory (goal < 64 MB)\n", longRender * 1e3,
 	            double(longFormula.growth) / (1 << 20));
+	std::printf("painted into 2000 x 100:\n");
+	double before = 0;
+	for(size_t bytes : {256, 512, 1024}) {
+		fw::Drawing d = talvex::RenderFormula(Sum(bytes));
+		double paint = bench::FastestSeconds(rounds, [&] { PaintInto2000x100(d); });
+		std::printf("  %4zu bytes:           %8.2f ms", bytes, paint * 1e3);
+		if(before > 0)
+			std::printf(", %.2f times the half (goal <= 2.5)", paint / before);
+		std::printf("\n");
+		before = paint;
+	}
+	std::printf("  1 KB took %.1f MB of memory (goal < 100 MB)\n", double(paintGrowth) / (1 << 20));
 	return 0;
 }

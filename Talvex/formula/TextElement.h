@@ -3,7 +3,8 @@
 // 1 at height 400) placed in a drawing at three image pixels per drawing unit, so
 // every element is 133 units high. The element is sized from the font's advances; its
 // raster is painted each time the drawing is replayed and let go afterwards, so a
-// drawing of many elements holds their texts, not their pixels.
+// drawing of many elements holds their texts, not their pixels. How the rasters are
+// painted, and the glyphs' ink past the element's box: ElementRaster.h.
 //
 // Long texts: an element keeps the size computed from the font's advances however
 // long its text is, but its raster is at most MaxElementRasterWidth pixels wide. A

@@ -152,14 +152,28 @@ void CairoDraw::DrawImage(int x, int y, int cx, int cy, const Image& image, Colo
 		PaintImage(x, y, cx, cy, image, color);
 }
 
+void CairoDraw::DrawImageOnce(int x, int y, int cx, int cy, const Image& image)
+{
+	PaintImage(x, y, cx, cy, image, Color(), false);
+}
+
+bool CairoDraw::Shows(int x, int y, int cx, int cy) const
+{
+	if(cx <= 0 || cy <= 0)
+		return false;
+	double x1, y1, x2, y2;
+	cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+	return x < x2 && y < y2 && x + double(cx) > x1 && y + double(cy) > y1;
+}
+
 // The image scaled into the rectangle: its own pixels, or with a mask colour the colour
-// wherever the image is opaque.
-void CairoDraw::PaintImage(int x, int y, int cx, int cy, const Image& image, Color mask)
+// wherever the image is opaque. `keep` keeps its surface for the image's next use.
+void CairoDraw::PaintImage(int x, int y, int cx, int cy, const Image& image, Color mask, bool keep)
 {
 	if(image.IsEmpty() || cx <= 0 || cy <= 0)
 		return;
 	BeforeOperation();
-	cairo_surface_t* surface = SurfaceOf(image);
+	cairo_surface_t* surface = keep ? SurfaceOf(image) : ImageSurface(image, kMaxSourceSide);
 	if(!surface)
 		return; // no memory for its pixels
 	cairo_save(cr);

@@ -26,6 +26,11 @@ public:
 	using Draw::DrawImage;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image) override;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image, Color color) override;
+	// An image painted once: its surface is not kept for another use.
+	void DrawImageOnce(int x, int y, int cx, int cy, const Image& image);
+	// Whether anything painted into the rectangle would show: it meets the clip and
+	// the surface.
+	bool Shows(int x, int y, int cx, int cy) const;
 	void DrawEllipse(const Rect& r, Color fill, int pen = 0, Color penColor = Color()) override;
 	void DrawArc(const Rect& r, Point start, Point end, int width, Color color) override;
 	void Offset(int x, int y) override;
@@ -46,7 +51,7 @@ protected:
 	void PageEnded() { usedOnPage.clear(); }
 
 private:
-	void PaintImage(int x, int y, int cx, int cy, const Image& image, Color mask);
+	void PaintImage(int x, int y, int cx, int cy, const Image& image, Color mask, bool keep = true);
 
 	// The cairo surface of an image (a new reference), made once per image and target:
 	// the pixels are converted once, and a PDF embeds the image once.

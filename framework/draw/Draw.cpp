@@ -92,17 +92,180 @@ struct Draw::Replay {
 		Mapping m;
 		size_t openBase; // this drawing's first entry in `opens`
 	};
+	Draw& target;
 	std::vector<Frame> frames;
 	std::vector<Open> opens;
 
-	void Push(int x, int y, int cx, int cy, const Drawing& drawing)
-	{
-		Size sz = drawing.GetSize();
-		if(sz.cx <= 0 || sz.cy <= 0 || cx <= 0 || cy <= 0)
-			return;
-		frames.push_back({&drawing.GetOps(), 0, Mapping{x, y, cx, cy, sz.cx, sz.cy}, opens.size()});
-	}
+	void Push(int x, int y, int cx, int cy, const Drawing& drawing);
+	void Run();
+	// Ends the clips the innermost drawing left open and drops it.
+	void PopFrame();
+	// One operation of the innermost drawing, through its mapping. May push a nested
+	// drawing, after which `m` (an entry of `frames`) is no longer used.
+	void Play(const DrawingOp& op, Mapping& m);
+	void PlayText(const DrawingOp& op, const Mapping& m);
+	void PlayGlyphs(const DrawingOp& op, const Mapping& m);
+	void PlayOpen(const DrawingOp& op, Mapping& m);
+	void PlayEnd(Mapping& m);
 };
+
+void Draw::Replay::Push(int x, int y, int cx, int cy, const Drawing& drawing)
+{
+	Size sz = drawing.GetSize();
+	if(sz.cx <= 0 || sz.cy <= 0 || cx <= 0 || cy <= 0)
+		return;
+	frames.push_back({&drawing.GetOps(), 0, Mapping{x, y, cx, cy, sz.cx, sz.cy}, opens.size()});
+}
+
+void Draw::Replay::Run()
+{
+	while(!frames.empty()) {
+		Frame& f = frames.back();
+		if(f.next == f.ops->size())
+			PopFrame();
+		else {
+			const DrawingOp& op = (*f.ops)[f.next++];
+			Play(op, f.m);
+		}
+	}
+}
+
+void Draw::Replay::PopFrame()
+{
+	size_t base = frames.back().openBase;
+	for(size_t i = base; i < opens.size(); i++)
+		if(opens[i].clipped)
+			target.End();
+	opens.resize(base);
+	frames.pop_back();
+}
+
+void Draw::Replay::Play(const DrawingOp& op, Mapping& m)
+{
+	switch(op.kind) {
+	case DrawingOp::RECT:
+		target.DrawRect(m.Map(op.rect), op.color);
+		break;
+	case DrawingOp::LINE:
+		target.DrawLine(m.Map(op.rect.TopLeft()), m.Map(Point(op.rect.right, op.rect.bottom)), m.Width(op.width), op.color);
+		break;
+	case DrawingOp::TEXT:
+		PlayText(op, m);
+		break;
+	case DrawingOp::GLYPHS:
+		PlayGlyphs(op, m);
+		break;
+	case DrawingOp::IMAGE: {
+		Rect rc = m.Map(op.rect);
+		if(op.maker)
+			target.DrawImage(rc.left, rc.top, rc.Width(), rc.Height(), op.maker);
+		else
+			target.DrawImage(rc, op.image);
+		break;
+	}
+	case DrawingOp::IMAGE_MASK: {
+		Rect rc = m.Map(op.rect);
+		target.DrawImage(rc.left, rc.top, rc.Width(), rc.Height(), op.GetImage(), op.color);
+		break;
+	}
+	case DrawingOp::DRAWING:
+		target.DrawDrawing(m.Map(op.rect), op.drawing);
+		break;
+	case DrawingOp::ELLIPSE:
+		target.DrawEllipse(m.Map(op.rect), op.color, m.Width(op.width), op.penColor);
+		break;
+	case DrawingOp::ARC:
+		target.DrawArc(m.Map(op.rect), m.Map(op.start), m.Map(op.end), m.Width(op.width), op.color);
+		break;
+	case DrawingOp::OFFSET:
+	case DrawingOp::CLIP:
+	case DrawingOp::CLIPOFF:
+		PlayOpen(op, m);
+		break;
+	case DrawingOp::END:
+		PlayEnd(m);
+		break;
+	}
+}
+
+// Text scaled with the mapping: the em follows the height, and the advances, when
+// given, the mapping of each character's left edge.
+void Draw::Replay::PlayText(const DrawingOp& op, const Mapping& m)
+{
+	Point p = m.Map(op.rect.TopLeft());
+	const int* given = op.dx.empty() ? nullptr : op.dx.data();
+	if(m.Identity()) {
+		target.DrawText(p.x, p.y, op.text, op.font, op.color, given);
+		return;
+	}
+	Font font = op.font;
+	font.Height(std::max(1, int(std::lround(double(font.GetHeight()) * m.cy / m.h))));
+	if(!given) {
+		target.DrawText(p.x, p.y, op.text, font, op.color);
+		return;
+	}
+	std::vector<int> dx(op.dx.size());
+	int left = op.rect.left;
+	for(size_t i = 0; i < dx.size(); i++) {
+		dx[i] = m.X(left + op.dx[i]) - m.X(left);
+		left += op.dx[i];
+	}
+	target.DrawText(p.x, p.y, op.text, font, op.color, dx.data());
+}
+
+// A glyph run scaled with the mapping: the em follows the height; each glyph's place
+// follows the mapping of the run.
+void Draw::Replay::PlayGlyphs(const DrawingOp& op, const Mapping& m)
+{
+	if(!op.glyphs)
+		return;
+	Point p = m.Map(op.start);
+	if(m.Identity()) {
+		target.DrawGlyphs(p.x, p.y, *op.glyphs, op.color);
+		return;
+	}
+	GlyphRun run = *op.glyphs;
+	double fy = double(m.cy) / m.h;
+	run.font.Height(std::max(1, int(std::lround(run.font.GetHeight() * fy))));
+	for(GlyphRun::Glyph& g : run.glyphs) {
+		g.x = m.X(op.start.x + g.x) - p.x;
+		g.y = int(std::lround(g.y * fy));
+	}
+	run.width = m.X(op.start.x + run.width) - p.x;
+	target.DrawGlyphs(p.x, p.y, run, op.color);
+}
+
+// An Offset moves the drawing's own origin; a Clip or Clipoff also clips the target.
+void Draw::Replay::PlayOpen(const DrawingOp& op, Mapping& m)
+{
+	bool clips = op.kind != DrawingOp::OFFSET;
+	opens.push_back({m.ox, m.oy, clips});
+	if(clips)
+		target.Clip(m.Map(op.rect));
+	if(op.kind != DrawingOp::CLIP) {
+		m.ox += op.rect.left;
+		m.oy += op.rect.top;
+	}
+}
+
+// An End closes the drawing's innermost open Offset or clip; one it did not open is
+// ignored.
+void Draw::Replay::PlayEnd(Mapping& m)
+{
+	if(opens.size() == frames.back().openBase)
+		return;
+	if(opens.back().clipped)
+		target.End();
+	m.ox = opens.back().ox;
+	m.oy = opens.back().oy;
+	opens.pop_back();
+}
+
+void Draw::DrawImage(int x, int y, int cx, int cy, std::shared_ptr<const ImageMaker> maker)
+{
+	if(maker)
+		DrawImage(x, y, cx, cy, maker->Make());
+}
 
 void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
 {
@@ -110,118 +273,14 @@ void Draw::DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing)
 		replay->Push(x, y, cx, cy, drawing);
 		return;
 	}
-	Replay r;
+	Replay r{*this, {}, {}};
 	r.Push(x, y, cx, cy, drawing);
 	replay = &r;
 	struct Done {
 		Replay*& replay;
 		~Done() { replay = nullptr; }
 	} done{replay};
-	while(!r.frames.empty()) {
-		Replay::Frame& f = r.frames.back();
-		if(f.next == f.ops->size()) {
-			for(size_t i = f.openBase; i < r.opens.size(); i++)
-				if(r.opens[i].clipped)
-					End();
-			r.opens.resize(f.openBase);
-			r.frames.pop_back();
-			continue;
-		}
-		// `f` is not used after an operation that may place a nested drawing.
-		const DrawingOp& op = (*f.ops)[f.next++];
-		Mapping& m = f.m;
-		switch(op.kind) {
-		case DrawingOp::RECT: {
-			Rect rc = m.Map(op.rect);
-			DrawRect(rc, op.color);
-			break;
-		}
-		case DrawingOp::LINE:
-			DrawLine(m.Map(op.rect.TopLeft()), m.Map(Point(op.rect.right, op.rect.bottom)), m.Width(op.width), op.color);
-			break;
-		case DrawingOp::TEXT: {
-			Point p = m.Map(op.rect.TopLeft());
-			if(m.Identity()) {
-				DrawText(p.x, p.y, op.text, op.font, op.color, op.dx.empty() ? nullptr : op.dx.data());
-				break;
-			}
-			Font font = op.font;
-			font.Height(std::max(1, int(std::lround(double(font.GetHeight()) * m.cy / m.h))));
-			if(op.dx.empty()) {
-				DrawText(p.x, p.y, op.text, font, op.color);
-				break;
-			}
-			// Scale the advances through the mapping of each character's left edge.
-			std::vector<int> dx(op.dx.size());
-			int left = op.rect.left;
-			for(size_t i = 0; i < dx.size(); i++) {
-				dx[i] = m.X(left + op.dx[i]) - m.X(left);
-				left += op.dx[i];
-			}
-			DrawText(p.x, p.y, op.text, font, op.color, dx.data());
-			break;
-		}
-		case DrawingOp::GLYPHS: {
-			Point p = m.Map(op.start);
-			if(m.Identity() || !op.glyphs) {
-				if(op.glyphs)
-					DrawGlyphs(p.x, p.y, *op.glyphs, op.color);
-				break;
-			}
-			// The em follows the height; each glyph's place follows the mapping of the run.
-			GlyphRun run = *op.glyphs;
-			double fy = double(m.cy) / m.h;
-			run.font.Height(std::max(1, int(std::lround(run.font.GetHeight() * fy))));
-			for(GlyphRun::Glyph& g : run.glyphs) {
-				g.x = m.X(op.start.x + g.x) - p.x;
-				g.y = int(std::lround(g.y * fy));
-			}
-			run.width = m.X(op.start.x + run.width) - p.x;
-			DrawGlyphs(p.x, p.y, run, op.color);
-			break;
-		}
-		case DrawingOp::IMAGE:
-			DrawImage(m.Map(op.rect), op.GetImage());
-			break;
-		case DrawingOp::IMAGE_MASK: {
-			Rect rc = m.Map(op.rect);
-			DrawImage(rc.left, rc.top, rc.Width(), rc.Height(), op.GetImage(), op.color);
-			break;
-		}
-		case DrawingOp::DRAWING:
-			DrawDrawing(m.Map(op.rect), op.drawing);
-			break;
-		case DrawingOp::ELLIPSE:
-			DrawEllipse(m.Map(op.rect), op.color, m.Width(op.width), op.penColor);
-			break;
-		case DrawingOp::ARC:
-			DrawArc(m.Map(op.rect), m.Map(op.start), m.Map(op.end), m.Width(op.width), op.color);
-			break;
-		case DrawingOp::OFFSET:
-			r.opens.push_back({m.ox, m.oy, false});
-			m.ox += op.rect.left;
-			m.oy += op.rect.top;
-			break;
-		case DrawingOp::CLIP:
-		case DrawingOp::CLIPOFF:
-			r.opens.push_back({m.ox, m.oy, true});
-			Clip(m.Map(op.rect));
-			if(op.kind == DrawingOp::CLIPOFF) {
-				m.ox += op.rect.left;
-				m.oy += op.rect.top;
-			}
-			break;
-		case DrawingOp::END:
-			if(r.opens.size() == f.openBase)
-				break;
-			if(r.opens.back().clipped)
-				End();
-			m.ox = r.opens.back().ox;
-			m.oy = r.opens.back().oy;
-			r.opens.pop_back();
-			break;
-		}
-	}
+	r.Run();
 }
 
 } // namespace fw

@@ -9,9 +9,12 @@
 #include <framework/draw/GlyphRun.h>
 #include <framework/draw/Image.h>
 
+#include <memory>
+
 namespace fw {
 
 class Drawing;
+class ImageMaker;
 
 class Draw {
 public:
@@ -59,6 +62,10 @@ public:
 	// image's alpha as coverage; its own colours are not used.
 	virtual void DrawImage(int x, int y, int cx, int cy, const Image& image, Color color) = 0;
 	void DrawImage(int x, int y, const Image& image, Color color) { DrawImage(x, y, image.GetWidth(), image.GetHeight(), image, color); }
+	// The image that `maker` makes, scaled to fill the rectangle. Raster targets ask
+	// for it at the size it is painted at, and only when it shows; others take the
+	// full image.
+	virtual void DrawImage(int x, int y, int cx, int cy, std::shared_ptr<const ImageMaker> maker);
 
 	// Replays the drawing scaled to fill (x, y)-(x + cx, y + cy), each axis by its own
 	// factor (cx / width and cy / height of the drawing). Recorded rectangles map edge

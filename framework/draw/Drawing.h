@@ -17,6 +17,14 @@ class ImageMaker {
 public:
 	virtual ~ImageMaker() = default;
 	virtual Image Make() const = 0;
+	// The image for painting into `painted` pixels of a raster target. A maker that
+	// can make it at a lower resolution makes no more pixels than that needs; by
+	// default it is the full image.
+	virtual Image Make(Size painted) const
+	{
+		(void)painted;
+		return Make();
+	}
 };
 
 class Drawing {
@@ -98,7 +106,7 @@ public:
 	void DrawImage(int x, int y, int cx, int cy, const Image& image) override;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image, Color color) override;
 	// Records an image that `maker` makes whenever the drawing is replayed.
-	void DrawImage(int x, int y, int cx, int cy, std::shared_ptr<const ImageMaker> maker);
+	void DrawImage(int x, int y, int cx, int cy, std::shared_ptr<const ImageMaker> maker) override;
 	using Draw::DrawDrawing;
 	// Records the drawing as one DRAWING operation (it is shared, not copied).
 	void DrawDrawing(int x, int y, int cx, int cy, const Drawing& drawing) override;

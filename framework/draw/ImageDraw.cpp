@@ -1,6 +1,7 @@
 #include <framework/draw/ImageDraw.h>
 #include <framework/draw/CairoDraw.h>
 #include <framework/draw/CairoImage.h>
+#include <framework/draw/Drawing.h>
 #include <framework/draw/ImageData.h>
 
 #include <cairo.h>
@@ -85,6 +86,24 @@ void TiledPlane::DrawImage(int x, int y, int cx, int cy, const Image& image)
 void TiledPlane::DrawImage(int x, int y, int cx, int cy, const Image& image, Color color)
 {
 	Each([&](Draw& w) { w.DrawImage(x, y, cx, cy, image, color); });
+}
+
+void TiledPlane::DrawImage(int x, int y, int cx, int cy, std::shared_ptr<const ImageMaker> maker)
+{
+	if(!maker)
+		return;
+	Image image;
+	bool made = false;
+	for(const auto& tile : tiles) {
+		if(!tile->Shows(x, y, cx, cy))
+			continue;
+		if(!made) {
+			BeforePainting();
+			image = maker->Make(Size(cx, cy));
+			made = true;
+		}
+		tile->DrawImageOnce(x, y, cx, cy, image);
+	}
 }
 
 void TiledPlane::DrawEllipse(const Rect& r, Color fill, int pen, Color penColor)

@@ -26,6 +26,8 @@ public:
 	using Draw::DrawImage;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image) override;
 	void DrawImage(int x, int y, int cx, int cy, const Image& image, Color color) override;
+	// Made only when it shows, at no more pixels than it covers, and not kept.
+	void DrawImage(int x, int y, int cx, int cy, std::shared_ptr<const ImageMaker> maker) override;
 	void DrawEllipse(const Rect& r, Color fill, int pen = 0, Color penColor = Color()) override;
 	void DrawArc(const Rect& r, Point start, Point end, int width, Color color) override;
 	void Offset(int x, int y) override;

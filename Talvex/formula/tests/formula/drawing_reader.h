@@ -108,6 +108,16 @@ inline int ElementWidth(const fw::WString& text, double factor = 1.0, bool itali
 	return int(sum * factor) / 3;
 }
 
+// Whether `d` is one text element: its raster over the whole drawing, then the layers
+// of its ink past that box, if any (at most one on each side).
+inline bool IsElement(const Drawing& d)
+{
+	const auto& ops = d.GetOps();
+	Size sz = d.GetSize();
+	return !ops.empty() && ops.size() <= 5 && ops[0].rect == Rect(0, 0, sz.cx, sz.cy) &&
+	       std::all_of(ops.begin(), ops.end(), [](const DrawingOp& op) { return op.kind == DrawingOp::IMAGE; });
+}
+
 // How deeply drawings nest in `d` (1 for a drawing without parts).
 inline int Depth(const Drawing& d)
 {

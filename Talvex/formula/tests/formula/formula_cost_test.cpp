@@ -7,6 +7,8 @@
 #include "drawing_reader.h"
 
 #include <framework/core/FileSystem.h>
+#include <framework/draw/ImageDraw.h>
+#include <testing/Cost.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 
 using namespace talvex;
 using namespace formula_testing;
@@ -160,4 +163,42 @@ TEST(FormulaCost, AFormulaPastTheBudgetIsRefusedBeforeAnythingIsPainted)
 	refused = RenderFormula(text);
 	// the error element, its column six digits long (all digits advance alike)
 	EXPECT_EQ(refused.GetSize(), Size(ElementWidth(u"ERROR: (1,123456): formula too large\n"), 133));
+}
+
+// The sum painted into an image of the given size, its pixels read (a picture of one
+// tile converts them only then).
+fw::Image Painted(const Drawing& d, Size sz)
+{
+	fw::ImageDraw image(sz);
+	image.DrawRect(0, 0, sz.cx, sz.cy, fw::Color(255, 255, 255));
+	image.DrawDrawing(0, 0, sz.cx, sz.cy, d);
+	fw::Image picture = image;
+	(void)picture[0];
+	return picture;
+}
+
+TEST(FormulaCost, PaintingASumIntoAFixedImageCostsItsElements)
+{
+	RenderFormula("x+1");
+	std::map<size_t, Drawing> sums;
+	for(size_t bytes : {256, 1024})
+		sums[bytes] = RenderFormula(Repeated("1", "+", bytes));
+	const Size target(2000, 100);
+	double growth = fw::testing::GrowthOverTwoDoublings([&](size_t bytes) { Painted(sums[bytes], target); }, 256);
+	RecordProperty("growth", std::to_string(growth));
+	EXPECT_LT(growth, 2.5 * 2.5); // at most 2.5 times per doubling of the text
+}
+
+TEST(FormulaCost, PaintingASumTakesTheMemoryOfTheImage)
+{
+	RenderFormula("x+1");
+	Drawing sum = RenderFormula(Repeated("1", "+", 1024));
+	for(Size target : {Size(2000, 100), sum.GetSize()}) {
+		SCOPED_TRACE(std::to_string(target.cx) + "x" + std::to_string(target.cy));
+		fw::int64 memory = PeakGrowthInChild([&] { return !Painted(sum, target).IsEmpty(); });
+		ASSERT_GE(memory, 0);
+		RecordProperty("memory at " + std::to_string(target.cx), std::to_string(memory));
+		// the image and its painted tiles, and some megabytes more
+		EXPECT_LT(memory, MemorySlack * ((32 << 20) + 2 * 4 * fw::int64(target.cx) * target.cy));
+	}
 }

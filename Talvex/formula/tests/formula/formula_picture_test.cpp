@@ -62,10 +62,30 @@ TEST(FormulaPicture, WritesPngFiles)
 	}
 }
 
+// The number of text elements in the drawing tree, and of the strips of ink past
+// their boxes (an image each).
+std::pair<int, int> Elements(const Drawing& d)
+{
+	if(IsElement(d))
+		return {1, int(d.GetOps().size()) - 1};
+	std::pair<int, int> n;
+	for(const DrawingOp& op : d.GetOps())
+		if(op.kind == DrawingOp::DRAWING) {
+			auto [elements, strips] = Elements(op.drawing);
+			n.first += elements;
+			n.second += strips;
+		}
+	return n;
+}
+
 TEST(FormulaPicture, ReplaysIntoAPdfPage)
 {
-	// each text element of the formula is one image on the page
+	// each text element of the formula is one image on the page, and each strip of
+	// ink past an element's box (the sign's, at least) one more
 	Drawing d = RenderFormula("integral(x^2,0,1)");
+	auto [elements, strips] = Elements(d);
+	EXPECT_EQ(elements, 6); // the sign, x, the empty subscript, 2, 0 and 1
+	EXPECT_GE(strips, 1);
 	Size sz = d.GetSize();
 	fw::PdfDraw pdf(5100, 6600);
 	pdf.DrawDrawing(600, 600, sz.cx * 4, sz.cy * 4, d);
@@ -80,9 +100,14 @@ TEST(FormulaPicture, ReplaysIntoAPdfPage)
 	EXPECT_EQ(std::atoi(info.out.c_str() + pages + 6), 1);
 	fw::testing::CommandResult images = fw::testing::RunCommand({"pdfimages", "-list", path}, 60000);
 	ASSERT_EQ(images.exitCode, 0) << images.out;
-	int listed = 0; // the rows below the two header lines, one per image drawn
+	int listed = 0; // the rows of page 1 below the two header lines, one per image drawn
 	std::istringstream rows(images.out);
-	for(std::string row; std::getline(rows, row);)
-		listed += std::atoi(row.c_str()) == 1;
-	EXPECT_EQ(listed, 6) << images.out; // the sign, x, the empty subscript, 2, 0 and 1
+	for(std::string row; std::getline(rows, row);) {
+		std::istringstream fields(row);
+		int page = 0, number = 0;
+		std::string type;
+		fields >> page >> number >> type;
+		listed += page == 1 && type == "image"; // not the soft masks of the ink layers
+	}
+	EXPECT_EQ(listed, elements + strips) << images.out;
 }

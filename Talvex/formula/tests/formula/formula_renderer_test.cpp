@@ -183,8 +183,7 @@ TEST(FormulaRenderer, DeepNestingIsRefused)
 		for(int i = 0; i < 100000; i++)
 			text += opening;
 		Drawing d = RenderFormula(text);
-		ASSERT_EQ(d.GetOps().size(), 1u);
-		EXPECT_EQ(d.GetOps()[0].kind, DrawingOp::IMAGE); // the error element
+		EXPECT_TRUE(IsElement(d)); // the error element
 	}
 }
 
@@ -200,8 +199,7 @@ TEST(FormulaRenderer, HugeFormulasAreRefusedAndLongNamesAreNot)
 	for(int i = 0; i < 100000; i++)
 		huge += "+a";
 	Drawing refused = RenderFormula(huge);
-	ASSERT_EQ(refused.GetOps().size(), 1u);
-	EXPECT_EQ(refused.GetOps()[0].kind, DrawingOp::IMAGE);
+	EXPECT_TRUE(IsElement(refused));
 	EXPECT_EQ(refused.GetSize().cy, 133);
 
 	// one long identifier has a bounded raster, so it is drawn

@@ -10,10 +10,10 @@ using namespace formula_testing;
 
 namespace {
 
-// The one raster of a plain element.
+// The raster of a plain element's box.
 fw::Image RasterOf(const Drawing& element)
 {
-	EXPECT_EQ(element.GetOps().size(), 1u);
+	EXPECT_TRUE(IsElement(element));
 	return element.GetOps().empty() ? fw::Image() : element.GetOps()[0].GetImage();
 }
 
@@ -75,7 +75,8 @@ TEST(TextElement, WidthIsTheSumOfAdvancesPlusSlack)
 		SCOPED_TRACE(r.text);
 		Drawing e = DrawTextElement(r.text, r.italic, 0, 0, r.factor);
 		EXPECT_EQ(e.GetSize(), Size(ElementWidth(fw::ToUtf16(r.text), r.factor, r.italic), 133));
-		EXPECT_EQ(Placed(e, DrawingOp::IMAGE), std::vector<Rect>{Rect(0, 0, e.GetSize().cx, 133)});
+		EXPECT_TRUE(IsElement(e));
+		EXPECT_EQ(Placed(e, DrawingOp::IMAGE)[0], Rect(0, 0, e.GetSize().cx, 133));
 	}
 	EXPECT_NE(TextElement("Wave").GetSize(), DrawTextElement("Wave", false, 0, 0, 1.0).GetSize());
 }

@@ -88,6 +88,51 @@ TEST(Drawing, AMadeImageIsPaintedOnlyWhenReplayed)
 	EXPECT_TRUE(Image(expected) == Image(replayed));
 }
 
+TEST(Drawing, AMadeImageIsMadeForTheRasterItShowsIn)
+{
+	// A maker that answers with an image of the size asked for (its full one when
+	// asked for none), and notes each request.
+	struct Maker : ImageMaker {
+		mutable std::vector<Size> asked;
+		Image Make() const override { return Make(Size(300, 120)); }
+		Image Make(Size painted) const override
+		{
+			asked.push_back(painted);
+			return Solid(painted.cx, painted.cy, Rgb(200, 0, 0));
+		}
+	};
+	auto maker = std::make_shared<Maker>();
+	DrawingDraw d(10, 4);
+	d.DrawImage(0, 0, 10, 4, maker);
+	Drawing drawing = d;
+
+	ImageDraw image(100, 40);
+	image.DrawRect(0, 0, 100, 40, White());
+	image.DrawDrawing(20, 8, 50, 20, drawing); // shown at five times its size
+	ASSERT_EQ(maker->asked.size(), 1u);
+	EXPECT_EQ(maker->asked[0], Size(50, 20));
+	Image painted = image;
+	EXPECT_EQ(painted[8][20], Rgb(200, 0, 0));
+	EXPECT_EQ(painted[27][69], Rgb(200, 0, 0));
+	EXPECT_EQ(painted[28][70], Rgb(255, 255, 255));
+
+	// Outside the image, or outside its clip, nothing is made.
+	image.DrawDrawing(100, 0, 50, 20, drawing);
+	image.DrawDrawing(-60, 30, 50, 20, drawing);
+	image.Clip(Rect(0, 0, 10, 10));
+	image.DrawDrawing(20, 20, 50, 20, drawing);
+	image.End();
+	EXPECT_EQ(maker->asked.size(), 1u);
+
+	// A large image is painted in tiles; the image is made once for all it covers.
+	ImageDraw wide(40000, 8);
+	wide.DrawDrawing(16000, 0, 1000, 8, drawing);
+	ASSERT_EQ(maker->asked.size(), 2u);
+	EXPECT_EQ(maker->asked[1], Size(1000, 8));
+	EXPECT_EQ(Image(wide)[4][16383], Rgb(200, 0, 0));
+	EXPECT_EQ(Image(wide)[4][16384], Rgb(200, 0, 0));
+}
+
 TEST(Drawing, ReplayIntoADrawingScalesEachAxisEdgeByEdge)
 {
 	DrawingDraw src(10, 4);
