@@ -179,7 +179,7 @@ struct Blocks {
 	{
 		constexpr size_t kThreadsFrom = 256 << 10;
 		const int threads = WorkerThreads();
-		const bool whole = threads > 1 && ReadInput(patchPath, patch) && patch.size >= kThreadsFrom;
+		const bool whole = threads > 1 && ReadInput(patchPath, patch) == InputRead::Done && patch.size >= kThreadsFrom;
 		const unsigned char* bytes = patch.data();
 		memory.emplace(HeldInAll(newSize));
 		auto reader = [&](std::optional<ParallelBzip2Reader>& slot, Bzip2FileReader& file, long long offset,
@@ -276,8 +276,8 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 	blocks.Start(patchPath, controlLength, diffLength, newSize);
 
 	InputBytes old;
-	if(!ReadInput(oldPath, old))
-		return SetPatchError(PatchMessage("Error opening %s", oldPath));
+	if(const InputRead read = ReadInput(oldPath, old); read != InputRead::Done)
+		return InputFailure(read, oldPath);
 
 	// Any file at the new path is replaced once the new file is written whole.
 	NewFile nw(newPath, newSize);

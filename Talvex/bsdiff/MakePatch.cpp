@@ -245,8 +245,8 @@ std::future<bool> SortSuffixes(int* I, const unsigned char* old, int n)
 bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, InputBytes& nw,
                std::vector<ControlTriple>& triples)
 {
-	if(!ReadInput(oldPath, old))
-		return SetPatchError(PatchMessage("Error opening %s", oldPath));
+	if(const InputRead read = ReadInput(oldPath, old); read != InputRead::Done)
+		return InputFailure(read, oldPath);
 	const int oldSize = static_cast<int>(old.size);
 
 	// The sort indexes n + 1 suffixes with int, so n + 1 must fit one.
@@ -259,19 +259,19 @@ bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, In
 	// Destroyed before the array: a future of std::async waits for the sort.
 	std::future<bool> sorted = SortSuffixes(suffixes, Bytes(old), oldSize);
 
-	const bool newRead = ReadInput(newPath, nw);
+	const InputRead newRead = ReadInput(newPath, nw);
 	const int newSize = static_cast<int>(nw.size);
 	std::optional<MatchFinder> finder;
 	try {
-		if(newRead)
+		if(newRead == InputRead::Done)
 			finder.emplace(suffixes, Bytes(old), oldSize, Bytes(nw), newSize);
 	}
 	catch(const std::bad_alloc&) {
 	}
 	if(!sorted.get())
 		return SetPatchError(PatchMessage("Not enough memory"));
-	if(!newRead)
-		return SetPatchError(PatchMessage("Error opening %s", newPath));
+	if(newRead != InputRead::Done)
+		return InputFailure(newRead, newPath);
 	if(!finder)
 		return SetPatchError(PatchMessage("Not enough memory"));
 

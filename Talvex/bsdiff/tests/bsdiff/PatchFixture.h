@@ -4,6 +4,7 @@
 #include <framework/core/String.h>
 #include <testing/TempFolder.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <vector>
@@ -58,6 +59,11 @@ private:
 	long previousSoft, previousHard;
 	void (*previousHandler)(int);
 };
+
+// Runs `body` in a child process whose address space is held to `bytes` (not
+// under a sanitizer, which reserves far more than that for itself) and gives
+// back the text it returned, or a description of how the child ended.
+String InLimitedChild(size_t bytes, const std::function<String()>& body);
 
 // Runs a program with arguments (no shell); its exit code, or -1.
 int Run(const std::vector<String>& argv);
