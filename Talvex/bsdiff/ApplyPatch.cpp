@@ -4,6 +4,8 @@
 #include <Talvex/bsdiff/PatchIo.h>
 #include <Talvex/bsdiff/WorkerThreads.h>
 
+#include <framework/core/SysCalls.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -102,7 +104,7 @@ private:
 		// The commit syncs the file to disk: each piece starts on its way there
 		// now, so that the sync waits for little more than the last one.
 		if(writable && filled > 0)
-			sync_file_range(output.Descriptor(), written, filled, SYNC_FILE_RANGE_WRITE);
+			fw::Sys().sync_file_range(output.Descriptor(), written, filled, SYNC_FILE_RANGE_WRITE);
 		written += filled;
 		filled = 0;
 	}

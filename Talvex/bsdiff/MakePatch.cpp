@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -44,19 +43,25 @@ struct PatchWriter {
 	bool Write(const unsigned char* data, int length)
 	{
 		const int error = bz->Write(data, static_cast<size_t>(length));
-		return error == BZ_OK ? Flush("BZ2_bzWrite, bz2err = %d")
-		                      : SetPatchError(PatchMessage("BZ2_bzWrite, bz2err = %d", error));
+		return error == BZ_OK ? Flush("BZ2_bzWrite, bz2err = %d") : Failure("BZ2_bzWrite, bz2err = %d", error);
 	}
 
 	bool CloseStream()
 	{
 		const int error = bz->Finish();
 		if(error != BZ_OK)
-			return SetPatchError(PatchMessage("BZ2_bzWriteClose, bz2err = %d", error));
+			return Failure("BZ2_bzWriteClose, bz2err = %d", error);
 		if(!Flush("BZ2_bzWriteClose, bz2err = %d"))
 			return false;
 		bz.reset();
 		return true;
+	}
+
+	// A block's coder that got no memory is told as such, any other error of
+	// libbz2 by its code.
+	static bool Failure(const char* message, int error)
+	{
+		return SetPatchError(error == BZ_MEM_ERROR ? PatchMessage("Not enough memory") : PatchMessage(message, error));
 	}
 
 	// Writes the compressed bytes ready so far; a failure is told as libbz2's
@@ -223,19 +228,29 @@ bool WritePatch(PatchWriter& out, const String& patchPath, int newSize, const Pa
 const unsigned char* Bytes(const InputBytes& data) { return data.data(); }
 
 // Sorts the suffixes on a thread of its own when one can be had and the file is
-// large enough to gain from it, else when the result is asked for.
-std::future<bool> SortSuffixes(int* I, const unsigned char* old, int n)
-{
-	constexpr int kSortThreadFrom = 1 << 20;
-	try {
-		return StartWork(n < kSortThreadFrom ? 1 : WorkerThreads(), [=] { return BuildSuffixArray(I, old, n); });
+// large enough to gain from it, else when the result is asked for, or at once
+// when not even that can be set up. Waits for its thread when destroyed.
+class SuffixSorting {
+public:
+	SuffixSorting(int* suffixes, const unsigned char* old, int size)
+	{
+		constexpr int kSortThreadFrom = 1 << 20;
+		try {
+			sorting.emplace(StartWork(size < kSortThreadFrom ? 1 : WorkerThreads(),
+			                          [=] { return BuildSuffixArray(suffixes, old, size); }));
+		}
+		catch(const std::bad_alloc&) {
+			sortedHere = BuildSuffixArray(suffixes, old, size);
+		}
 	}
-	catch(const std::bad_alloc&) {
-	}
-	std::promise<bool> sorted;
-	sorted.set_value(BuildSuffixArray(I, old, n));
-	return sorted.get_future();
-}
+
+	// True once the suffixes are sorted; false when the sort lacked memory. Once.
+	bool Sorted() { return sorting ? sorting->Get() : sortedHere; }
+
+private:
+	std::optional<Task<bool>> sorting;
+	bool sortedHere = false;
+};
 
 // Reads the old file and sorts its suffixes, then reads the new file and scans it.
 // The sort runs on a thread of its own while this one reads the new file and
@@ -256,8 +271,8 @@ bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, In
 	int* suffixes = reinterpret_cast<int*>(suffixPages.get());
 	if(!suffixes)
 		return SetPatchError(PatchMessage("Not enough memory"));
-	// Destroyed before the array: a future of std::async waits for the sort.
-	std::future<bool> sorted = SortSuffixes(suffixes, Bytes(old), oldSize);
+	// Destroyed before the array: it waits for the sort.
+	SuffixSorting sorted(suffixes, Bytes(old), oldSize);
 
 	const InputRead newRead = ReadInput(newPath, nw);
 	const int newSize = static_cast<int>(nw.size);
@@ -268,7 +283,7 @@ bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, In
 	}
 	catch(const std::bad_alloc&) {
 	}
-	if(!sorted.get())
+	if(!sorted.Sorted())
 		return SetPatchError(PatchMessage("Not enough memory"));
 	if(newRead != InputRead::Done)
 		return InputFailure(newRead, newPath);

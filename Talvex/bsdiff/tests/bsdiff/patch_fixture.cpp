@@ -165,6 +165,27 @@ FileSizeLimit::~FileSizeLimit()
 	std::signal(SIGXFSZ, previousHandler);
 }
 
+namespace {
+
+int AtLeastFourCores(pid_t pid, size_t size, cpu_set_t* cores)
+{
+	if(fw::RealSysCalls().sched_getaffinity(pid, size, cores) != 0)
+		CPU_ZERO_S(size, cores);
+	for(int core = 0; core < 4; core++)
+		CPU_SET_S(core, size, cores);
+	return 0;
+}
+
+} // namespace
+
+FourCores::FourCores()
+	: previous(fw::Sys().sched_getaffinity)
+{
+	fw::Sys().sched_getaffinity = AtLeastFourCores;
+}
+
+FourCores::~FourCores() { fw::Sys().sched_getaffinity = previous; }
+
 String InLimitedChild(size_t bytes, const std::function<String()>& body)
 {
 	int pipeEnds[2];
