@@ -114,14 +114,14 @@ public:
 	}
 
 	// Appends new minus old, byte by byte, for `length` bytes.
-	bool AppendDifference(const unsigned char* nw, const unsigned char* old, size_t length)
+	bool AppendDifference(const unsigned char* newData, const unsigned char* old, size_t length)
 	{
 		while(length > 0) {
 			const size_t part = std::min(length, kSize - filled);
 			for(size_t i = 0; i < part; i++)
-				bytes[filled + i] = static_cast<unsigned char>(nw[i] - old[i]);
+				bytes[filled + i] = static_cast<unsigned char>(newData[i] - old[i]);
 			filled += part;
-			nw += part;
+			newData += part;
 			old += part;
 			length -= part;
 			if(filled == kSize && !Flush())
@@ -147,7 +147,7 @@ private:
 // The inputs and the scan's result, from which the three blocks are written.
 struct PatchContent {
 	const unsigned char* old;
-	const unsigned char* nw;
+	const unsigned char* newData;
 	const std::vector<ControlTriple>& triples;
 };
 
@@ -171,7 +171,7 @@ bool WriteDiffBlock(PatchWriter& out, const PatchContent& content)
 	size_t newPosition = 0;
 	long long oldPosition = 0;
 	for(const ControlTriple& t : content.triples) {
-		if(!block.AppendDifference(content.nw + newPosition, content.old + oldPosition, static_cast<size_t>(t.diff)))
+		if(!block.AppendDifference(content.newData + newPosition, content.old + oldPosition, static_cast<size_t>(t.diff)))
 			return false;
 		newPosition += static_cast<size_t>(t.diff) + static_cast<size_t>(t.extra);
 		oldPosition += static_cast<long long>(t.diff) + t.step;
@@ -185,7 +185,7 @@ bool WriteExtraBlock(PatchWriter& out, const PatchContent& content)
 	size_t newPosition = 0;
 	for(const ControlTriple& t : content.triples) {
 		newPosition += static_cast<size_t>(t.diff);
-		if(!block.Append(content.nw + newPosition, static_cast<size_t>(t.extra)))
+		if(!block.Append(content.newData + newPosition, static_cast<size_t>(t.extra)))
 			return false;
 		newPosition += static_cast<size_t>(t.extra);
 	}
@@ -257,14 +257,14 @@ private:
 // builds the match index, which needs no suffix array; failures are told in the
 // order of those steps. The suffix array is gone when it returns: the blocks are
 // written from the triples and the two files alone.
-bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, InputBytes& nw,
+bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& oldInput, InputBytes& newInput,
                std::vector<ControlTriple>& triples)
 {
-	if(const InputRead read = ReadInput(oldPath, old); read != InputRead::Done)
+	if(const InputRead read = ReadInput(oldPath, oldInput); read != InputRead::Done)
 		return InputFailure(read, oldPath);
-	const int oldSize = static_cast<int>(old.size);
+	const int oldSize = static_cast<int>(oldInput.size);
 
-	// The sort indexes n + 1 suffixes with int, so n + 1 must fit one.
+	// The sort indexes oldSize + 1 suffixes with int, so oldSize + 1 must fit one.
 	const size_t suffixBytes = (size_t(oldSize) + 1) * sizeof(int);
 	PageBytes suffixPages(oldSize == INT_MAX ? nullptr : static_cast<unsigned char*>(MapPages(suffixBytes)),
 	                      PagesDeleter{suffixBytes});
@@ -272,14 +272,14 @@ bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, In
 	if(!suffixes)
 		return SetPatchError(PatchMessage("Not enough memory"));
 	// Destroyed before the array: it waits for the sort.
-	SuffixSorting sorted(suffixes, Bytes(old), oldSize);
+	SuffixSorting sorted(suffixes, Bytes(oldInput), oldSize);
 
-	const InputRead newRead = ReadInput(newPath, nw);
-	const int newSize = static_cast<int>(nw.size);
+	const InputRead newRead = ReadInput(newPath, newInput);
+	const int newSize = static_cast<int>(newInput.size);
 	std::optional<MatchFinder> finder;
 	try {
 		if(newRead == InputRead::Done)
-			finder.emplace(suffixes, Bytes(old), oldSize, Bytes(nw), newSize);
+			finder.emplace(suffixes, Bytes(oldInput), oldSize, Bytes(newInput), newSize);
 	}
 	catch(const std::bad_alloc&) {
 	}
@@ -291,7 +291,7 @@ bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, In
 		return SetPatchError(PatchMessage("Not enough memory"));
 
 	try {
-		triples = ScanStretches(*finder, Bytes(old), oldSize, Bytes(nw), newSize, ScanChunks(newSize));
+		triples = ScanStretches(*finder, Bytes(oldInput), oldSize, Bytes(newInput), newSize, ScanChunks(newSize));
 	}
 	catch(const std::bad_alloc&) {
 		return SetPatchError(PatchMessage("Not enough memory"));
@@ -301,14 +301,15 @@ bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, In
 
 // Writes the patch to a fresh file that replaces any file at the patch path only
 // once it is complete.
-bool SavePatch(const String& patchPath, const InputBytes& old, const InputBytes& nw, const std::vector<ControlTriple>& triples)
+bool SavePatch(const String& patchPath, const InputBytes& oldInput, const InputBytes& newInput,
+               const std::vector<ControlTriple>& triples)
 {
 	fw::FileReplacement output(patchPath);
 	PatchWriter out;
 	if(!output.Open() || !(out.file = OpenOutputStream(output)))
 		return SetPatchError(PatchMessage("Error opening %s", patchPath));
 	try {
-		if(!WritePatch(out, patchPath, static_cast<int>(nw.size), {Bytes(old), Bytes(nw), triples}))
+		if(!WritePatch(out, patchPath, static_cast<int>(newInput.size), {Bytes(oldInput), Bytes(newInput), triples}))
 			return false;
 	}
 	catch(const std::bad_alloc&) {
@@ -332,9 +333,9 @@ bool MakeBinaryPatch(String oldPath, String newPath, String patchPath)
 	if(patchPath.empty())
 		return SetPatchError(PatchMessage("Patch file is empty"));
 
-	InputBytes old, nw;
+	InputBytes oldInput, newInput;
 	std::vector<ControlTriple> triples;
-	return ScanFiles(oldPath, newPath, old, nw, triples) && SavePatch(patchPath, old, nw, triples);
+	return ScanFiles(oldPath, newPath, oldInput, newInput, triples) && SavePatch(patchPath, oldInput, newInput, triples);
 }
 
 } // namespace talvex

@@ -66,8 +66,8 @@ struct ThreadedFiles {
 	struct Operation {
 		const char* name;
 		std::function<bool()> run;
-		String expected;        // the target's content after a success
-		bool everyMapIsNeeded;  // no map has another way
+		String expected;       // the target's content after a success
+		bool everyMapIsNeeded; // no map has another way
 	};
 	std::vector<Operation> Operations()
 	{
