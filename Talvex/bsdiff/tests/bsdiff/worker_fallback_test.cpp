@@ -109,8 +109,9 @@ TEST(WorkerFallback, WorkWhoseThreadCannotStartIsDoneHereWithTheSameBytes)
 
 TEST(WorkerFallback, AFailingMapTellsNotEnoughMemoryAndLeavesNothingBehind)
 {
-	// Maps are made on threads for the blocks compressed and decoded.
-	ThreadedFiles files(200000, 950000);
+	// Maps are made on threads for the blocks compressed and decoded. A small
+	// old file keeps the scan short: every map is failed after it in turn.
+	ThreadedFiles files(2000, 950000);
 	for(const auto& operation : files.Operations()) {
 		SCOPED_TRACE(operation.name);
 		const int maps = CountSysCalls([&] { operation.run(); }, SysCall::Mmap);
