@@ -153,10 +153,12 @@ TEST(PatchTargets, EveryFailingSystemCallLeavesTheTargetWholeAndNothingBehind)
 					EXPECT_FALSE(GetPatchError().empty());
 					EXPECT_EQ(ReadFile(target), earlier);
 				}
-				if(!ok && FailedAt(what, {"mmap"}))
+				if(!ok && FailedAt(what, {"mmap"})) {
 					EXPECT_EQ(GetPatchError(), "Not enough memory");
-				if(FailedAt(what, {"munmap", "madvise", "sync_file_range", "sched_getaffinity"}))
+				}
+				if(FailedAt(what, {"munmap", "madvise", "sync_file_range", "sched_getaffinity"})) {
 					EXPECT_TRUE(ok) << GetPatchError();
+				}
 			});
 	}
 }
