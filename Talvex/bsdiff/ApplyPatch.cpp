@@ -4,6 +4,8 @@
 #include <Talvex/bsdiff/PatchIo.h>
 #include <Talvex/bsdiff/WorkerThreads.h>
 
+#include <framework/core/SysCalls.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -102,7 +104,7 @@ private:
 		// The commit syncs the file to disk: each piece starts on its way there
 		// now, so that the sync waits for little more than the last one.
 		if(writable && filled > 0)
-			sync_file_range(output.Descriptor(), written, filled, SYNC_FILE_RANGE_WRITE);
+			fw::Sys().sync_file_range(output.Descriptor(), written, filled, SYNC_FILE_RANGE_WRITE);
 		written += filled;
 		filled = 0;
 	}
@@ -140,16 +142,16 @@ void AddOld(unsigned char* out, int length, long long oldPosition, const unsigne
 
 // Reads `length` bytes of a block into the new file, piece by piece; with `old`,
 // the old bytes from `oldPosition` on are added to them.
-bool ReadInto(ParallelBzip2Reader& block, NewFile& nw, int length, const unsigned char* old = nullptr, int oldSize = 0,
+bool ReadInto(ParallelBzip2Reader& block, NewFile& newFile, int length, const unsigned char* old = nullptr, int oldSize = 0,
               long long oldPosition = 0)
 {
 	for(int done = 0, room = 0; done < length; done += room) {
-		unsigned char* piece = nw.Room(length - done, room);
+		unsigned char* piece = newFile.Room(length - done, room);
 		if(!block.Read(piece, room))
 			return SetPatchError(PatchMessage(kCorrupt));
 		if(old)
 			AddOld(piece, room, oldPosition + done, old, oldSize);
-		nw.Advance(room);
+		newFile.Advance(room);
 	}
 	return true;
 }
@@ -179,7 +181,7 @@ struct Blocks {
 	{
 		constexpr size_t kThreadsFrom = 256 << 10;
 		const int threads = WorkerThreads();
-		const bool whole = threads > 1 && ReadInput(patchPath, patch) && patch.size >= kThreadsFrom;
+		const bool whole = threads > 1 && ReadInput(patchPath, patch) == InputRead::Done && patch.size >= kThreadsFrom;
 		const unsigned char* bytes = patch.data();
 		memory.emplace(HeldInAll(newSize));
 		auto reader = [&](std::optional<ParallelBzip2Reader>& slot, Bzip2FileReader& file, long long offset,
@@ -220,7 +222,7 @@ struct Blocks {
 };
 
 // Applies the control triples until the new file is complete.
-bool Rebuild(Blocks& blocks, const InputBytes& old, NewFile& nw, int newSize)
+bool Rebuild(Blocks& blocks, const InputBytes& old, NewFile& newFile, int newSize)
 {
 	const unsigned char* oldData = old.data();
 	const int oldSize = static_cast<int>(old.size);
@@ -239,7 +241,7 @@ bool Rebuild(Blocks& blocks, const InputBytes& old, NewFile& nw, int newSize)
 
 		if(a < 0 || a > newSize - newPosition)
 			return SetPatchError(PatchMessage(kCorrupt));
-		if(!ReadInto(*blocks.diff, nw, a, oldData, oldSize, oldPosition))
+		if(!ReadInto(*blocks.diff, newFile, a, oldData, oldSize, oldPosition))
 			return false;
 		newPosition += a;
 		if(__builtin_add_overflow(oldPosition, a, &oldPosition))
@@ -247,7 +249,7 @@ bool Rebuild(Blocks& blocks, const InputBytes& old, NewFile& nw, int newSize)
 
 		if(b < 0 || b > newSize - newPosition)
 			return SetPatchError(PatchMessage(kCorrupt));
-		if(!ReadInto(*blocks.extra, nw, b))
+		if(!ReadInto(*blocks.extra, newFile, b))
 			return false;
 		newPosition += b;
 		if(__builtin_add_overflow(oldPosition, c, &oldPosition))
@@ -276,14 +278,14 @@ bool ApplyBinaryPatch(String oldPath, String newPath, String patchPath)
 	blocks.Start(patchPath, controlLength, diffLength, newSize);
 
 	InputBytes old;
-	if(!ReadInput(oldPath, old))
-		return SetPatchError(PatchMessage("Error opening %s", oldPath));
+	if(const InputRead read = ReadInput(oldPath, old); read != InputRead::Done)
+		return InputFailure(read, oldPath);
 
 	// Any file at the new path is replaced once the new file is written whole.
-	NewFile nw(newPath, newSize);
-	if(!Rebuild(blocks, old, nw, newSize) || !blocks.Close(patchPath))
+	NewFile newFile(newPath, newSize);
+	if(!Rebuild(blocks, old, newFile, newSize) || !blocks.Close(patchPath))
 		return false;
-	return nw.Commit() ? true : SetPatchError(PatchMessage("Impossible to open %s", newPath));
+	return newFile.Commit() ? true : SetPatchError(PatchMessage("Impossible to open %s", newPath));
 }
 
 } // namespace talvex

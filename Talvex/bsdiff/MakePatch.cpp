@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -44,19 +43,25 @@ struct PatchWriter {
 	bool Write(const unsigned char* data, int length)
 	{
 		const int error = bz->Write(data, static_cast<size_t>(length));
-		return error == BZ_OK ? Flush("BZ2_bzWrite, bz2err = %d")
-		                      : SetPatchError(PatchMessage("BZ2_bzWrite, bz2err = %d", error));
+		return error == BZ_OK ? Flush("BZ2_bzWrite, bz2err = %d") : Failure("BZ2_bzWrite, bz2err = %d", error);
 	}
 
 	bool CloseStream()
 	{
 		const int error = bz->Finish();
 		if(error != BZ_OK)
-			return SetPatchError(PatchMessage("BZ2_bzWriteClose, bz2err = %d", error));
+			return Failure("BZ2_bzWriteClose, bz2err = %d", error);
 		if(!Flush("BZ2_bzWriteClose, bz2err = %d"))
 			return false;
 		bz.reset();
 		return true;
+	}
+
+	// A block's coder that got no memory is told as such, any other error of
+	// libbz2 by its code.
+	static bool Failure(const char* message, int error)
+	{
+		return SetPatchError(error == BZ_MEM_ERROR ? PatchMessage("Not enough memory") : PatchMessage(message, error));
 	}
 
 	// Writes the compressed bytes ready so far; a failure is told as libbz2's
@@ -109,14 +114,14 @@ public:
 	}
 
 	// Appends new minus old, byte by byte, for `length` bytes.
-	bool AppendDifference(const unsigned char* nw, const unsigned char* old, size_t length)
+	bool AppendDifference(const unsigned char* newData, const unsigned char* old, size_t length)
 	{
 		while(length > 0) {
 			const size_t part = std::min(length, kSize - filled);
 			for(size_t i = 0; i < part; i++)
-				bytes[filled + i] = static_cast<unsigned char>(nw[i] - old[i]);
+				bytes[filled + i] = static_cast<unsigned char>(newData[i] - old[i]);
 			filled += part;
-			nw += part;
+			newData += part;
 			old += part;
 			length -= part;
 			if(filled == kSize && !Flush())
@@ -142,7 +147,7 @@ private:
 // The inputs and the scan's result, from which the three blocks are written.
 struct PatchContent {
 	const unsigned char* old;
-	const unsigned char* nw;
+	const unsigned char* newData;
 	const std::vector<ControlTriple>& triples;
 };
 
@@ -166,7 +171,7 @@ bool WriteDiffBlock(PatchWriter& out, const PatchContent& content)
 	size_t newPosition = 0;
 	long long oldPosition = 0;
 	for(const ControlTriple& t : content.triples) {
-		if(!block.AppendDifference(content.nw + newPosition, content.old + oldPosition, static_cast<size_t>(t.diff)))
+		if(!block.AppendDifference(content.newData + newPosition, content.old + oldPosition, static_cast<size_t>(t.diff)))
 			return false;
 		newPosition += static_cast<size_t>(t.diff) + static_cast<size_t>(t.extra);
 		oldPosition += static_cast<long long>(t.diff) + t.step;
@@ -180,7 +185,7 @@ bool WriteExtraBlock(PatchWriter& out, const PatchContent& content)
 	size_t newPosition = 0;
 	for(const ControlTriple& t : content.triples) {
 		newPosition += static_cast<size_t>(t.diff);
-		if(!block.Append(content.nw + newPosition, static_cast<size_t>(t.extra)))
+		if(!block.Append(content.newData + newPosition, static_cast<size_t>(t.extra)))
 			return false;
 		newPosition += static_cast<size_t>(t.extra);
 	}
@@ -223,60 +228,70 @@ bool WritePatch(PatchWriter& out, const String& patchPath, int newSize, const Pa
 const unsigned char* Bytes(const InputBytes& data) { return data.data(); }
 
 // Sorts the suffixes on a thread of its own when one can be had and the file is
-// large enough to gain from it, else when the result is asked for.
-std::future<bool> SortSuffixes(int* I, const unsigned char* old, int n)
-{
-	constexpr int kSortThreadFrom = 1 << 20;
-	try {
-		return StartWork(n < kSortThreadFrom ? 1 : WorkerThreads(), [=] { return BuildSuffixArray(I, old, n); });
+// large enough to gain from it, else when the result is asked for, or at once
+// when not even that can be set up. Waits for its thread when destroyed.
+class SuffixSorting {
+public:
+	SuffixSorting(int* suffixes, const unsigned char* old, int size)
+	{
+		constexpr int kSortThreadFrom = 1 << 20;
+		try {
+			sorting.emplace(StartWork(size < kSortThreadFrom ? 1 : WorkerThreads(),
+			                          [=] { return BuildSuffixArray(suffixes, old, size); }));
+		}
+		catch(const std::bad_alloc&) {
+			sortedHere = BuildSuffixArray(suffixes, old, size);
+		}
 	}
-	catch(const std::bad_alloc&) {
-	}
-	std::promise<bool> sorted;
-	sorted.set_value(BuildSuffixArray(I, old, n));
-	return sorted.get_future();
-}
+
+	// True once the suffixes are sorted; false when the sort lacked memory. Once.
+	bool Sorted() { return sorting ? sorting->Get() : sortedHere; }
+
+private:
+	std::optional<Task<bool>> sorting;
+	bool sortedHere = false;
+};
 
 // Reads the old file and sorts its suffixes, then reads the new file and scans it.
 // The sort runs on a thread of its own while this one reads the new file and
 // builds the match index, which needs no suffix array; failures are told in the
 // order of those steps. The suffix array is gone when it returns: the blocks are
 // written from the triples and the two files alone.
-bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, InputBytes& nw,
+bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& oldInput, InputBytes& newInput,
                std::vector<ControlTriple>& triples)
 {
-	if(!ReadInput(oldPath, old))
-		return SetPatchError(PatchMessage("Error opening %s", oldPath));
-	const int oldSize = static_cast<int>(old.size);
+	if(const InputRead read = ReadInput(oldPath, oldInput); read != InputRead::Done)
+		return InputFailure(read, oldPath);
+	const int oldSize = static_cast<int>(oldInput.size);
 
-	// The sort indexes n + 1 suffixes with int, so n + 1 must fit one.
+	// The sort indexes oldSize + 1 suffixes with int, so oldSize + 1 must fit one.
 	const size_t suffixBytes = (size_t(oldSize) + 1) * sizeof(int);
 	PageBytes suffixPages(oldSize == INT_MAX ? nullptr : static_cast<unsigned char*>(MapPages(suffixBytes)),
 	                      PagesDeleter{suffixBytes});
 	int* suffixes = reinterpret_cast<int*>(suffixPages.get());
 	if(!suffixes)
 		return SetPatchError(PatchMessage("Not enough memory"));
-	// Destroyed before the array: a future of std::async waits for the sort.
-	std::future<bool> sorted = SortSuffixes(suffixes, Bytes(old), oldSize);
+	// Destroyed before the array: it waits for the sort.
+	SuffixSorting sorted(suffixes, Bytes(oldInput), oldSize);
 
-	const bool newRead = ReadInput(newPath, nw);
-	const int newSize = static_cast<int>(nw.size);
+	const InputRead newRead = ReadInput(newPath, newInput);
+	const int newSize = static_cast<int>(newInput.size);
 	std::optional<MatchFinder> finder;
 	try {
-		if(newRead)
-			finder.emplace(suffixes, Bytes(old), oldSize, Bytes(nw), newSize);
+		if(newRead == InputRead::Done)
+			finder.emplace(suffixes, Bytes(oldInput), oldSize, Bytes(newInput), newSize);
 	}
 	catch(const std::bad_alloc&) {
 	}
-	if(!sorted.get())
+	if(!sorted.Sorted())
 		return SetPatchError(PatchMessage("Not enough memory"));
-	if(!newRead)
-		return SetPatchError(PatchMessage("Error opening %s", newPath));
+	if(newRead != InputRead::Done)
+		return InputFailure(newRead, newPath);
 	if(!finder)
 		return SetPatchError(PatchMessage("Not enough memory"));
 
 	try {
-		triples = ScanStretches(*finder, Bytes(old), oldSize, Bytes(nw), newSize, ScanChunks(newSize));
+		triples = ScanStretches(*finder, Bytes(oldInput), oldSize, Bytes(newInput), newSize, ScanChunks(newSize));
 	}
 	catch(const std::bad_alloc&) {
 		return SetPatchError(PatchMessage("Not enough memory"));
@@ -286,14 +301,15 @@ bool ScanFiles(const String& oldPath, const String& newPath, InputBytes& old, In
 
 // Writes the patch to a fresh file that replaces any file at the patch path only
 // once it is complete.
-bool SavePatch(const String& patchPath, const InputBytes& old, const InputBytes& nw, const std::vector<ControlTriple>& triples)
+bool SavePatch(const String& patchPath, const InputBytes& oldInput, const InputBytes& newInput,
+               const std::vector<ControlTriple>& triples)
 {
 	fw::FileReplacement output(patchPath);
 	PatchWriter out;
 	if(!output.Open() || !(out.file = OpenOutputStream(output)))
 		return SetPatchError(PatchMessage("Error opening %s", patchPath));
 	try {
-		if(!WritePatch(out, patchPath, static_cast<int>(nw.size), {Bytes(old), Bytes(nw), triples}))
+		if(!WritePatch(out, patchPath, static_cast<int>(newInput.size), {Bytes(oldInput), Bytes(newInput), triples}))
 			return false;
 	}
 	catch(const std::bad_alloc&) {
@@ -317,9 +333,9 @@ bool MakeBinaryPatch(String oldPath, String newPath, String patchPath)
 	if(patchPath.empty())
 		return SetPatchError(PatchMessage("Patch file is empty"));
 
-	InputBytes old, nw;
+	InputBytes oldInput, newInput;
 	std::vector<ControlTriple> triples;
-	return ScanFiles(oldPath, newPath, old, nw, triples) && SavePatch(patchPath, old, nw, triples);
+	return ScanFiles(oldPath, newPath, oldInput, newInput, triples) && SavePatch(patchPath, oldInput, newInput, triples);
 }
 
 } // namespace talvex

@@ -12,32 +12,33 @@ namespace {
 
 // Bytes compared before the periodic stretches are looked at.
 constexpr int kChunk = 64;
-// Ranges of I at least this long are split by their next byte, into nodes of
-// about 1 KB: at most one per this many suffixes on each level, and in all at
-// most a quarter of a byte per byte of the old file beyond a first few.
+// Ranges of the suffix array at least this long are split by their next byte,
+// into nodes of about 1 KB: at most one per this many suffixes on each level,
+// and in all at most a quarter of a byte per byte of the old file beyond a
+// first few.
 constexpr int kSplitFrom = 2048;
 constexpr size_t kNodesPerByte = 4096;
 
 } // namespace
 
-bool BuildSuffixArray(int* I, const unsigned char* old, int n)
+bool BuildSuffixArray(int* suffixes, const unsigned char* old, int size)
 {
-	I[0] = n; // the empty suffix is the smallest
-	return n == 0 || divsufsort(old, I + 1, n) == 0;
+	suffixes[0] = size; // the empty suffix is the smallest
+	return size == 0 || divsufsort(old, suffixes + 1, size) == 0;
 }
 
-MatchFinder::MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m,
-                         int pairsFrom)
-	: I(I), old(old), n(n), nw(newData), m(m), keyBytes(n < pairsFrom ? 1 : 2), oldStretches(old, n),
-	  newStretches(newData, m)
+MatchFinder::MatchFinder(const int* suffixes, const unsigned char* old, int oldSize, const unsigned char* newData,
+                         int newSize, int pairsFrom)
+	: suffixes(suffixes), old(old), oldSize(oldSize), newData(newData), newSize(newSize),
+	  keyBytes(oldSize < pairsFrom ? 1 : 2), oldStretches(old, oldSize), newStretches(newData, newSize)
 {
 	// Files too short for the prefix table take the plain search.
-	if(n < 2 || m < 2)
+	if(oldSize < 2 || newSize < 2)
 		return;
 	IndexPrefixes();
 	if(keyBytes < 2)
 		return;
-	maxNodes = 256 + static_cast<size_t>(n) / kNodesPerByte;
+	maxNodes = 256 + static_cast<size_t>(oldSize) / kNodesPerByte;
 	std::vector<int> level;
 	for(size_t key = 0; key < keys && nodes.size() < maxNodes; key++)
 		if(end[key] - begin[key] >= kSplitFrom) {
@@ -64,10 +65,10 @@ void MatchFinder::IndexPrefixes()
 	// Index 0 holds the empty suffix. By first bytes, all the others are grouped.
 	// By pairs, the one-byte suffix comes first among those that start with its
 	// byte, and all others are grouped by their first two bytes.
-	const int grouped = n - (keyBytes - 1);
+	const int grouped = oldSize - (keyBytes - 1);
 	for(int p = 0; p < grouped; p++)
 		end[Key(old + p)]++;
-	const size_t lastKey = keyBytes == 2 ? static_cast<size_t>(old[n - 1] << 8) : keys;
+	const size_t lastKey = keyBytes == 2 ? static_cast<size_t>(old[oldSize - 1] << 8) : keys;
 	int at = 1;
 	for(size_t key = 0; key < keys; key++) {
 		if(key == lastKey)
@@ -77,7 +78,7 @@ void MatchFinder::IndexPrefixes()
 		end[key] = at;
 	}
 	if(keyBytes == 2)
-		shortRank[2] = begin[Key(old + n - 2)];
+		shortRank[2] = begin[Key(old + oldSize - 2)];
 }
 
 int MatchFinder::AddNode(int start)
@@ -102,14 +103,14 @@ int MatchFinder::NodeAt(int p, int level) const
 void MatchFinder::IndexLevel(int level, std::vector<int>& nodesOfLevel)
 {
 	const int depth = 2 + level; // the byte that splits
-	for(int p = 0; p + depth < n; p++) {
+	for(int p = 0; p + depth < oldSize; p++) {
 		const int node = NodeAt(p, level);
 		if(node >= 0)
 			nodes[static_cast<size_t>(node)].bounds[1 + old[p + depth]]++;
 	}
 	// The suffix that ends where the split byte would be comes first in its range.
-	if(n >= depth) {
-		const int node = NodeAt(n - depth, level);
+	if(oldSize >= depth) {
+		const int node = NodeAt(oldSize - depth, level);
 		if(node >= 0) {
 			if(depth < kMaxKnown)
 				shortRank[depth] = nodes[static_cast<size_t>(node)].bounds[0];
@@ -143,7 +144,7 @@ int MatchFinder::CommonPrefix(int p, int s, int known, int limit) const
 	int i = known;
 	while(i < limit) {
 		const int chunk = std::min(limit - i, kChunk);
-		const int same = MatchLength(old + p + i, chunk, nw + s + i, chunk);
+		const int same = MatchLength(old + p + i, chunk, newData + s + i, chunk);
 		i += same;
 		if(same < chunk || i >= limit)
 			return i;
@@ -164,10 +165,10 @@ int MatchFinder::CommonPrefix(int p, int s, int known, int limit) const
 
 void MatchFinder::Start(Lane& lane, int scan) const
 {
-	const unsigned char* probe = nw + scan;
+	const unsigned char* probe = newData + scan;
 	const size_t key = Key(probe);
-	lane = Lane{scan, begin[key], end[key], keyBytes, 0, n, 0, 0, true, false, 0, 0, 0, 0};
-	for(int node = nodeOf ? nodeOf[key] : -1; node >= 0 && lane.known < m - scan;) {
+	lane = Lane{scan, begin[key], end[key], keyBytes, 0, oldSize, 0, 0, true, false, 0, 0, 0, 0};
+	for(int node = nodeOf ? nodeOf[key] : -1; node >= 0 && lane.known < newSize - scan;) {
 		const Node& split = nodes[static_cast<size_t>(node)];
 		const int c = probe[lane.known++];
 		lane.first = split.bounds[c];
@@ -181,9 +182,9 @@ int MatchFinder::ShortSuffixOfProbe(const Lane& lane, int middle) const
 	for(int j = 1; j < lane.known; j++)
 		if(shortRank[j] == middle) {
 			// A few bytes: compared here, as a call to memcmp costs more than they do.
-			const unsigned char* probe = nw + lane.scan;
+			const unsigned char* probe = newData + lane.scan;
 			for(int k = 0; k < j; k++)
-				if(old[n - j + k] != probe[k])
+				if(old[oldSize - j + k] != probe[k])
 					return 0;
 			return j;
 		}
@@ -218,9 +219,9 @@ bool MatchFinder::Advance(Lane& lane) const
 
 void MatchFinder::Compare(Lane& lane) const
 {
-	const unsigned char* probe = nw + lane.scan;
+	const unsigned char* probe = newData + lane.scan;
 	const int p = lane.suffix;
-	const int limit = std::min(n - p, m - lane.scan);
+	const int limit = std::min(oldSize - p, newSize - lane.scan);
 	const int prefix = CommonPrefix(p, lane.scan, std::max(lane.known, std::min(lane.lowPrefix, lane.highPrefix)), limit);
 	if(prefix < limit && old[p + prefix] < probe[prefix]) {
 		lane.low = lane.middle;
@@ -236,11 +237,12 @@ void MatchFinder::Compare(Lane& lane) const
 
 void MatchFinder::Finish(Lane& lane) const
 {
-	const int length = m - lane.scan;
-	const int lowSuffix = I[lane.low], highSuffix = I[lane.high];
-	const int x = lane.lowExact ? lane.lowPrefix : CommonPrefix(lowSuffix, lane.scan, 0, std::min(n - lowSuffix, length));
+	const int length = newSize - lane.scan;
+	const int lowSuffix = suffixes[lane.low], highSuffix = suffixes[lane.high];
+	const int x =
+		lane.lowExact ? lane.lowPrefix : CommonPrefix(lowSuffix, lane.scan, 0, std::min(oldSize - lowSuffix, length));
 	const int y =
-		lane.highExact ? lane.highPrefix : CommonPrefix(highSuffix, lane.scan, 0, std::min(n - highSuffix, length));
+		lane.highExact ? lane.highPrefix : CommonPrefix(highSuffix, lane.scan, 0, std::min(oldSize - highSuffix, length));
 	lane.length = x > y ? x : y;
 	lane.position = x > y ? lowSuffix : highSuffix;
 }
@@ -250,19 +252,20 @@ void MatchFinder::Searcher::SearchBatch(int scan)
 	batchStart = scan;
 	batchSize = 0;
 	// The last byte and the files too short for the two-byte table take the plain search.
-	if(finder.n < 2 || finder.m - scan < 2) {
+	if(finder.oldSize < 2 || finder.newSize - scan < 2) {
 		Lane& lane = batch[batchSize++];
 		lane.scan = scan;
-		lane.length = SearchLongestMatch(finder.I, finder.old, finder.n, finder.nw + scan, finder.m - scan, 0, finder.n, &lane.position);
+		lane.length = SearchLongestMatch(finder.suffixes, finder.old, finder.oldSize, finder.newData + scan,
+		                                 finder.newSize - scan, 0, finder.oldSize, &lane.position);
 		return;
 	}
 	Lane* active[kLanes];
 	int searching = 0;
-	for(; batchSize < lanes && finder.m - (scan + batchSize * stride) >= 2; batchSize++) {
+	for(; batchSize < lanes && finder.newSize - (scan + batchSize * stride) >= 2; batchSize++) {
 		Lane& lane = batch[batchSize];
 		finder.Start(lane, scan + batchSize * stride);
 		if(finder.Advance(lane)) {
-			__builtin_prefetch(finder.I + lane.middle);
+			__builtin_prefetch(finder.suffixes + lane.middle);
 			active[searching++] = &lane;
 		}
 		else
@@ -273,7 +276,7 @@ void MatchFinder::Searcher::SearchBatch(int scan)
 	while(searching > 0) {
 		for(int k = 0; k < searching; k++) {
 			Lane& lane = *active[k];
-			lane.suffix = finder.I[lane.middle];
+			lane.suffix = finder.suffixes[lane.middle];
 			__builtin_prefetch(finder.old + lane.suffix + std::max(lane.known, std::min(lane.lowPrefix, lane.highPrefix)));
 		}
 		int still = 0;
@@ -281,7 +284,7 @@ void MatchFinder::Searcher::SearchBatch(int scan)
 			Lane& lane = *active[k];
 			finder.Compare(lane);
 			if(finder.Advance(lane)) {
-				__builtin_prefetch(finder.I + lane.middle);
+				__builtin_prefetch(finder.suffixes + lane.middle);
 				active[still++] = &lane;
 			}
 			else

@@ -8,18 +8,21 @@
 
 namespace talvex::detail {
 
-// Sorts the n + 1 suffixes of old into I (n + 1 entries) as SuffixSort does, with
-// libdivsufsort: no working array, several times faster. The suffix array is
-// unique, so the result is the same. False when its working memory is not there.
-bool BuildSuffixArray(int* I, const unsigned char* old, int n);
+// Sorts the size + 1 suffixes of old into `suffixes` (size + 1 entries) as
+// SuffixSort does, with libdivsufsort: no working array, several times faster.
+// The suffix array is unique, so the result is the same. False when its
+// working memory is not there.
+bool BuildSuffixArray(int* suffixes, const unsigned char* old, int size);
 
-// Answers SearchLongestMatch (I, old, n, newData + scan, m - scan, 0, n) for any
-// scan position: the same binary search, step for step, and so the same result,
-// without its cost on long common prefixes:
-// - the range of I whose suffixes begin with the probe's first two bytes (its
-//   first byte, for a small old file) is known from a table, and for large
-//   ranges the part that shares up to five bytes, so the steps that land
-//   outside it are decided without reading I or the old file;
+// Answers SearchLongestMatch (suffixes, old, oldSize, newData + scan,
+// newSize - scan, 0, oldSize) for any scan position: the same binary search,
+// step for step, and so the same result, without its cost on long common
+// prefixes:
+// - the range of the suffix array whose suffixes begin with the probe's first
+//   two bytes (its first byte, for a small old file) is known from a table,
+//   and for large ranges the part that shares up to five bytes, so the steps
+//   that land outside it are decided without reading the suffix array or the
+//   old file;
 // - a step inside it starts comparing behind the prefix that the suffixes at both
 //   bounds are known to share with the probe (every suffix between two sorted
 //   suffixes shares what both share with the probe);
@@ -33,8 +36,8 @@ bool BuildSuffixArray(int* I, const unsigned char* old, int n);
 //   one after the other.
 // The finder is the index, read-only once built; the searches in progress belong
 // to a Searcher, so that threads can share one finder with a Searcher each.
-// Building the finder reads the two files but not I, so I may still be being
-// sorted meanwhile. Inputs must outlive the finder, and the finder its searchers.
+// Building the finder reads the two files but not the suffix array, so that
+// may still be being sorted meanwhile. Inputs must outlive the finder, and the finder its searchers.
 class MatchFinder {
 	// One search in progress: the bounds and what is known of their common prefix
 	// with the probe, exact once compared, otherwise a lower bound.
@@ -51,7 +54,7 @@ public:
 	// smaller ones by their first byte: the table of pairs costs more pages than
 	// it saves a small file's search.
 	static constexpr int kPairsFrom = 1 << 20;
-	MatchFinder(const int* I, const unsigned char* old, int n, const unsigned char* newData, int m,
+	MatchFinder(const int* suffixes, const unsigned char* old, int oldSize, const unsigned char* newData, int newSize,
 	            int pairsFrom = kPairsFrom);
 
 	class Searcher {
@@ -61,7 +64,7 @@ public:
 		{
 		}
 
-		// Length of the match at the scan position (below m); *position receives
+		// Length of the match at the scan position (below newSize); *position receives
 		// its start in the old file.
 		int Find(int scan, int* position);
 		// The positions searched so far, counting those searched ahead.
@@ -106,14 +109,14 @@ private:
 	void Compare(Lane& lane) const;
 	void Finish(Lane& lane) const;
 
-	const int* I;
+	const int* suffixes; // the suffix array of old: oldSize + 1 start positions in order
 	const unsigned char* old;
-	int n;
-	const unsigned char* nw;
-	int m;
-	// For each prefix of keyBytes bytes (one or two), the range [begin, end) of I
-	// whose suffixes start with it, and nodeOf below, in one allocation of fresh
-	// pages: the counts start from their zeros.
+	int oldSize;
+	const unsigned char* newData;
+	int newSize;
+	// For each prefix of keyBytes bytes (one or two), the range [begin, end) of
+	// the suffix array whose suffixes start with it, and nodeOf below, in one
+	// allocation of fresh pages: the counts start from their zeros.
 	int keyBytes;
 	size_t keys = 0;
 	size_t Key(const unsigned char* p) const { return keyBytes == 2 ? static_cast<size_t>(p[0] << 8 | p[1]) : p[0]; }
@@ -138,7 +141,7 @@ private:
 	std::vector<Node> nodes;            // no more than maxNodes
 	size_t maxNodes = 0;
 	int* nodeOf = nullptr; // of each two-byte range, or -1; null without nodes
-	// shortRank[j]: the index in I of the suffix of j bytes (1 <= j < kMaxKnown),
+	// shortRank[j]: the index in the suffix array of the suffix of j bytes (1 <= j < kMaxKnown),
 	// -1 when it is not needed: it sorts before the other suffixes of its range.
 	int shortRank[kMaxKnown] = {-1, -1, -1, -1, -1};
 	PeriodicStretches oldStretches, newStretches;

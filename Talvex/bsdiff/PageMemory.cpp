@@ -1,5 +1,7 @@
 #include <Talvex/bsdiff/PageMemory.h>
 
+#include <framework/core/SysCalls.h>
+
 #include <cstdint>
 #include <sys/mman.h>
 
@@ -15,8 +17,7 @@ constexpr size_t kHugeFrom = kHugePage;
 
 void* Map(size_t size)
 {
-	void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-	return p == MAP_FAILED ? nullptr : p;
+	return fw::Sys().mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
 }
 
 } // namespace
@@ -34,26 +35,26 @@ void* MapPages(size_t size, size_t touched)
 		return nullptr;
 	const size_t head = (kHugePage - reinterpret_cast<std::uintptr_t>(p) % kHugePage) % kHugePage;
 	if(head)
-		munmap(p, head);
-	munmap(p + head + span, kHugePage - head);
-	madvise(p + head, span, MADV_HUGEPAGE); // a request only: small pages work as well
+		fw::Sys().munmap(p, head);
+	fw::Sys().munmap(p + head + span, kHugePage - head);
+	fw::Sys().madvise(p + head, span, MADV_HUGEPAGE); // a request only: small pages work as well
 	return p + head;
 }
 
 void* RemapPages(void* p, size_t size, size_t wanted)
 {
-	void* moved = mremap(p, Span(size), Span(wanted), MREMAP_MAYMOVE);
-	if(moved == MAP_FAILED)
+	void* moved = fw::Sys().mremap(p, Span(size), Span(wanted), MREMAP_MAYMOVE);
+	if(!moved)
 		return nullptr;
 	if(wanted >= kHugeFrom) // grown from small pages, or moved
-		madvise(moved, Span(wanted), MADV_HUGEPAGE);
+		fw::Sys().madvise(moved, Span(wanted), MADV_HUGEPAGE);
 	return moved;
 }
 
 void UnmapPages(void* p, size_t size)
 {
 	if(p)
-		munmap(p, Span(size));
+		fw::Sys().munmap(p, Span(size));
 }
 
 namespace {

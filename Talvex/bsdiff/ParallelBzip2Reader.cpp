@@ -101,7 +101,7 @@ ParallelBzip2Reader::~ParallelBzip2Reader() { StopWorkers(); }
 void ParallelBzip2Reader::StopWorkers()
 {
 	stop = true;
-	ahead.clear(); // each future waits for its worker
+	ahead.clear(); // each task waits for its worker
 	// What this reader's blocks held is free for the readers that share the memory.
 	memory.held -= mine.exchange(0);
 }
@@ -145,7 +145,7 @@ void ParallelBzip2Reader::Launch()
 bool ParallelBzip2Reader::TakeNext()
 {
 	Hold(-OutputBytes(current));
-	current = ahead.front().get();
+	current = ahead.front().Get();
 	ahead.pop_front();
 	taken++;
 	used = 0;
@@ -198,7 +198,7 @@ bool ParallelBzip2Reader::Finish()
 	// libbz2 checks the combined CRC, which the cut has checked.
 	if(inOrderMode || taken == 0 || used < current.size || taken == layout->BlockCount())
 		return true;
-	DecodedBlock next = ahead.front().get();
+	DecodedBlock next = ahead.front().Get();
 	ahead.pop_front();
 	return next.ok || SwitchToInOrder();
 }

@@ -16,13 +16,13 @@
 #include <Talvex/bsdiff/Bzip2Blocks.h>
 #include <Talvex/bsdiff/Bzip2FileReader.h>
 #include <Talvex/bsdiff/PageMemory.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
 #include <deque>
-#include <future>
 #include <memory>
 
 namespace talvex::detail {
@@ -100,7 +100,7 @@ private:
 	std::atomic<long long> mine{0};
 	std::optional<Bzip2Layout> layout;
 	std::atomic<bool> stop{false};
-	std::deque<std::future<DecodedBlock>> ahead; // the blocks after `current`, in order
+	std::deque<Task<DecodedBlock>> ahead; // the blocks after `current`, in order
 	size_t launched = 0, taken = 0;
 	DecodedBlock current;
 	size_t used = 0; // bytes of `current` delivered

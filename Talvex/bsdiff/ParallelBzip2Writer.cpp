@@ -216,7 +216,7 @@ void ParallelBzip2Writer::Launch(bool here)
 
 void ParallelBzip2Writer::Collect()
 {
-	const Compressed compressed = inFlight.front().get();
+	const Compressed compressed = inFlight.front().Get();
 	inFlight.pop_front();
 	if(error == BZ_OK)
 		AppendBlock(compressed);

@@ -11,11 +11,11 @@
 // of its one block are joined behind one header with a trailer whose CRC is
 // combined from the blocks' CRCs, as libbz2 combines them.
 #include <Talvex/bsdiff/Bzip2Format.h>
+#include <Talvex/bsdiff/WorkerThreads.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <future>
 #include <vector>
 
 namespace talvex::detail {
@@ -52,9 +52,9 @@ private:
 	// (runByte 256: none yet).
 	std::vector<unsigned char> block;
 	int runByte = 256, runLength = 0;
-	// Blocks being compressed, oldest first; a future of std::async waits for its
-	// thread when it is destroyed, so none outlives the writer.
-	std::deque<std::future<Compressed>> inFlight;
+	// Blocks being compressed, oldest first; a task waits for its thread when it
+	// is destroyed, so none outlives the writer.
+	std::deque<Task<Compressed>> inFlight;
 	int error = 0;
 	std::uint32_t combinedCrc = 0;
 	std::vector<unsigned char> bytes; // compressed, not yet taken

@@ -1,11 +1,15 @@
 #include <Talvex/bsdiff/PatchIo.h>
+#include <Talvex/bsdiff/Patch.h>
 
 #include <framework/core/FileIo.h>
 #include <framework/core/FileSystem.h>
 #include <framework/core/Format.h>
+#include <framework/core/SysCalls.h>
 #include <framework/core/Translate.h>
 
+#include <algorithm>
 #include <climits>
+#include <sys/stat.h>
 
 namespace talvex::detail {
 
@@ -37,37 +41,34 @@ String PatchMessage(const char* text, const String& arg, long long offset)
 
 bool PatchInputExists(const String& path) { return fw::FileExists(path); }
 
-bool ReadInput(const String& path, InputBytes& data)
+InputRead ReadInput(const String& path, InputBytes& data)
 {
-	// The length first, so that a file too long for the format is not read at all.
-	const fw::int64 length = fw::GetFileLength(path);
-	if(length < 0 || length > INT_MAX)
-		return false;
+	data = InputBytes();
 	fw::Fd fd(fw::OpenFileForReading(path));
-	if(!fd)
-		return false;
-	// One read straight into the pages, and one byte more to see the end; a file
-	// that has grown meanwhile is read on to its end, one that has shrunk ends early.
-	size_t capacity = static_cast<size_t>(length) + 1;
-	data.pages = PageBytes(static_cast<unsigned char*>(MapPages(capacity)), PagesDeleter{capacity});
-	data.size = 0;
-	while(data.pages) {
-		const ssize_t got = fw::ReadFull(fd.Get(), data.pages.get() + data.size, capacity - data.size);
-		if(got < 0)
-			return false;
-		data.size += static_cast<size_t>(got);
-		if(data.size < capacity)
-			return data.size <= INT_MAX;
-		if(capacity > INT_MAX)
-			return false;
-		auto* grown = static_cast<unsigned char*>(RemapPages(data.pages.get(), capacity, capacity * 2));
-		if(!grown)
-			return false;
-		data.pages.release();
-		capacity *= 2;
-		data.pages = PageBytes(grown, PagesDeleter{capacity});
-	}
-	return false;
+	struct stat st;
+	if(!fd || fw::Sys().fstat(fd.Get(), &st) != 0)
+		return InputRead::Unreadable;
+	// A regular file only: a device such as /dev/zero has no end to read up to.
+	// One too long for the format is not read at all.
+	if(!S_ISREG(st.st_mode) || st.st_size > INT_MAX)
+		return InputRead::Unreadable;
+	// Read straight into the pages, up to the size found here: a file that has
+	// shrunk meanwhile ends early, one that grows is not followed.
+	const size_t size = static_cast<size_t>(st.st_size), span = std::max<size_t>(size, 1);
+	data.pages = PageBytes(static_cast<unsigned char*>(MapPages(span)), PagesDeleter{span});
+	if(!data.pages)
+		return InputRead::NoMemory;
+	const ssize_t got = fw::ReadFull(fd.Get(), data.pages.get(), size);
+	if(got < 0)
+		return InputRead::Unreadable;
+	data.size = static_cast<size_t>(got);
+	return InputRead::Done;
+}
+
+bool InputFailure(InputRead read, const String& path)
+{
+	return SetPatchError(read == InputRead::NoMemory ? PatchMessage("Not enough memory")
+	                                                 : PatchMessage("Error opening %s", path));
 }
 
 std::FILE* OpenInputStream(const String& path)

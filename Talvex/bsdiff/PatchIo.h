@@ -27,9 +27,19 @@ struct InputBytes {
 	const unsigned char* data() const { return pages.get(); }
 };
 
-// The whole file, when it can be read and is shorter than 2^31 bytes. A named
-// pipe is refused without waiting for a writer.
-bool ReadInput(const fw::String& path, InputBytes& data);
+// The whole file, when it is a regular file shorter than 2^31 bytes that can be
+// read, up to the size it has when opened. Anything else (a folder, a device, a
+// named pipe, which is refused without waiting for a writer) is Unreadable;
+// NoMemory when no pages can be had for the bytes.
+enum class InputRead {
+	Done,
+	Unreadable,
+	NoMemory,
+};
+InputRead ReadInput(const fw::String& path, InputBytes& data);
+// Tells why `path` was not read: "Not enough memory" or "Error opening %s".
+// Returns false.
+bool InputFailure(InputRead read, const fw::String& path);
 
 // A C stream (for bzip2) reading the file from its start; null when it cannot be
 // opened. Large reads, as bzip2 takes its input in pieces.

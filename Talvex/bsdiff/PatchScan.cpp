@@ -509,8 +509,8 @@ private:
 	bool fetched = false;
 	std::vector<Stretch> stretches; // of chunk `next`, once fetched
 	size_t at = 0;                  // the first of them that may still be met
-	// Last, so that they end first; a future of std::async waits for its thread.
-	std::vector<std::future<void>> workers;
+	// Last, so that they end first; a task waits for its thread.
+	std::vector<Task<void>> workers;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -30,6 +31,27 @@ int Fcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argum
 int RenameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
 	return ::renameat2(fromDir, from, toDir, to, flags);
+}
+
+void* MapMemory(void* address, size_t size, int protection, int flags, int fd, off_t offset)
+{
+	void* p = ::mmap(address, size, protection, flags, fd, offset);
+	return p == MAP_FAILED ? nullptr : p;
+}
+
+void* RemapMemory(void* address, size_t size, size_t newSize, int flags)
+{
+	void* p = ::mremap(address, size, newSize, flags);
+	return p == MAP_FAILED ? nullptr : p;
+}
+
+int CreateThread(pthread_t* thread, void* (*start)(void*), void* argument)
+{
+	const int error = ::pthread_create(thread, nullptr, start, argument);
+	if(error == 0)
+		return 0;
+	errno = error;
+	return -1;
 }
 
 // Each member is named beside its function: a swapped pair cannot compile.

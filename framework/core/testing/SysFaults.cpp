@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 namespace fw::testing {
@@ -27,8 +28,12 @@ enum class Action {
 	Shorten
 };
 
+// Worker threads make calls too: they are counted one at a time, as they come.
+std::mutex counting;
+
 Action Decide(SysCall kind)
 {
+	const std::lock_guard<std::mutex> lock(counting);
 	State& s = *active;
 	if(s.kind != SysCall::Any && s.kind != kind)
 		return Action::Pass;

@@ -36,7 +36,9 @@ const char* FaultName(Fault fault);
 // While it lives, counts the calls made through Sys() and makes the n-th call of
 // `kind` (counted from 1) fail with `fault`; n = 0 fails none. A failed close or
 // closedir still releases the descriptor, as Linux does; any other failed call has
-// not happened. One at a time; the table is put back when it goes.
+// not happened (a failed munmap leaves the pages mapped). Calls from other threads
+// are counted too, in the order they come. One at a time; the table is put back when
+// it goes.
 class SysFault {
 public:
 	explicit SysFault(SysCall kind = SysCall::Any, int n = 0, Fault fault = Fault::Eio);

@@ -2,8 +2,10 @@
 // Helpers for the patch tests: folder listings, whole-file I/O, bzip2 blocks,
 // hand-made patches and the reference command-line tools.
 #include <framework/core/String.h>
+#include <framework/core/SysCalls.h>
 #include <testing/TempFolder.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <vector>
@@ -58,6 +60,25 @@ private:
 	long previousSoft, previousHard;
 	void (*previousHandler)(int);
 };
+
+// While alive, the process seems to have four cores (or as many as it has, when
+// more), through framework/core's system-call table: the patch functions start
+// their worker threads even on one core.
+class FourCores {
+public:
+	FourCores();
+	~FourCores();
+	FourCores(const FourCores&) = delete;
+	FourCores& operator=(const FourCores&) = delete;
+
+private:
+	int (*previous)(pid_t, size_t, cpu_set_t*);
+};
+
+// Runs `body` in a child process whose address space is held to `bytes` (not
+// under a sanitizer, which reserves far more than that for itself) and gives
+// back the text it returned, or a description of how the child ended.
+String InLimitedChild(size_t bytes, const std::function<String()>& body);
 
 // Runs a program with arguments (no shell); its exit code, or -1.
 int Run(const std::vector<String>& argv);

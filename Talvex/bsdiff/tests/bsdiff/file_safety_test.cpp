@@ -101,9 +101,20 @@ TEST(PatchTargets, AReplacedFileKeepsItsModeOwnerAndGroup)
 	}
 }
 
+// Whether the failed call that `what` describes was one of `calls`.
+bool FailedAt(const String& what, std::initializer_list<const char*> calls)
+{
+	for(const char* call : calls)
+		if(what.ends_with(String(" (") + call + ")"))
+			return true;
+	return false;
+}
+
 // Each system call of a make or an apply fails in turn, with each kind of fault.
 // A call that fails says why and leaves the earlier file whole; one that succeeds
-// wrote the right bytes; neither leaves a temporary file.
+// wrote the right bytes; neither leaves a temporary file. A map that fails is
+// told as a lack of memory; a hint, a release of memory or the count of cores
+// that fails changes nothing.
 TEST(PatchTargets, EveryFailingSystemCallLeavesTheTargetWholeAndNothingBehind)
 {
 	std::mt19937 rng(41);
@@ -141,6 +152,12 @@ TEST(PatchTargets, EveryFailingSystemCallLeavesTheTargetWholeAndNothingBehind)
 				else {
 					EXPECT_FALSE(GetPatchError().empty());
 					EXPECT_EQ(ReadFile(target), earlier);
+				}
+				if(!ok && FailedAt(what, {"mmap"})) {
+					EXPECT_EQ(GetPatchError(), "Not enough memory");
+				}
+				if(FailedAt(what, {"munmap", "madvise", "sync_file_range", "sched_getaffinity"})) {
+					EXPECT_TRUE(ok) << GetPatchError();
 				}
 			});
 	}

@@ -1,6 +1,9 @@
 // Pages taken by size, huge pages from 2 MB on: every byte asked for is there,
-// cleared, and stays when the pages grow, shrink or move.
+// cleared, and stays when the pages grow, shrink or move, or when the system
+// refuses a map.
 #include <Talvex/bsdiff/PageMemory.h>
+
+#include <framework/core/testing/SysFaults.h>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,52 @@ TEST(PageMemory, FewBytesWrittenTakeSmallPages)
 			EXPECT_TRUE(std::all_of(p, p + size, [](unsigned char c) { return c <= 1; }));
 			UnmapPages(p, size);
 		}
+}
+
+// A refused map gives null; a refused cut of the huge pages' ends or a refused
+// hint still gives every byte asked for; a refused remap leaves the pages as
+// they were.
+TEST(PageMemory, ARefusedCallGivesNullOrPagesThatStillServe)
+{
+	using fw::testing::SysCall;
+	using fw::testing::SysFault;
+	constexpr size_t MB = size_t(1) << 20;
+	const struct {
+		SysCall refused;
+		size_t size;
+		bool mapped;
+	} rows[] = {
+		{SysCall::Mmap, 100, false},
+		{SysCall::Mmap, 8 * MB, false},
+		{SysCall::Munmap, 8 * MB, true},
+		{SysCall::Madvise, 8 * MB, true},
+	};
+	for(const auto& row : rows) {
+		SCOPED_TRACE(testing::Message() << fw::testing::SysCallName(row.refused) << ", " << row.size << " bytes");
+		unsigned char* p;
+		{
+			SysFault fault(row.refused, 1);
+			p = static_cast<unsigned char*>(MapPages(row.size));
+			EXPECT_TRUE(fault.Fired());
+		}
+		ASSERT_EQ(p != nullptr, row.mapped);
+		if(p) {
+			p[0] = 1;
+			p[row.size - 1] = 2;
+			UnmapPages(p, row.size);
+		}
+	}
+	auto* p = static_cast<unsigned char*>(MapPages(MB));
+	ASSERT_NE(p, nullptr);
+	p[0] = 7;
+	p[MB - 1] = 9;
+	{
+		SysFault fault(SysCall::Mremap, 1);
+		EXPECT_EQ(RemapPages(p, MB, 8 * MB), nullptr);
+	}
+	EXPECT_EQ(p[0], 7);
+	EXPECT_EQ(p[MB - 1], 9);
+	UnmapPages(p, MB);
 }
 
 } // namespace
