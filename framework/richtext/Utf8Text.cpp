@@ -2,8 +2,6 @@
 
 #include <framework/core/Utf.h>
 
-#include <cstdio>
-
 namespace fw::detail {
 
 namespace {
@@ -34,30 +32,6 @@ void AppendValidUtf8(String& out, const char* bytes, size_t len)
 			i++;
 		}
 	}
-}
-
-void AppendMarkupEscaped(String& out, const String& text)
-{
-	for(char c : text) {
-		switch(c) {
-		case '&': out += "&amp;"; break;
-		case '<': out += "&lt;"; break;
-		case '>': out += "&gt;"; break;
-		case '"': out += "&quot;"; break;
-		case '\'': out += "&#39;"; break;
-		default:
-			if(static_cast<unsigned char>(c) >= 32 || c == '\t' || c == '\n')
-				out += c;
-			break;
-		}
-	}
-}
-
-String HexColor(Color c)
-{
-	char buf[8];
-	std::snprintf(buf, sizeof(buf), "#%02X%02X%02X", c.GetR(), c.GetG(), c.GetB());
-	return buf;
 }
 
 unsigned NextCodePoint(const String& s, size_t& i)

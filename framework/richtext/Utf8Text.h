@@ -1,6 +1,5 @@
 #pragma once
 // UTF-8 text helpers of the rich-text layer.
-#include <framework/core/Color.h>
 #include <framework/core/String.h>
 
 namespace fw::detail {
@@ -8,11 +7,6 @@ namespace fw::detail {
 // Appends bytes[0, len) to `out` with every malformed UTF-8 sequence (overlong forms,
 // surrogates, codes above U+10FFFF, cut sequences) replaced by U+FFFD.
 void AppendValidUtf8(String& out, const char* bytes, size_t len);
-// Appends `text` escaped for HTML and Pango markup (&, <, >, " and '), leaving out
-// the control characters that neither allows (all below 32 but tab and line feed).
-void AppendMarkupEscaped(String& out, const String& text);
-// The colour as markup writes it: "#" and two upper-case hexadecimal digits each.
-String HexColor(Color c);
 // Decodes the code point at `s[i]` of valid UTF-8 and advances `i` past it.
 unsigned NextCodePoint(const String& s, size_t& i);
 
