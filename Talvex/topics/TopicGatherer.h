@@ -3,14 +3,14 @@
 // from a root topic, and writes them as linked HTML pages or as one PDF file.
 //
 // A tree of topics: root folders, each holding package folders, each holding group
-// folders GROUP.tpp, each holding topic files TOPIC.tpp (see framework/richtext/Topic.h).
+// folders GROUP.tpp, each holding topic files TOPIC.tpp (see framework/topic/Topic.h).
 // The owner fills `rootFolders` (and `docTitle`, and `escapeMap` if it wants one),
 // calls LoadTopics, then ExportHtml or ExportPdf. The maps only grow: nothing clears
 // them, so loading or exporting again appends.
 #include <framework/core/String.h>
 #include <framework/core/VectorMap.h>
-#include <framework/richtext/Html.h>
-#include <framework/richtext/Topic.h>
+#include <framework/html/Html.h>
+#include <framework/topic/Topic.h>
 
 #include <functional>
 #include <vector>

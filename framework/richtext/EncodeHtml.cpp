@@ -6,7 +6,7 @@
 #include <framework/draw/Font.h>
 #include <framework/draw/ImageDraw.h>
 #include <framework/draw/Png.h>
-#include <framework/richtext/Html.h>
+#include <framework/html/Html.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include <framework/richtext/PangoMarkup.h>
 
 #include <framework/draw/Font.h>
-#include <framework/richtext/Html.h>
+#include <framework/html/Html.h>
 
 #include <cstdio>
 

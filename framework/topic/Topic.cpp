@@ -1,5 +1,5 @@
-#include <framework/richtext/Topic.h>
-#include <framework/richtext/TopicLink.h>
+#include <framework/topic/Topic.h>
+#include <framework/topic/TopicLink.h>
 
 #include <framework/core/FileIo.h>
 
