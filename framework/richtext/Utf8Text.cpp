@@ -34,20 +34,4 @@ void AppendValidUtf8(String& out, const char* bytes, size_t len)
 	}
 }
 
-unsigned NextCodePoint(const String& s, size_t& i)
-{
-	unsigned char c = s[i++];
-	if(c < 0x80)
-		return c;
-	int extra = 1;
-	if(c >= 0xF0)
-		extra = 3;
-	else if(c >= 0xE0)
-		extra = 2;
-	unsigned cp = c & (0x3F >> extra);
-	while(extra-- > 0 && i < s.size())
-		cp = cp << 6 | (static_cast<unsigned char>(s[i++]) & 0x3F);
-	return cp;
-}
-
 } // namespace fw::detail

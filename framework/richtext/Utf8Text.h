@@ -7,7 +7,5 @@ namespace fw::detail {
 // Appends bytes[0, len) to `out` with every malformed UTF-8 sequence (overlong forms,
 // surrogates, codes above U+10FFFF, cut sequences) replaced by U+FFFD.
 void AppendValidUtf8(String& out, const char* bytes, size_t len);
-// Decodes the code point at `s[i]` of valid UTF-8 and advances `i` past it.
-unsigned NextCodePoint(const String& s, size_t& i);
 
 } // namespace fw::detail
