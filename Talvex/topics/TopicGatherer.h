@@ -85,7 +85,10 @@ public:
 
 	// Prints every topic whose text differs from those of all topics before it into one
 	// PDF file of 612 x 792 pt pages, each topic from a new page. False when cancelled;
-	// nothing is written then and an existing file stays.
+	// nothing is written then and an existing file stays. The file is written as
+	// SaveFile writes (whole, or an existing file stays as it was); one that cannot be
+	// written (a missing or read-only folder, a read-only file) is not reported: the
+	// answer is true all the same.
 	bool ExportPdf(const char* path, Gate2<int, int> progress = {});
 
 private:
