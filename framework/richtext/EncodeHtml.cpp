@@ -4,9 +4,9 @@
 #include <framework/core/Path.h>
 #include <framework/core/Text.h>
 #include <framework/draw/Font.h>
-#include <framework/draw/ImageDraw.h>
 #include <framework/draw/Png.h>
 #include <framework/html/Html.h>
+#include <framework/richtext/ObjectPicture.h>
 
 #include <algorithm>
 #include <cctype>
@@ -411,10 +411,7 @@ private:
 			px.cx = std::max(int(int64(px.cx) * kMaxPictureSide / side), 1);
 			px.cy = std::max(int(int64(px.cy) * kMaxPictureSide / side), 1);
 		}
-		ImageDraw iw(px);
-		iw.DrawRect(0, 0, px.cx, px.cy, White());
-		object.Paint(iw, Rect(0, 0, px.cx, px.cy));
-		Image image = iw.GetImage();
+		Image image = PaintObjectPicture(object, px);
 		if(tolerance >= 0)
 			for(const Picture& p : pictures)
 				if(Similar(p.image, image, tolerance))

@@ -33,6 +33,16 @@ constexpr int kMaxNamedFaces = 256;
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsIgnored(unsigned char c) { return c >= 2 && c < 32; }
+
+// The first byte from `q` on that is not ignored: a backquote escapes that one, so
+// "a`" TAB "b" reads "ab".
+size_t SkipIgnored(const char* s, size_t n, size_t q)
+{
+	while(q < n && IsIgnored(static_cast<unsigned char>(s[q])))
+		q++;
+	return q;
+}
 
 // Appends text bytes as valid UTF-8. Most text is ASCII, which needs no decoding: it
 // is told eight bytes at a time.
@@ -179,6 +189,7 @@ private:
 		size_t codes = 0;                // where its code list starts
 		bool startedAtOpen = false;      // `started` before it opened
 		bool inlineOpen = false;         // opened after the paragraph's first content
+		bool appliedStyle = false;       // its codes hold an "s"
 	};
 
 	RichParaFormat* cur = NewFormat();
@@ -195,8 +206,12 @@ private:
 	RichParaFormat* candidate = NewFormat();
 	bool candidateSet = false;
 	bool candidateIsCurrent = false;
-	bool started = false;    // something opened it (a bracket or content)
-	bool hasContent = false; // text or an object
+	// The candidate is the format of a bracket that applied a style around the end of
+	// the content: the style replaced the formats of the brackets around it.
+	bool candidateFromStyle = false;
+	bool codesAppliedStyle = false; // the code list just read holds an "s"
+	bool started = false;           // something opened it (a bracket or content)
+	bool hasContent = false;        // text or an object
 	bool afterTable = false;
 
 	std::vector<TableState> tables;
@@ -264,13 +279,14 @@ private:
 			*candidate = before;
 			candidateSet = true;
 			candidateIsCurrent = false;
+			candidateFromStyle = false;
 		}
 	}
 	void ResetParagraph()
 	{
 		parts.clear();
 		pending.clear();
-		candidateSet = candidateIsCurrent = started = hasContent = false;
+		candidateSet = candidateIsCurrent = candidateFromStyle = started = hasContent = false;
 	}
 	void EndParagraph()
 	{
@@ -341,8 +357,15 @@ bool QtfReader::ReadArgument(size_t& q, char terminator, String& out)
 			continue;
 		bytes.append(s + from, q - 1 - from);
 		copied = true;
-		if(c == '`')
-			bytes += q < n && static_cast<unsigned char>(s[q]) >= 32 ? s[q++] : '`';
+		if(c == '`') {
+			const size_t escaped = SkipIgnored(s, n, q);
+			if(escaped < n && static_cast<unsigned char>(s[escaped]) >= 32) {
+				bytes += s[escaped];
+				q = escaped + 1;
+			}
+			else
+				bytes += '`';
+		}
 		from = q; // a control byte is left out
 	}
 	return false;
@@ -538,8 +561,10 @@ bool QtfReader::ReadCodeList(size_t& q, RichParaFormat& f)
 				f.flags += char(c);
 			break;
 		case 's':
-			if(ReadNumber(q, v))
+			if(ReadNumber(q, v)) {
 				ApplyStyle(v, f);
+				codesAppliedStyle = true;
+			}
 			break;
 		case '~': {
 			// Tab stops are written "~~~.1408": the syntax is undocumented, so a run of
@@ -639,7 +664,11 @@ void QtfReader::OpenBracket()
 		brackets[open++] = {before, p + 1, started, hasContent};
 	}
 	size_t q = p + 1;
-	if(!ReadCodes(q, *cur)) {
+	codesAppliedStyle = false;
+	const bool ended = ReadCodes(q, *cur);
+	if(nested)
+		brackets[open - 1].appliedStyle = codesAppliedStyle;
+	if(!ended) {
 		spare.push_back(cur);
 		cur = before;
 		if(nested)
@@ -668,13 +697,20 @@ void QtfReader::CloseBracket()
 	// A bracket that closes before the next paragraph has begun (right after "&" or
 	// "}}&") belongs to the paragraph before: it lends the new one no format.
 	// The current format is dropped when a bracket is popped: the candidate takes it.
+	// A bracket around one that applied a style, closed with no content after that
+	// one, gives nothing back: the style replaced its codes ("[$(255.220.0) [s0; x]]"
+	// has no paper colour).
 	const bool popping = !phantomBrackets && open;
-	if(started) {
+	const bool keepStyled = candidateFromStyle && candidateSet && !candidateIsCurrent;
+	if(started && !keepStyled) {
 		bool inlineOnly = popping && Innermost().inlineOpen && candidateSet;
+		candidateFromStyle = false;
 		if(inlineOnly)
 			static_cast<ParaFormat&>(*candidate) = static_cast<const ParaFormat&>(*cur);
-		else if(popping)
+		else if(popping) {
 			std::swap(candidate, cur); // the old candidate is dropped below
+			candidateFromStyle = Innermost().appliedStyle;
+		}
 		else
 			*candidate = *cur;
 		candidateSet = true;
@@ -729,8 +765,11 @@ bool QtfReader::StyleDefinition()
 		q++;
 		String bytes;
 		while(q < n && s[q] != ']') {
-			if(s[q] == '`' && q + 1 < n)
-				q++;
+			if(s[q] == '`') {
+				const size_t escaped = SkipIgnored(s, n, q + 1);
+				if(escaped < n)
+					q = escaped;
+			}
 			if(static_cast<unsigned char>(s[q]) >= 32)
 				bytes += s[q];
 			q++;
@@ -915,14 +954,16 @@ RichText QtfReader::Run()
 		case 1: Raw(); continue;
 		case '[': OpenBracket(); continue;
 		case ']': CloseBracket(); continue;
-		case '`':
-			if(p + 1 < n && static_cast<unsigned char>(s[p + 1]) >= 32) {
-				Text(s + p + 1, 1);
-				p += 2;
+		case '`': {
+			const size_t escaped = SkipIgnored(s, n, p + 1);
+			if(escaped < n && static_cast<unsigned char>(s[escaped]) >= 32) {
+				Text(s + escaped, 1);
+				p = escaped + 1;
 			}
 			else
 				Text(s + p++, 1); // nothing to escape: the backquote itself
 			continue;
+		}
 		case '&':
 			p++;
 			if(afterTable) {

@@ -12,7 +12,9 @@ namespace fw {
 // - a paragraph takes its paragraph codes from the last bracket closed in it (so
 //   "[P B]&" starts a new page and "[l96; x]::" keeps its margin in a cell), and its
 //   own character format from there too unless that bracket was opened inside its
-//   text (a bold word);
+//   text (a bold word); a bracket closed right after one that applied a style gives
+//   it nothing, as the style replaced its codes;
+// - a backquote escapes the next byte that is not one of the ignored bytes 2-31;
 // - bold, italic and the other switches set their attribute (they do not toggle);
 // - a style used before its definition gets the definition (the text is read again
 //   once the styles are known); an unknown style number gives style 0;

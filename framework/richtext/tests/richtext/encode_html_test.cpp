@@ -188,7 +188,7 @@ TEST(EncodeHtml, ObjectsArePaintedIntoPngFiles)
 	Image png = DecodePng(LoadFile(folder + "/page$Core$A_1.png"));
 	ASSERT_EQ(png.GetSize(), Size(80, 40));
 	EXPECT_EQ(png.Pixel(10, 20), (RGBA{255, 0, 0, 255}));
-	EXPECT_EQ(png.Pixel(70, 20), (RGBA{255, 255, 255, 255}));
+	EXPECT_EQ(png.Pixel(70, 20).a, 0); // where the drawing paints nothing, the page shows through
 	// With a negative tolerance every object has a file of its own.
 	String own = EncodeHtml(ParseQTF(qtf), css, {}, {}, folder, "own.html", Zoom(8, 40), {}, -1);
 	EXPECT_NE(own.find("own_2.png"), String::npos);
@@ -264,4 +264,50 @@ TEST(EncodeHtml, CjkTextFindsAFaceInTheBrowser)
 	fs::remove(shot);
 	outside_tools::Chromium(file, {"--screenshot=" + shot, "--window-size=800,700", "--hide-scrollbars"});
 	EXPECT_TRUE(fs::exists(shot)) << "no screenshot";
+}
+
+namespace {
+
+bool IsYellow(RGBA c) { return c.r > 240 && c.g > 200 && c.g < 240 && c.b < 30; }
+
+// The rows of the screenshot that hold dark ink left of x = `width`, as runs [first, last].
+std::vector<std::pair<int, int>> InkBands(const Image& shot, int width)
+{
+	std::vector<std::pair<int, int>> bands;
+	bool inBand = false;
+	for(int y = 0; y < shot.GetHeight(); y++) {
+		bool ink = false;
+		for(int x = 0; x < width && !ink; x++) {
+			RGBA c = shot.Pixel(x, y);
+			ink = c.r < 100 && c.g < 100 && c.b < 100;
+		}
+		if(ink && !inBand)
+			bands.emplace_back(y, y);
+		if(ink)
+			bands.back().second = y;
+		inBand = ink;
+	}
+	return bands;
+}
+
+} // namespace
+
+// A paragraph whose style replaced the paper colour of the bracket around it is not
+// painted in that colour, while one written in the colour is; the screenshot shows it.
+TEST(EncodeHtml, AStyledParagraphKeepsNoPaperOfTheBracketAroundIt)
+{
+	String folder = outside_tools::OutputFolder("html");
+	String file = folder + "/styled-paper.html";
+	ASSERT_TRUE(SaveFile(file, Page("paper", Encode("[$(255.220.0) [s0; x]]&[$(255.220.0) y]"))));
+	String shot = folder + "/styled-paper.png";
+	fs::remove(shot);
+	outside_tools::Chromium(file, {"--screenshot=" + shot, "--window-size=400,200", "--hide-scrollbars"});
+	Image image = DecodePng(LoadFile(shot));
+	ASSERT_FALSE(image.IsEmpty()) << "no screenshot";
+	std::vector<std::pair<int, int>> bands = InkBands(image, 100);
+	ASSERT_EQ(bands.size(), 2u); // "x", then "y"
+	for(int i = 0; i < 2; i++) {
+		int middle = (bands[i].first + bands[i].second) / 2;
+		EXPECT_EQ(IsYellow(image.Pixel(300, middle)), i == 1) << "paragraph " << i;
+	}
 }

@@ -71,6 +71,20 @@ TEST(ParseQTF, BytesAndEscapes)
 	EXPECT_TRUE(p.part[1].format.bold);
 }
 
+// Bytes 2-31 are gone before a backquote is read, in text, in arguments and in style
+// names alike.
+TEST(ParseQTF, ABackquoteEscapesTheNextByteThatIsNotIgnored)
+{
+	EXPECT_EQ(Texts(ParseQTF("a`\tb")), "ab");
+	EXPECT_EQ(Texts(ParseQTF("a`\n[b")), "a[b");
+	EXPECT_EQ(Texts(ParseQTF("a`\r\n&b")), "a&b");
+	EXPECT_EQ(Texts(ParseQTF("a`\t")), "a`"); // nothing left to escape
+	RichPara::Part link = FirstPart("[^a`\n:b^ t]");
+	EXPECT_EQ(link.format.link, "a:b");
+	EXPECT_EQ(link.text, "t");
+	EXPECT_EQ(ParseQTF("[ $$1,0#0:a`\n]b]").GetStyle(1).name, "a]b");
+}
+
 TEST(ParseQTF, BracketsAndParagraphs)
 {
 	struct Row {
@@ -217,6 +231,38 @@ TEST(ParseQTF, ParagraphCodes)
 	EXPECT_EQ(FirstFormat("[s4;:1: 1. Definition&]").label, "1");
 	EXPECT_EQ(FirstFormat("[:Upp`:`:String: x]").label, "Upp::String");
 	EXPECT_EQ(FirstFormat("[s0;= [*8 QTF]&]").align, ParaFormat::CENTER);
+}
+
+// A style replaces the paragraph and the character format: a bracket around it that
+// closes right after its text gives the paragraph none of its own codes back, as the end
+// of the input closing it would not. Text after the styled bracket is in the outer format.
+TEST(ParseQTF, AStyleReplacesTheFormatsOfTheBracketsAroundIt)
+{
+	const Color yellow(255, 220, 0);
+	struct Row {
+		String qtf;
+		Color paper;
+		int align;
+	};
+	const Row rows[] = {
+		{"[$(255.220.0) [s0; x]]", Color(), ParaFormat::LEFT},
+		{"[$(255.220.0) [s0; x]", Color(), ParaFormat::LEFT},
+		{"[$(255.220.0);> [s0;= x]]&", Color(), ParaFormat::CENTER},
+		{"[$(255.220.0) [ [s0; x]]]", Color(), ParaFormat::LEFT},
+		{"[$(255.220.0) [s0; x] y]", yellow, ParaFormat::LEFT},
+		{"[$(255.220.0) y [s0; x]]", yellow, ParaFormat::LEFT}, // an inline style lends paragraph codes only
+	};
+	for(const Row& row : rows) {
+		SCOPED_TRACE(row.qtf);
+		RichPara::Format f = FirstFormat(row.qtf);
+		EXPECT_EQ(f.paper, row.paper);
+		EXPECT_EQ(f.align, row.align);
+	}
+	for(const RichPara& p : Paragraphs(ParseQTF("[$(255.220.0) [s0; x&y]]")))
+		EXPECT_EQ(p.format.paper, Color()) << p.GetText();
+	// Without a style the last bracket closed gives the paragraph its format.
+	EXPECT_FALSE(FirstFormat("[s0; [* x]]").bold);
+	EXPECT_EQ(FirstFormat("[$(255.220.0) [* x]]").paper, yellow);
 }
 
 TEST(ParseQTF, Tables)

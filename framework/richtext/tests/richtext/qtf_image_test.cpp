@@ -148,3 +148,50 @@ TEST(QtfImage, PrintDrawsThePictureIntoItsRectangle)
 	EXPECT_TRUE(NearColour(page.Pixel(400, 60), RGBA{255, 255, 255, 255}));
 	EXPECT_TRUE(NearColour(page.Pixel(60, 200), RGBA{255, 255, 255, 255}));
 }
+
+// A picture's transparent and translucent pixels stay so in the file the HTML shows, so
+// that the colour of the cell around it shows through them as on paper.
+TEST(QtfImage, HtmlPicturesKeepTheirAlphaOverTheCellColour)
+{
+	const String folder = outside_tools::OutputFolder("html-alpha");
+	const String file = folder + "/alpha.html", shot = folder + "/alpha.png", picture = folder + "/alpha_1.png";
+	for(const String& f : {file, shot, picture})
+		FileDelete(f);
+	// Opaque red, black at half alpha, transparent: 40 x 20 pixels shown as 200 x 100.
+	ImageBuffer b(40, 20);
+	for(int y = 0; y < 20; y++)
+		for(int x = 0; x < 40; x++)
+			b[y][x] = x < 20 ? RGBA{255, 0, 0, 255} : x < 30 ? RGBA{0, 0, 0, 128}
+			                                                 : RGBA{0, 0, 0, 0};
+	const String qtf = "{{1@(0.0.255) " + QtfImageObject(Image(std::move(b)), Size(1000, 500)) + "}}";
+	Index<String> css;
+	const String body = EncodeHtml(ParseQTF(qtf), css, {}, {}, folder, "alpha.html", Zoom(8, 40), {}, 40);
+	ASSERT_NE(body.find("<img src=\"alpha_1.png\" width=\"200\" height=\"100\""), String::npos) << body;
+
+	const String png = LoadFile(picture);
+	ASSERT_GT(png.size(), 26u);
+	const int colourType = png[25]; // in IHDR: 6 is RGBA, 3 a palette (alpha in tRNS)
+	EXPECT_TRUE(colourType == 6 || (colourType == 3 && png.find("tRNS") != String::npos)) << colourType;
+	const Image image = DecodePng(png);
+	ASSERT_EQ(image.GetSize(), Size(200, 100));
+	EXPECT_EQ(image.Pixel(50, 50), (RGBA{255, 0, 0, 255}));
+	EXPECT_NEAR(image.Pixel(125, 50).a, 128, 2);
+	EXPECT_EQ(image.Pixel(180, 50).a, 0);
+
+	ASSERT_TRUE(SaveFile(file, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head>"
+	                           "<title>alpha</title><style type=\"text/css\">\n" +
+	                               AsCss(css) + "</style></head>\n<body>\n" + body + "</body></html>\n"));
+	outside_tools::Chromium(file, {"--screenshot=" + shot, "--window-size=400,300", "--hide-scrollbars"});
+	const Image page = DecodePng(LoadFile(shot));
+	ASSERT_FALSE(page.IsEmpty()) << "no screenshot";
+	// The picture's place: the top left of its red part.
+	int left = -1, top = -1;
+	for(int y = 0; y < page.GetHeight() && top < 0; y++)
+		for(int x = 0; x < page.GetWidth() && top < 0; x++)
+			if(page.Pixel(x, y) == (RGBA{255, 0, 0, 255}))
+				left = x, top = y;
+	ASSERT_GE(top, 0) << "no picture in the screenshot";
+	EXPECT_TRUE(NearColour(page.Pixel(left + 180, top + 50), RGBA{0, 0, 255, 255}));
+	EXPECT_TRUE(NearColour(page.Pixel(left + 125, top + 50), RGBA{0, 0, 128, 255}));
+	EXPECT_TRUE(NearColour(page.Pixel(left + 50, top + 50), RGBA{255, 0, 0, 255}));
+}
