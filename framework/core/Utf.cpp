@@ -60,6 +60,30 @@ char32_t DecodeUtf8(const String& s, size_t& i)
 	return c;
 }
 
+void AppendValidUtf8(String& out, const char* bytes, size_t len)
+{
+	const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+	size_t i = 0;
+	while(i < len) {
+		size_t start = i;
+		while(i < len && b[i] < 0x80)
+			i++;
+		out.append(bytes + start, i - start);
+		if(i >= len)
+			break;
+		char32_t c;
+		size_t n = Utf8CharAt(bytes + i, len - i, c);
+		if(n) {
+			out.append(bytes + i, n);
+			i += n;
+		}
+		else {
+			out += "\xEF\xBF\xBD"; // U+FFFD
+			i++;
+		}
+	}
+}
+
 void AppendUtf8(String& out, char32_t c)
 {
 	if(c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))

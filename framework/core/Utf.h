@@ -15,8 +15,13 @@ int Utf8CharAt(const char* s, size_t left, char32_t& c);
 
 // The character at s[i], with i moved past it; i must be below s.size(). A byte that
 // does not start a well-formed character gives U+FFFD and moves i by one byte, as
-// ToUtf16 treats it.
+// ToUtf16 and AppendValidUtf8 treat it.
 char32_t DecodeUtf8(const String& s, size_t& i);
+
+// Appends bytes[0, len) to `out` with every byte that does not start a well-formed
+// character (overlong forms, surrogates, codes above U+10FFFF, cut sequences) replaced
+// by U+FFFD.
+void AppendValidUtf8(String& out, const char* bytes, size_t len);
 
 // Appends `c` in UTF-8; a surrogate or a value above U+10FFFF is written as U+FFFD.
 void AppendUtf8(String& out, char32_t c);

@@ -4,7 +4,6 @@
 #include <framework/core/Text.h>
 #include <framework/draw/Font.h>
 #include <framework/richtext/QtfImage.h>
-#include <framework/richtext/Utf8Text.h>
 
 #include <algorithm>
 #include <array>
@@ -60,7 +59,7 @@ void AppendText(String& out, const char* bytes, size_t len)
 	if(i == len)
 		out.append(bytes, len);
 	else
-		detail::AppendValidUtf8(out, bytes, len);
+		AppendValidUtf8(out, bytes, len);
 }
 
 // The approximate colours behind QTF's colour names.
@@ -774,7 +773,7 @@ bool QtfReader::StyleDefinition()
 				bytes += s[q];
 			q++;
 		}
-		detail::AppendValidUtf8(style.name, bytes.data(), bytes.size());
+		AppendValidUtf8(style.name, bytes.data(), bytes.size());
 	}
 	style.format = number == 0 ? StyleZeroFormat() : *cur;
 	style.format.style = number;

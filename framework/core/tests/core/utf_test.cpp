@@ -84,9 +84,8 @@ TEST(Utf, OneCharacterCodecAcceptsOnlyWellFormedCharacters)
 	EXPECT_EQ(out, "\xC3\x84\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
-// Decoding character by character reads malformed bytes as the conversions and the
-// repair of malformed text do: one U+FFFD per byte that starts no well-formed
-// character, and nothing after it swallowed.
+// Decoding character by character and repairing a text read malformed bytes alike:
+// one U+FFFD per byte that starts no well-formed character, nothing after it swallowed.
 TEST(Utf, DecodingStepsOverMalformedBytesOneAtATime)
 {
 	struct Row {
@@ -110,5 +109,10 @@ TEST(Utf, DecodingStepsOverMalformedBytesOneAtATime)
 		for(size_t i = 0; i < r.utf8.size();)
 			decoded += DecodeUtf8(r.utf8, i);
 		EXPECT_EQ(decoded, r.chars);
+		String repaired, encoded;
+		AppendValidUtf8(repaired, r.utf8.data(), r.utf8.size());
+		for(char32_t c : r.chars)
+			AppendUtf8(encoded, c);
+		EXPECT_EQ(repaired, encoded);
 	}
 }
