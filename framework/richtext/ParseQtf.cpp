@@ -29,7 +29,6 @@ constexpr size_t kMaxColumns = 1000;
 constexpr size_t kMaxFlags = 16;
 constexpr int kMaxNamedFaces = 256;
 
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsIgnored(unsigned char c) { return c >= 2 && c < 32; }
