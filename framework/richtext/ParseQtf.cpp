@@ -35,9 +35,9 @@ bool IsIgnored(unsigned char c) { return c >= 2 && c < 32; }
 
 // The first byte from `q` on that is not ignored: a backquote escapes that one, so
 // "a`" TAB "b" reads "ab".
-size_t SkipIgnored(const char* s, size_t n, size_t q)
+size_t SkipIgnored(const char* bytes, size_t size, size_t q)
 {
-	while(q < n && IsIgnored(static_cast<unsigned char>(s[q])))
+	while(q < size && IsIgnored(static_cast<unsigned char>(bytes[q])))
 		q++;
 	return q;
 }
@@ -135,7 +135,7 @@ int FaceByName(const String& name)
 class QtfReader {
 public:
 	QtfReader(const char* text, size_t len, const VectorMap<int, RichStyle>* known, detail::QtfReadWork& work)
-		: s(text), n(len), work(work)
+		: qtf(text), qtfSize(len), work(work)
 	{
 		if(known)
 			doc.styles = *known;
@@ -162,9 +162,9 @@ private:
 		CellFormat cellFormat;
 	};
 
-	const char* s;
-	size_t n;
-	size_t p = 0;
+	const char* qtf; // the text, qtfSize bytes
+	size_t qtfSize;
+	size_t pos = 0; // the next byte the reading takes
 	detail::QtfReadWork& work;
 	RichText doc;
 
@@ -336,29 +336,29 @@ bool QtfReader::ReadArgument(size_t& q, char terminator, String& out)
 	bool copied = false;
 	size_t from = q;
 	const uint8_t role = ReadingArgument(terminator);
-	while(q < n) {
+	while(q < qtfSize) {
 		if(Doomed(q, role))
 			return false;
-		unsigned char c = s[q];
+		unsigned char c = qtf[q];
 		if(c == static_cast<unsigned char>(terminator)) {
 			if(copied) {
-				bytes.append(s + from, q - from);
+				bytes.append(qtf + from, q - from);
 				AppendText(out, bytes.data(), bytes.size());
 			}
 			else
-				AppendText(out, s + from, q - from);
+				AppendText(out, qtf + from, q - from);
 			q++;
 			return true;
 		}
 		q++;
 		if(c != '`' && c >= 32)
 			continue;
-		bytes.append(s + from, q - 1 - from);
+		bytes.append(qtf + from, q - 1 - from);
 		copied = true;
 		if(c == '`') {
-			const size_t escaped = SkipIgnored(s, n, q);
-			if(escaped < n && static_cast<unsigned char>(s[escaped]) >= 32) {
-				bytes += s[escaped];
+			const size_t escaped = SkipIgnored(qtf, qtfSize, q);
+			if(escaped < qtfSize && static_cast<unsigned char>(qtf[escaped]) >= 32) {
+				bytes += qtf[escaped];
 				q = escaped + 1;
 			}
 			else
@@ -371,14 +371,14 @@ bool QtfReader::ReadArgument(size_t& q, char terminator, String& out)
 
 bool QtfReader::ReadNumber(size_t& q, int& value)
 {
-	bool negative = q < n && s[q] == '-' && q + 1 < n && IsDigit(s[q + 1]);
+	bool negative = q < qtfSize && qtf[q] == '-' && q + 1 < qtfSize && IsDigit(qtf[q + 1]);
 	if(negative)
 		q++;
-	if(q >= n || !IsDigit(s[q]))
+	if(q >= qtfSize || !IsDigit(qtf[q]))
 		return false;
 	int64 v = 0;
-	while(q < n && IsDigit(s[q])) {
-		v = std::min<int64>(v * 10 + (s[q] - '0'), kMaxNumber);
+	while(q < qtfSize && IsDigit(qtf[q])) {
+		v = std::min<int64>(v * 10 + (qtf[q] - '0'), kMaxNumber);
 		q++;
 	}
 	value = int(negative ? -v : v);
@@ -387,27 +387,27 @@ bool QtfReader::ReadNumber(size_t& q, int& value)
 
 void QtfReader::ReadColor(size_t& q, Color& c)
 {
-	if(q >= n)
+	if(q >= qtfSize)
 		return;
-	if(s[q] != '(') {
-		if(NamedColor(s[q], c))
+	if(qtf[q] != '(') {
+		if(NamedColor(qtf[q], c))
 			q++;
 		return;
 	}
 	int part[3] = {0, 0, 0};
 	int count = 0;
 	size_t r = q + 1;
-	while(r < n && count < 3) {
+	while(r < qtfSize && count < 3) {
 		int v;
 		if(!ReadNumber(r, v))
 			break;
 		part[count++] = std::clamp(v, 0, 255);
-		if(r < n && s[r] == '.')
+		if(r < qtfSize && qtf[r] == '.')
 			r++;
 		else
 			break;
 	}
-	if(r < n && s[r] == ')' && (count == 1 || count == 3)) {
+	if(r < qtfSize && qtf[r] == ')' && (count == 1 || count == 3)) {
 		c = count == 1 ? Color(part[0], part[0], part[0]) : Color(part[0], part[1], part[2]);
 		q = r + 1;
 	}
@@ -449,10 +449,10 @@ bool QtfReader::ReadCodeList(size_t& q, RichParaFormat& f)
 {
 	int v;
 	String& arg = argument;
-	while(q < n) {
+	while(q < qtfSize) {
 		if(Doomed(q, kReadingCodes))
 			return false;
-		unsigned char c = s[q++];
+		unsigned char c = qtf[q++];
 		switch(c) {
 		case ' ': return true;
 		case '*': f.bold = true; break;
@@ -480,15 +480,15 @@ bool QtfReader::ReadCodeList(size_t& q, RichParaFormat& f)
 		case '@': ReadColor(q, f.ink); break;
 		case '$': ReadColor(q, f.paper); break;
 		case '%': {
-			if(q < n && s[q] == '%') {
+			if(q < qtfSize && qtf[q] == '%') {
 				f.language = Shared("EN-US");
 				q++;
 				break;
 			}
 			size_t start = q;
-			while(q < n && (IsLetter(s[q]) || s[q] == '-'))
+			while(q < qtfSize && (IsLetter(qtf[q]) || qtf[q] == '-'))
 				q++;
-			arg.assign(s + start, q - start);
+			arg.assign(qtf + start, q - start);
 			f.language = arg == "-" ? SharedText() : Shared(arg);
 			break;
 		}
@@ -547,8 +547,8 @@ bool QtfReader::ReadCodeList(size_t& q, RichParaFormat& f)
 				f.ruler = v;
 			break;
 		case 'O':
-			if(q < n && IsDigit(s[q]))
-				f.bullet = s[q++] - '0';
+			if(q < qtfSize && IsDigit(qtf[q]))
+				f.bullet = qtf[q++] - '0';
 			break;
 		case 'k': f.keep = true; break;
 		case 'K': f.keepNext = true; break;
@@ -568,13 +568,13 @@ bool QtfReader::ReadCodeList(size_t& q, RichParaFormat& f)
 			// Tab stops are written "~~~.1408": the syntax is undocumented, so a run of
 			// the characters below is skipped, the last alignment and fill kept.
 			TabStop tab;
-			while(q < n && std::strchr("~<>=.-_", s[q]) && s[q]) {
-				switch(s[q]) {
+			while(q < qtfSize && std::strchr("~<>=.-_", qtf[q]) && qtf[q]) {
+				switch(qtf[q]) {
 				case '<': tab.align = TabStop::LEFT; break;
 				case '>': tab.align = TabStop::RIGHT; break;
 				case '=': tab.align = TabStop::CENTER; break;
 				case '~': break;
-				default: tab.fill = s[q]; break;
+				default: tab.fill = qtf[q]; break;
 				}
 				q++;
 			}
@@ -597,8 +597,8 @@ bool QtfReader::ReadCodeList(size_t& q, RichParaFormat& f)
 void QtfReader::ReadTableCodes(size_t& q, TableFormat* table, CellFormat& cell)
 {
 	int v;
-	while(q < n) {
-		char c = s[q];
+	while(q < qtfSize) {
+		char c = qtf[q];
 		if(c == ' ') {
 			q++;
 			return;
@@ -613,7 +613,7 @@ void QtfReader::ReadTableCodes(size_t& q, TableFormat* table, CellFormat& cell)
 			if(ReadNumber(q, v))
 				cell.minHeight = std::max(v, 0);
 		}
-		else if((c == 'l' || c == 'r' || c == 't' || c == 'b') && q < n && s[q] == '/') {
+		else if((c == 'l' || c == 'r' || c == 't' || c == 'b') && q < qtfSize && qtf[q] == '/') {
 			q++;
 			if(ReadNumber(q, v))
 				CellMargin(cell, c) = std::max(v, 0);
@@ -639,7 +639,7 @@ void QtfReader::ReadTableCodes(size_t& q, TableFormat* table, CellFormat& cell)
 void QtfReader::MarkDoomed(size_t from)
 {
 	if(doomed.empty())
-		doomed.resize(n);
+		doomed.resize(qtfSize);
 	RichParaFormat scratch = *cur;
 	recording = true;
 	ReadCodes(from, scratch);
@@ -659,9 +659,9 @@ void QtfReader::OpenBracket()
 	if(nested) {
 		if(open == brackets.size())
 			brackets.emplace_back();
-		brackets[open++] = {before, p + 1, started, hasContent};
+		brackets[open++] = {before, pos + 1, started, hasContent};
 	}
-	size_t q = p + 1;
+	size_t q = pos + 1;
 	codesAppliedStyle = false;
 	const bool ended = ReadCodes(q, *cur);
 	if(nested)
@@ -671,9 +671,9 @@ void QtfReader::OpenBracket()
 		cur = before;
 		if(nested)
 			open--;
-		MarkDoomed(p + 1);
-		Text(s + p, 1); // no ending space: a literal "["
-		p++;
+		MarkDoomed(pos + 1);
+		Text(qtf + pos, 1); // no ending space: a literal "["
+		pos++;
 		return;
 	}
 	SaveCandidate(*before);
@@ -682,12 +682,12 @@ void QtfReader::OpenBracket()
 		spare.push_back(before); // nothing restores it
 	}
 	started = true;
-	p = codeListEnd = q;
+	pos = codeListEnd = q;
 }
 
 void QtfReader::CloseBracket()
 {
-	p++;
+	pos++;
 	FlushText();
 	// The paragraph takes its format from the last bracket closed in it. A bracket
 	// opened inside the text (for a bold word) lends it paragraph codes only: its
@@ -742,34 +742,34 @@ RichParaFormat QtfReader::StyleZeroFormat()
 // "$$n,next#uuid:name" right after a code list; the name runs to the "]".
 bool QtfReader::StyleDefinition()
 {
-	if(p != codeListEnd || !open)
+	if(pos != codeListEnd || !open)
 		return false;
-	size_t q = p + 2;
+	size_t q = pos + 2;
 	RichStyle style;
 	int number = 0;
 	if(!ReadNumber(q, number))
 		return false;
-	if(q < n && s[q] == ',') {
+	if(q < qtfSize && qtf[q] == ',') {
 		q++;
 		ReadNumber(q, style.next);
 	}
-	if(q < n && s[q] == '#') {
+	if(q < qtfSize && qtf[q] == '#') {
 		size_t start = ++q;
-		while(q < n && IsHexDigit(s[q]) && q - start < 32)
+		while(q < qtfSize && IsHexDigit(qtf[q]) && q - start < 32)
 			q++;
-		style.uuid.assign(s + start, q - start);
+		style.uuid.assign(qtf + start, q - start);
 	}
-	if(q < n && s[q] == ':') {
+	if(q < qtfSize && qtf[q] == ':') {
 		q++;
 		String bytes;
-		while(q < n && s[q] != ']') {
-			if(s[q] == '`') {
-				const size_t escaped = SkipIgnored(s, n, q + 1);
-				if(escaped < n)
+		while(q < qtfSize && qtf[q] != ']') {
+			if(qtf[q] == '`') {
+				const size_t escaped = SkipIgnored(qtf, qtfSize, q + 1);
+				if(escaped < qtfSize)
 					q = escaped;
 			}
-			if(static_cast<unsigned char>(s[q]) >= 32)
-				bytes += s[q];
+			if(static_cast<unsigned char>(qtf[q]) >= 32)
+				bytes += qtf[q];
 			q++;
 		}
 		AppendValidUtf8(style.name, bytes.data(), bytes.size());
@@ -793,30 +793,31 @@ bool QtfReader::StyleDefinition()
 		styleDefinedLate = true;
 	// The definition makes no paragraph.
 	started = Innermost().startedAtOpen;
-	p = q;
+	pos = q;
 	return true;
 }
 
 // "@@type:cx&cy" and a payload of bytes 128-255 (bytes 2-31 inside it are skipped).
 bool QtfReader::Object()
 {
-	size_t q = p + 2;
+	size_t q = pos + 2;
 	size_t start = q;
-	while(q < n && q - start < 64 && (IsLetter(s[q]) || IsDigit(s[q]) || s[q] == '_' || s[q] == '.' || s[q] == '-'))
+	while(q < qtfSize && q - start < 64 &&
+	      (IsLetter(qtf[q]) || IsDigit(qtf[q]) || qtf[q] == '_' || qtf[q] == '.' || qtf[q] == '-'))
 		q++;
-	String type(s + start, q - start);
+	String type(qtf + start, q - start);
 	int cx, cy;
-	if(type.empty() || q >= n || s[q] != ':')
+	if(type.empty() || q >= qtfSize || qtf[q] != ':')
 		return false;
 	q++;
-	if(!ReadNumber(q, cx) || q >= n || s[q] != '&')
+	if(!ReadNumber(q, cx) || q >= qtfSize || qtf[q] != '&')
 		return false;
 	q++;
 	if(!ReadNumber(q, cy))
 		return false;
 	String payload;
-	while(q < n) {
-		unsigned char c = s[q];
+	while(q < qtfSize) {
+		unsigned char c = qtf[q];
 		if(c >= 128)
 			payload += char(c);
 		else if(c < 2 || c >= 32)
@@ -838,45 +839,45 @@ bool QtfReader::Object()
 	parts.back().format = *cur;
 	parts.back().object = std::move(object);
 	Content();
-	p = q;
+	pos = q;
 	return true;
 }
 
 // "@$" hexadecimal digits, then an optional ";".
 bool QtfReader::Unicode()
 {
-	size_t q = p + 2;
+	size_t q = pos + 2;
 	unsigned cp = 0;
 	size_t digits = 0;
-	while(q < n && IsHexDigit(s[q]) && digits < 8) {
-		char c = s[q++];
+	while(q < qtfSize && IsHexDigit(qtf[q]) && digits < 8) {
+		char c = qtf[q++];
 		cp = cp * 16 + unsigned(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
 		digits++;
 	}
 	if(!digits)
 		return false;
-	if(q < n && s[q] == ';')
+	if(q < qtfSize && qtf[q] == ';')
 		q++;
 	if(cp >= 32 || cp == 9) {
 		String utf8;
 		AppendUtf8(utf8, cp);
 		Text(utf8.data(), utf8.size());
 	}
-	p = q;
+	pos = q;
 	return true;
 }
 
 bool QtfReader::OpenTable()
 {
-	size_t q = p + 2;
-	if(tables.size() >= kMaxTableDepth || q >= n || !IsDigit(s[q]))
+	size_t q = pos + 2;
+	if(tables.size() >= kMaxTableDepth || q >= qtfSize || !IsDigit(qtf[q]))
 		return false;
 	TableState t;
 	int w;
 	while(ReadNumber(q, w)) {
 		if(t.table.format.column.size() < kMaxColumns)
 			t.table.format.column.push_back(std::max(w, 0));
-		if(q + 1 < n && s[q] == ':' && IsDigit(s[q + 1]))
+		if(q + 1 < qtfSize && qtf[q] == ':' && IsDigit(qtf[q + 1]))
 			q++;
 		else
 			break;
@@ -889,7 +890,7 @@ bool QtfReader::OpenTable()
 		ResetParagraph();
 	t.cell.format = t.cellFormat;
 	tables.push_back(std::move(t));
-	p = q;
+	pos = q;
 	return true;
 }
 
@@ -921,12 +922,12 @@ void QtfReader::CloseTable()
 // Byte 1: every byte up to the next byte 1 (or the end) is text.
 void QtfReader::Raw()
 {
-	size_t q = p + 1;
-	const void* close = std::memchr(s + q, 1, n - q);
-	size_t end = close ? static_cast<const char*>(close) - s : n;
+	size_t q = pos + 1;
+	const void* close = std::memchr(qtf + q, 1, qtfSize - q);
+	size_t end = close ? static_cast<const char*>(close) - qtf : qtfSize;
 	if(end > q)
-		Text(s + q, end - q);
-	p = close ? end + 1 : n;
+		Text(qtf + q, end - q);
+	pos = close ? end + 1 : qtfSize;
 }
 
 RichText QtfReader::Run()
@@ -938,14 +939,14 @@ RichText QtfReader::Run()
 			t[c] = !std::strchr("`[]&_-@$:{}", c);
 		return t;
 	}();
-	while(p < n && !restartWithStyleZero) {
-		unsigned char c = s[p];
+	while(pos < qtfSize && !restartWithStyleZero) {
+		unsigned char c = qtf[pos];
 		if(plain[c]) {
-			size_t q = p + 1;
-			while(q < n && plain[static_cast<unsigned char>(s[q])])
+			size_t q = pos + 1;
+			while(q < qtfSize && plain[static_cast<unsigned char>(qtf[q])])
 				q++;
-			Text(s + p, q - p);
-			p = q;
+			Text(qtf + pos, q - pos);
+			pos = q;
 			continue;
 		}
 		switch(c) {
@@ -953,17 +954,17 @@ RichText QtfReader::Run()
 		case '[': OpenBracket(); continue;
 		case ']': CloseBracket(); continue;
 		case '`': {
-			const size_t escaped = SkipIgnored(s, n, p + 1);
-			if(escaped < n && static_cast<unsigned char>(s[escaped]) >= 32) {
-				Text(s + escaped, 1);
-				p = escaped + 1;
+			const size_t escaped = SkipIgnored(qtf, qtfSize, pos + 1);
+			if(escaped < qtfSize && static_cast<unsigned char>(qtf[escaped]) >= 32) {
+				Text(qtf + escaped, 1);
+				pos = escaped + 1;
 			}
 			else
-				Text(s + p++, 1); // nothing to escape: the backquote itself
+				Text(qtf + pos++, 1); // nothing to escape: the backquote itself
 			continue;
 		}
 		case '&':
-			p++;
+			pos++;
 			if(afterTable) {
 				afterTable = false; // "}}&" ends the table block only
 				ResetParagraph();
@@ -973,57 +974,57 @@ RichText QtfReader::Run()
 			continue;
 		case '_':
 			Text("\xC2\xA0", 2);
-			p++;
+			pos++;
 			continue;
 		case '-':
-			if(p + 1 < n && s[p + 1] == '|') {
+			if(pos + 1 < qtfSize && qtf[pos + 1] == '|') {
 				Text("\t", 1);
-				p += 2;
+				pos += 2;
 			}
 			else
-				Text(s + p++, 1);
+				Text(qtf + pos++, 1);
 			continue;
 		case '@':
-			if(p + 1 < n && s[p + 1] == '@' && Object())
+			if(pos + 1 < qtfSize && qtf[pos + 1] == '@' && Object())
 				continue;
-			if(p + 1 < n && s[p + 1] == '$' && Unicode())
+			if(pos + 1 < qtfSize && qtf[pos + 1] == '$' && Unicode())
 				continue;
 			break;
 		case '$':
-			if(p + 1 < n && s[p + 1] == '$' && StyleDefinition())
+			if(pos + 1 < qtfSize && qtf[pos + 1] == '$' && StyleDefinition())
 				continue;
 			break;
 		case '{':
-			if(p + 1 < n && s[p + 1] == '{' && OpenTable())
+			if(pos + 1 < qtfSize && qtf[pos + 1] == '{' && OpenTable())
 				continue;
 			break;
 		case ':':
-			if(!tables.empty() && p + 1 < n && s[p + 1] == ':') {
+			if(!tables.empty() && pos + 1 < qtfSize && qtf[pos + 1] == ':') {
 				EndCell();
-				size_t q = p + 2;
+				size_t q = pos + 2;
 				ReadTableCodes(q, nullptr, tables.back().cellFormat);
 				tables.back().cell.format = tables.back().cellFormat;
-				p = q;
+				pos = q;
 				continue;
 			}
 			break;
 		case '}':
-			if(!tables.empty() && p + 1 < n && s[p + 1] == '}') {
-				p += 2;
+			if(!tables.empty() && pos + 1 < qtfSize && qtf[pos + 1] == '}') {
+				pos += 2;
 				CloseTable();
 				continue;
 			}
 			break;
 		default:
 			if(c < 32) { // bytes 2-31 carry no meaning
-				p++;
+				pos++;
 				continue;
 			}
 			break;
 		}
-		Text(s + p++, 1); // a command character where no command fits
+		Text(qtf + pos++, 1); // a command character where no command fits
 	}
-	work.passed += p;
+	work.passed += pos;
 	if(restartWithStyleZero)
 		return std::move(doc); // its styles are all the next reading needs
 	FlushText();
