@@ -9,7 +9,7 @@
 #include <framework/core/FindFile.h>
 #include <framework/core/Path.h>
 #include <framework/richtext/ParseQtf.h>
-#include <framework/richtext/TopicLink.h>
+#include <framework/topic/TopicLink.h>
 
 #include <sys/stat.h>
 

@@ -3,14 +3,14 @@
 // from a root topic, and writes them as linked HTML pages or as one PDF file.
 //
 // A tree of topics: root folders, each holding package folders, each holding group
-// folders GROUP.tpp, each holding topic files TOPIC.tpp (see framework/richtext/Topic.h).
+// folders GROUP.tpp, each holding topic files TOPIC.tpp (see framework/topic/Topic.h).
 // The owner fills `rootFolders` (and `docTitle`, and `escapeMap` if it wants one),
 // calls LoadTopics, then ExportHtml or ExportPdf. The maps only grow: nothing clears
 // them, so loading or exporting again appends.
 #include <framework/core/String.h>
 #include <framework/core/VectorMap.h>
-#include <framework/richtext/Html.h>
-#include <framework/richtext/Topic.h>
+#include <framework/html/Html.h>
+#include <framework/topic/Topic.h>
 
 #include <functional>
 #include <vector>
@@ -85,7 +85,10 @@ public:
 
 	// Prints every topic whose text differs from those of all topics before it into one
 	// PDF file of 612 x 792 pt pages, each topic from a new page. False when cancelled;
-	// nothing is written then and an existing file stays.
+	// nothing is written then and an existing file stays. The file is written as
+	// SaveFile writes (whole, or an existing file stays as it was); one that cannot be
+	// written (a missing or read-only folder, a read-only file) is not reported: the
+	// answer is true all the same.
 	bool ExportPdf(const char* path, Gate2<int, int> progress = {});
 
 private:

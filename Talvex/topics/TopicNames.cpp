@@ -2,8 +2,8 @@
 
 #include <Talvex/Talvex/PathOps.h>
 #include <framework/core/Path.h>
-#include <framework/richtext/Topic.h>
-#include <framework/richtext/TopicLink.h>
+#include <framework/topic/Topic.h>
+#include <framework/topic/TopicLink.h>
 
 namespace talvex {
 

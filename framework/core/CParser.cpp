@@ -1,6 +1,7 @@
 #include <framework/core/CParser.h>
 
 #include <framework/core/Format.h>
+#include <framework/core/Text.h>
 
 #include <algorithm>
 #include <charconv>
@@ -9,11 +10,6 @@
 namespace fw {
 
 namespace {
-
-bool IsDigit(int c)
-{
-	return c >= '0' && c <= '9';
-}
 
 bool IsIdStart(int c)
 {

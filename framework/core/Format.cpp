@@ -1,5 +1,7 @@
 #include <framework/core/Format.h>
 
+#include <framework/core/Text.h>
+
 #include <charconv>
 #include <climits>
 #include <clocale>
@@ -156,11 +158,6 @@ String FormatText(const Value& v, const Spec& spec)
 	if(spec.precision >= 0 && int(s.size()) > spec.precision)
 		s.resize(spec.precision);
 	return Pad(s, spec, false);
-}
-
-bool IsDigit(char c)
-{
-	return c >= '0' && c <= '9';
 }
 
 // A decimal number at fmt[i], capped where it stops mattering; i moves past its digits.

@@ -10,6 +10,11 @@ using wchar = char16_t; // one UTF-16 code unit, as WString holds them
 bool IsSpace(int c);
 // ASCII letters and digits only ("0"-"9", "A"-"Z", "a"-"z").
 bool IsAlNum(int c);
+// ASCII digits only ("0"-"9"); inline, as readers test every byte with it.
+constexpr bool IsDigit(int c)
+{
+	return c >= '0' && c <= '9';
+}
 // Letter case of a character code (UTF-16 or Unicode), for ASCII and the Latin-1,
 // Latin Extended-A, Greek and Cyrillic letters; other codes have no case.
 bool IsUpper(int c);

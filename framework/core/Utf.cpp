@@ -6,19 +6,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one character at s[i], advancing i; malformed input yields U+FFFD and one byte.
-char32_t DecodeUtf8(const String& s, size_t& i)
-{
-	char32_t c;
-	int n = Utf8CharAt(s.data() + i, s.size() - i, c);
-	if(n == 0) {
-		i++;
-		return kReplacement;
-	}
-	i += n;
-	return c;
-}
-
 } // namespace
 
 int Utf8CharAt(const char* s, size_t left, char32_t& c)
@@ -59,6 +46,42 @@ int Utf8CharAt(const char* s, size_t left, char32_t& c)
 	if(c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
 		return 0;
 	return n;
+}
+
+char32_t DecodeUtf8(const String& s, size_t& i)
+{
+	char32_t c;
+	int n = Utf8CharAt(s.data() + i, s.size() - i, c);
+	if(n == 0) {
+		i++;
+		return kReplacement;
+	}
+	i += n;
+	return c;
+}
+
+void AppendValidUtf8(String& out, const char* bytes, size_t len)
+{
+	const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+	size_t i = 0;
+	while(i < len) {
+		size_t start = i;
+		while(i < len && b[i] < 0x80)
+			i++;
+		out.append(bytes + start, i - start);
+		if(i >= len)
+			break;
+		char32_t c;
+		size_t n = Utf8CharAt(bytes + i, len - i, c);
+		if(n) {
+			out.append(bytes + i, n);
+			i += n;
+		}
+		else {
+			out += "\xEF\xBF\xBD"; // U+FFFD
+			i++;
+		}
+	}
 }
 
 void AppendUtf8(String& out, char32_t c)

@@ -4,9 +4,9 @@
 #include <framework/core/Path.h>
 #include <framework/core/Text.h>
 #include <framework/draw/Font.h>
-#include <framework/richtext/Utf8Text.h>
-#include <framework/richtext/ObjectPicture.h>
 #include <framework/draw/Png.h>
+#include <framework/html/Html.h>
+#include <framework/richtext/ObjectPicture.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,13 +21,6 @@ namespace {
 
 constexpr int kMaxPictureSide = 4096;
 constexpr size_t kMaxLink = 2048; // bytes; browsers take no longer addresses
-
-String Escaped(const String& text)
-{
-	String out;
-	detail::AppendMarkupEscaped(out, text);
-	return out;
-}
 
 String Px(int v)
 {
@@ -80,8 +73,8 @@ std::vector<std::pair<String, String>> CharProperties(const CharFormat& f, Zoom 
 		{"text-decoration-style", f.dashed ? "dashed" : "solid"},
 		{"font-variant", f.capitals ? "small-caps" : "normal"},
 		{"vertical-align", VerticalAlign(f.script)},
-		{"color", f.ink.IsNull() ? String("#000000") : detail::HexColor(f.ink)},
-		{"background-color", f.paper.IsNull() ? String("transparent") : detail::HexColor(f.paper)},
+		{"color", f.ink.IsNull() ? String("#000000") : ColorToHtml(f.ink)},
+		{"background-color", f.paper.IsNull() ? String("transparent") : ColorToHtml(f.paper)},
 	};
 }
 
@@ -210,7 +203,7 @@ private:
 	String RunText(const String& source) const
 	{
 		if(escape.IsEmpty())
-			return Escaped(source);
+			return EscapeHtml(source);
 		String result;
 		size_t i = 0;
 		while(i < source.size()) {
@@ -224,11 +217,11 @@ private:
 				}
 			}
 			if(best >= 0) {
-				detail::AppendMarkupEscaped(result, escape[best]);
+				AppendEscapedHtml(result, escape[best]);
 				i += bestLen;
 			}
 			else {
-				detail::AppendMarkupEscaped(result, String(1, source[i]));
+				AppendEscapedHtml(result, String(1, source[i]));
 				i++;
 			}
 		}
@@ -249,9 +242,9 @@ private:
 		if(span) {
 			out += "<span";
 			if(lang != baseLang && !lang.empty())
-				out += " lang=\"" + Escaped(lang) + "\"";
+				out += " lang=\"" + EscapeHtml(lang) + "\"";
 			if(!diff.empty())
-				out += " style=\"" + Escaped(Declarations(diff)) + "\"";
+				out += " style=\"" + EscapeHtml(Declarations(diff)) + "\"";
 			out += ">";
 		}
 		if(part.IsObject())
@@ -272,7 +265,7 @@ private:
 			return;
 		CloseLink();
 		if(!wanted.empty())
-			out += "<a href=\"" + Escaped(UriEscaped(Link(wanted))) + "\">";
+			out += "<a href=\"" + EscapeHtml(UriEscaped(Link(wanted))) + "\">";
 		openLink = wanted;
 	}
 	void CloseLink()
@@ -288,11 +281,11 @@ private:
 		out += "<p class=\"" + ParaClass(f) + "\"";
 		String lang = ToAsciiLower(f.language.Get());
 		if(!lang.empty())
-			out += " lang=\"" + Escaped(lang) + "\"";
+			out += " lang=\"" + EscapeHtml(lang) + "\"";
 		out += ">";
 		if(!f.label.empty()) {
 			int i = labels.Find(f.label);
-			out += "<a name=\"" + Escaped(i >= 0 ? labels[i] : f.label.Get()) + "\"></a>";
+			out += "<a name=\"" + EscapeHtml(i >= 0 ? labels[i] : f.label.Get()) + "\"></a>";
 		}
 		std::vector<std::pair<String, String>> base = CharProperties(f, zoom);
 		size_t first = 0;
@@ -345,7 +338,7 @@ private:
 		out += "<div style=\"margin:0 " + Px(zoom * f.rm) + " 0 " + Px(zoom * f.lm) + "\">";
 		out += "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" style=\"border-collapse:collapse;";
 		if(!f.frameColor.IsNull() && f.frame > 0)
-			out += "border:" + Px(std::max(zoom * f.frame, 1)) + " solid " + detail::HexColor(f.frameColor) + ";";
+			out += "border:" + Px(std::max(zoom * f.frame, 1)) + " solid " + ColorToHtml(f.frameColor) + ";";
 		out += "\">\n";
 		int64 total = 0;
 		for(int w : f.column)
@@ -385,12 +378,12 @@ private:
 		String style = "padding:" + Px(zoom * f.tm) + " " + Px(zoom * f.rm) + " " + Px(zoom * f.bm) + " " +
 		               Px(zoom * f.lm) + ";";
 		if(!f.color.IsNull())
-			style += "background-color:" + detail::HexColor(f.color) + ";";
+			style += "background-color:" + ColorToHtml(f.color) + ";";
 		if(!table.gridColor.IsNull() && table.grid > 0)
-			style += "border:" + Px(std::max(zoom * table.grid, 1)) + " solid " + detail::HexColor(table.gridColor) + ";";
+			style += "border:" + Px(std::max(zoom * table.grid, 1)) + " solid " + ColorToHtml(table.gridColor) + ";";
 		if(f.minHeight > 0)
 			style += "height:" + Px(zoom * f.minHeight) + ";";
-		out += "<td valign=\"top\" style=\"" + Escaped(style) + "\">";
+		out += "<td valign=\"top\" style=\"" + EscapeHtml(style) + "\">";
 		Txt(cell.text);
 		out += "</td>";
 	}
@@ -433,7 +426,7 @@ private:
 	{
 		Size shown(std::max(zoom * object.GetSize().cx, 1), std::max(zoom * object.GetSize().cy, 1));
 		if(object.CanPaint() && !outdir.empty()) {
-			out += "<img src=\"" + Escaped(UriEscaped(PictureFile(object, shown))) + "\" width=\"" + std::to_string(shown.cx) +
+			out += "<img src=\"" + EscapeHtml(UriEscaped(PictureFile(object, shown))) + "\" width=\"" + std::to_string(shown.cx) +
 			       "\" height=\"" + std::to_string(shown.cy) + "\" alt=\"\">";
 			return;
 		}

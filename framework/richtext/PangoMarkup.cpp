@@ -1,7 +1,7 @@
 #include <framework/richtext/PangoMarkup.h>
 
 #include <framework/draw/Font.h>
-#include <framework/richtext/Utf8Text.h>
+#include <framework/html/Html.h>
 
 #include <cstdio>
 
@@ -55,7 +55,7 @@ private:
 	{
 		String attrs;
 		if(f.face != Font::ARIAL && f.face != Font::STDFONT)
-			attrs += " font_family=\"" + Escaped(Font::GetFaceName(f.face)) + "\"";
+			attrs += " font_family=\"" + EscapeHtml(Font::GetFaceName(f.face)) + "\"";
 		if(f.height != 100 && f.height > 0)
 			attrs += " size=\"" + std::to_string(int(basePoints * f.height / 100 * 1024 + 0.5)) + "\"";
 		if(f.bold)
@@ -70,22 +70,15 @@ private:
 			attrs += " variant=\"smallcaps\"";
 		Color ink = !f.link.empty() && f.ink == Color(0, 0, 0) ? Color(0, 0, 255) : f.ink;
 		if(!ink.IsNull() && ink != Color(0, 0, 0))
-			attrs += " foreground=\"" + detail::HexColor(ink) + "\"";
+			attrs += " foreground=\"" + ColorToHtml(ink) + "\"";
 		if(!f.paper.IsNull())
-			attrs += " background=\"" + detail::HexColor(f.paper) + "\"";
-		String body = Escaped(text);
+			attrs += " background=\"" + ColorToHtml(f.paper) + "\"";
+		String body = EscapeHtml(text);
 		if(f.script == CharFormat::SUPERSCRIPT)
 			body = "<sup>" + body + "</sup>";
 		else if(f.script == CharFormat::SUBSCRIPT)
 			body = "<sub>" + body + "</sub>";
 		return attrs.empty() ? body : "<span" + attrs + ">" + body + "</span>";
-	}
-
-	static String Escaped(const String& text)
-	{
-		String out;
-		detail::AppendMarkupEscaped(out, text);
-		return out;
 	}
 };
 

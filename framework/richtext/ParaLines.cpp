@@ -1,10 +1,10 @@
 #include <framework/richtext/ParaLines.h>
 
 #include <framework/core/Text.h>
+#include <framework/core/Utf.h>
 #include <framework/draw/Font.h>
 #include <framework/draw/TextShaping.h>
 #include <framework/richtext/PangoHandles.h>
-#include <framework/richtext/Utf8Text.h>
 
 #include <fribidi.h>
 
@@ -27,7 +27,7 @@ int64 ToPango(int units) { return int64(units) * PANGO_SCALE; }
 PangoDirection BaseDirection(const String& text)
 {
 	for(size_t i = 0; i < text.size();) {
-		const FriBidiCharType type = fribidi_get_bidi_type(NextCodePoint(text, i));
+		const FriBidiCharType type = fribidi_get_bidi_type(DecodeUtf8(text, i));
 		if(FRIBIDI_IS_LETTER(type))
 			return FRIBIDI_IS_RTL(type) ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
 	}
@@ -318,7 +318,7 @@ void LineSetter::Characters()
 			hasTab = hasTab || c.tab;
 			const RichObject& object = t.spans[span].object;
 			c.width = object.IsNull() ? w : ToPango(object.GetSize().cx);
-			NextCodePoint(t.text, at);
+			DecodeUtf8(t.text, at);
 			chars.push_back(c);
 		}
 	}

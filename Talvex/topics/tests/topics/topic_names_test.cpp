@@ -1,7 +1,7 @@
 #include <Talvex/topics/TextMatch.h>
 #include <Talvex/topics/TopicNames.h>
 
-#include <framework/richtext/Topic.h>
+#include <framework/topic/Topic.h>
 
 #include <gtest/gtest.h>
 

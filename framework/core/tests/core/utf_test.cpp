@@ -83,3 +83,36 @@ TEST(Utf, OneCharacterCodecAcceptsOnlyWellFormedCharacters)
 		AppendUtf8(out, c);
 	EXPECT_EQ(out, "\xC3\x84\xEF\xBF\xBD\xEF\xBF\xBD");
 }
+
+// Decoding character by character and repairing a text read malformed bytes alike:
+// one U+FFFD per byte that starts no well-formed character, nothing after it swallowed.
+TEST(Utf, DecodingStepsOverMalformedBytesOneAtATime)
+{
+	struct Row {
+		String utf8;
+		std::u32string chars;
+	};
+	const Row rows[] = {
+		{"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"a\u00E9\u20AC\U0001F600"},
+		{"\xE0"
+	     "ab",
+	     U"\uFFFDab"},                                     // a lead byte before ASCII letters
+		{"\xC3", U"\uFFFD"},                               // cut by the end of the text
+		{"\xF0\x9F\x98x", U"\uFFFD\uFFFD\uFFFDx"},         // four-byte form cut short
+		{"\xC0\xAF", U"\uFFFD\uFFFD"},                     // overlong "/"
+		{"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},           // an encoded surrogate
+		{"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+	};
+	for(const Row& r : rows) {
+		SCOPED_TRACE(r.utf8);
+		std::u32string decoded;
+		for(size_t i = 0; i < r.utf8.size();)
+			decoded += DecodeUtf8(r.utf8, i);
+		EXPECT_EQ(decoded, r.chars);
+		String repaired, encoded;
+		AppendValidUtf8(repaired, r.utf8.data(), r.utf8.size());
+		for(char32_t c : r.chars)
+			AppendUtf8(encoded, c);
+		EXPECT_EQ(repaired, encoded);
+	}
+}

@@ -8,12 +8,15 @@
 namespace fw {
 
 // `text` made safe as HTML text and as a quoted attribute value: "&", "<", ">", "\""
-// and "'" become entities; control characters other than tab, line feed and carriage
-// return, which HTML does not allow, are dropped; other bytes pass unchanged.
+// and "'" become entities; control characters other than tab and line feed are dropped
+// (a carriage return too); other bytes pass unchanged. Pango markup is escaped the same
+// way.
 String EscapeHtml(const String& text);
+// Appends EscapeHtml(text) to `out`.
+void AppendEscapedHtml(String& out, const String& text);
 
 // "#" and two upper-case hexadecimal digits per component: Color(110, 137, 174) gives
-// "#6E89AE".
+// "#6E89AE". Pango markup writes colours the same way.
 String ColorToHtml(Color color);
 
 // A fragment of HTML: text that is already markup.

@@ -1,4 +1,4 @@
-#include <framework/richtext/TopicLink.h>
+#include <framework/topic/TopicLink.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <framework/richtext/Html.h>
+#include <framework/html/Html.h>
 
 #include <gtest/gtest.h>
 

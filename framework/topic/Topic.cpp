@@ -1,7 +1,8 @@
-#include <framework/richtext/Topic.h>
-#include <framework/richtext/TopicLink.h>
+#include <framework/topic/Topic.h>
+#include <framework/topic/TopicLink.h>
 
 #include <framework/core/FileIo.h>
+#include <framework/core/Utf.h>
 
 #include <map>
 
@@ -23,41 +24,14 @@ int HexValue(int c)
 	return -1;
 }
 
-// Length of the well-formed UTF-8 character at s[i] (no overlong forms, surrogates or
-// values above U+10FFFF), or 0.
+// Length of the well-formed UTF-8 character at s[i], or 0. ASCII, most of a topic,
+// is told here without a call.
 size_t Utf8CharLength(const String& s, size_t i)
 {
-	const unsigned char c = s[i];
-	size_t n;
-	unsigned lo = 0x80, hi = 0xBF; // allowed range of the second byte
-	if(c < 0x80)
+	if(static_cast<unsigned char>(s[i]) < 0x80)
 		return 1;
-	else if(c >= 0xC2 && c <= 0xDF)
-		n = 2;
-	else if(c >= 0xE0 && c <= 0xEF) {
-		n = 3;
-		if(c == 0xE0)
-			lo = 0xA0;
-		if(c == 0xED)
-			hi = 0x9F;
-	}
-	else if(c >= 0xF0 && c <= 0xF4) {
-		n = 4;
-		if(c == 0xF0)
-			lo = 0x90;
-		if(c == 0xF4)
-			hi = 0x8F;
-	}
-	else
-		return 0;
-	if(i + n > s.size())
-		return 0;
-	for(size_t k = 1; k < n; k++) {
-		const unsigned char b = s[i + k];
-		if(b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
-			return 0;
-	}
-	return n;
+	char32_t c;
+	return size_t(Utf8CharAt(s.data() + i, s.size() - i, c));
 }
 
 bool IsUtf8(const String& s)

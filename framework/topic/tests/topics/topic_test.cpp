@@ -1,4 +1,4 @@
-#include <framework/richtext/Topic.h>
+#include <framework/topic/Topic.h>
 
 #include <framework/core/testing/SysFaults.h>
 #include <testing/TempFolder.h>

@@ -1,5 +1,6 @@
-#include <framework/richtext/Html.h>
-#include <framework/richtext/Utf8Text.h>
+#include <framework/html/Html.h>
+
+#include <cstdio>
 
 namespace fw {
 
@@ -7,13 +8,32 @@ String EscapeHtml(const String& text)
 {
 	String out;
 	out.reserve(text.size());
-	detail::AppendMarkupEscaped(out, text);
+	AppendEscapedHtml(out, text);
 	return out;
+}
+
+void AppendEscapedHtml(String& out, const String& text)
+{
+	for(char c : text) {
+		switch(c) {
+		case '&': out += "&amp;"; break;
+		case '<': out += "&lt;"; break;
+		case '>': out += "&gt;"; break;
+		case '"': out += "&quot;"; break;
+		case '\'': out += "&#39;"; break;
+		default:
+			if(static_cast<unsigned char>(c) >= 32 || c == '\t' || c == '\n')
+				out += c;
+			break;
+		}
+	}
 }
 
 String ColorToHtml(Color color)
 {
-	return detail::HexColor(color);
+	char buf[8];
+	std::snprintf(buf, sizeof(buf), "#%02X%02X%02X", color.GetR(), color.GetG(), color.GetB());
+	return buf;
 }
 
 HtmlTag& HtmlTag::Attr(const char* attribute, const String& value)
