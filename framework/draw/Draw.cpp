@@ -3,6 +3,7 @@
 #include <framework/draw/FontFace.h>
 #include <framework/draw/TextShaping.h>
 
+#include <framework/core/Saturating.h>
 #include <framework/core/Utf.h>
 
 #include <cmath>
@@ -28,7 +29,7 @@ void Draw::DrawText(int x, int y, const WString& text, Font font, Color ink, con
 	int pos = x;
 	for(const GlyphRun& run : ShapeText(text, font, dx)) {
 		DrawGlyphs(pos, baseline, run, ink);
-		pos += run.width;
+		pos = SaturatingAdd(pos, run.width);
 	}
 	DrawTextLines(x, baseline, pos - x, font, ink);
 }

@@ -127,7 +127,7 @@ void DrawingDraw::DrawText(int x, int y, const WString& text, Font font, Color i
 void DrawingDraw::DrawGlyphs(int x, int y, const GlyphRun& run, Color ink)
 {
 	FontInfo fi = run.font.Info();
-	DrawingOp& op = Record(DrawingOp::GLYPHS, Rect(x, y - fi.GetAscent(), x + run.width, y + fi.GetDescent()));
+	DrawingOp& op = Record(DrawingOp::GLYPHS, Rect(x, y - fi.GetAscent(), SaturatingAdd(x, run.width), y + fi.GetDescent()));
 	op.start = Point(x, y);
 	op.glyphs = std::make_shared<const GlyphRun>(run);
 	op.color = ink;

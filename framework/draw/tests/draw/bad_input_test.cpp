@@ -160,5 +160,17 @@ TEST(BadInput, WidthsOfHugeTextsSaturate)
 		ASSERT_EQ(d.GetOps().size(), 1u);
 		EXPECT_EQ(d.GetOps()[0].rect.left, 10);
 		EXPECT_EQ(d.GetOps()[0].rect.right, INT_MAX);
+
+		// A run recorded or painted right of 0 ends at INT_MAX too; an underlined text
+		// painted into an image adds its run widths to its start.
+		DrawingDraw glyphs(100, 100);
+		glyphs.DrawGlyphs(10, 50, runs[0], Color(0, 0, 0));
+		Drawing g = glyphs;
+		ASSERT_EQ(g.GetOps().size(), 1u);
+		EXPECT_EQ(g.GetOps()[0].rect.right, INT_MAX);
+		if(row.dx) {
+			ImageDraw image(100, 100);
+			image.DrawText(10, 5, row.text, Font(row.font).Underline(), Color(0, 0, 0), row.dx);
+		}
 	}
 }
