@@ -45,38 +45,68 @@ void StopServer()
 	}
 }
 
+// The program `name` as found on PATH; "" when it is not there.
+String FindOnPath(const char* name)
+{
+	const char* path = std::getenv("PATH");
+	String folders = path && *path ? path : "/usr/bin:/bin";
+	for(size_t start = 0; start <= folders.size();) {
+		size_t end = folders.find(':', start);
+		if(end == String::npos)
+			end = folders.size();
+		String folder = folders.substr(start, end - start);
+		String file = (folder.empty() ? String(".") : folder) + "/" + name;
+		if(access(file.c_str(), X_OK) == 0)
+			return file;
+		start = end + 1;
+	}
+	return String();
+}
+
 bool Start()
 {
+	String program = FindOnPath("Xvfb");
+	if(program.empty()) {
+		startError = "Xvfb is not on PATH";
+		return false;
+	}
 	int fds[2];
 	if(pipe2(fds, O_CLOEXEC) != 0) {
 		startError = "pipe failed";
 		return false;
 	}
 	// What the server says goes to a file in the build folder, for a test that fails;
-	// named after the test program, before the fork makes a second pid.
+	// named after the test program.
 	logPath = BuildPath("testing/logs/xvfb-" + std::to_string(getpid()) + ".log");
 	mkdir(BuildPath("testing/logs").c_str(), 0755);
+	int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	if(log < 0)
+		log = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	// Everything the child needs is made here: another thread may hold the allocator's
+	// lock at the fork, so the child calls only async-signal-safe functions.
+	// -noreset: the server keeps its state when its last client leaves, so that a probe
+	// that connects and goes does not make the next client meet a reset.
+	String fdText = std::to_string(fds[1]);
+	const char* args[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+	                      "-nolisten", "tcp", "-noreset", nullptr};
 	pid_t pid = fork();
 	if(pid < 0) {
+		close(fds[0]);
+		close(fds[1]);
+		close(log);
 		startError = "fork failed";
 		return false;
 	}
 	if(pid == 0) {
 		// The server must not outlive a test program that crashes or is killed.
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
-		int fd = dup(fds[1]); // without O_CLOEXEC, so Xvfb inherits it
-		String fdText = std::to_string(fd);
-		int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		if(log < 0)
-			log = open("/dev/null", O_WRONLY);
+		fcntl(fds[1], F_SETFD, 0); // Xvfb inherits the pipe it writes the display to
 		dup2(log, 1);
 		dup2(log, 2);
-		// -noreset: the server keeps its state when its last client leaves, so that a
-		// probe that connects and goes does not make the next client meet a reset.
-		execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
-		       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+		execv(program.c_str(), const_cast<char* const*>(args));
 		_exit(127);
 	}
+	close(log);
 	close(fds[1]);
 	serverPid = pid;
 	atexit(StopServer);

@@ -6,8 +6,8 @@ namespace fw {
 
 dword Random()
 {
-	// all of the program's work runs on one thread
-	static std::mt19937 generator{std::random_device{}()};
+	// One generator a thread: callers on several threads need no lock.
+	thread_local std::mt19937 generator{std::random_device{}()};
 	return dword(generator());
 }
 

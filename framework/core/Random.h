@@ -1,5 +1,5 @@
 #pragma once
-// Pseudo-random numbers for the process, seeded once from the system.
+// Pseudo-random numbers, seeded from the system once in each thread.
 #include <framework/core/String.h>
 
 namespace fw {

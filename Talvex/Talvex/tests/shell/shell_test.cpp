@@ -1,4 +1,5 @@
 #include <Talvex/Talvex/Shell.h>
+#include <testing/ScopedEnv.h>
 #include <testing/Wait.h>
 
 #include <framework/core/testing/SysFaults.h>
@@ -6,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -80,16 +79,7 @@ std::set<std::string> List(const fs::path& folder)
 class Shell : public testing::Test {
 protected:
 	static inline fs::path root, home, opener;
-	static inline std::map<std::string, std::optional<std::string>> savedEnv;
-
-	static void SetEnv(const char* name, const std::string& value)
-	{
-		if(!savedEnv.count(name)) {
-			const char* old = std::getenv(name);
-			savedEnv[name] = old ? std::optional<std::string>(old) : std::nullopt;
-		}
-		setenv(name, value.c_str(), 1);
-	}
+	static inline std::optional<fw::testing::ScopedEnv> env;
 
 	static void SetUpTestSuite()
 	{
@@ -141,24 +131,20 @@ protected:
 		          "application/x-tvx-env=talvex-test-env.desktop\n"
 		          "application/x-tvx-sh=talvex-test-sh.desktop\n");
 
-		SetEnv("HOME", home.string());
-		SetEnv("XDG_DATA_HOME", data.string());
-		SetEnv("XDG_CONFIG_HOME", config.string());
-		SetEnv("XDG_DATA_DIRS", (root / "sysdata").string());
-		SetEnv("XDG_CONFIG_DIRS", (root / "sysconfig").string());
-		SetEnv("XDG_CACHE_HOME", (root / "cache").string());
-		SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string());
-		SetEnv("GIO_USE_VFS", "local");
+		env.emplace()
+			.Set("HOME", home.string())
+			.Set("XDG_DATA_HOME", data.string())
+			.Set("XDG_CONFIG_HOME", config.string())
+			.Set("XDG_DATA_DIRS", (root / "sysdata").string())
+			.Set("XDG_CONFIG_DIRS", (root / "sysconfig").string())
+			.Set("XDG_CACHE_HOME", (root / "cache").string())
+			.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string())
+			.Set("GIO_USE_VFS", "local");
 	}
 
 	static void TearDownTestSuite()
 	{
-		for(const auto& [name, value] : savedEnv)
-			if(value)
-				setenv(name.c_str(), value->c_str(), 1);
-			else
-				unsetenv(name.c_str());
-		savedEnv.clear();
+		env.reset();
 		if(!root.empty()) {
 			WriteFile(root / "go", ""); // lets any opener still waiting finish at once
 			std::error_code ignored;
@@ -249,10 +235,10 @@ TEST_F(Shell, ProgramForExtensionLeavesNoProbeWhicheverCallFails)
 
 TEST_F(Shell, ProgramForExtensionIsEmptyWhenTheHomeFolderCannotBeWritten)
 {
-	std::string saved = std::getenv("HOME");
-	setenv("HOME", (root / "missing").c_str(), 1);
-	EXPECT_EQ(talvex::ProgramForExtension("txt"), "");
-	setenv("HOME", saved.c_str(), 1);
+	{
+		fw::testing::ScopedEnv missingHome("HOME", (root / "missing").string());
+		EXPECT_EQ(talvex::ProgramForExtension("txt"), "");
+	}
 	EXPECT_FALSE(fs::exists(root / "missing"));
 }
 

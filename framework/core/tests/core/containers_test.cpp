@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 using namespace fw;
 
@@ -69,4 +70,20 @@ TEST(Containers, RandomVariesInAllBits)
 	EXPECT_GT(seen.size(), 190u);
 	EXPECT_EQ(orBits, ~dword(0)); // every bit is set sometimes
 	EXPECT_EQ(andBits, 0u);       // and clear sometimes
+}
+
+// Run under ThreadSanitizer, this shows a generator shared between threads.
+TEST(Containers, RandomCanBeCalledFromSeveralThreadsAtOnce)
+{
+	std::vector<std::set<dword>> seen(4);
+	std::vector<std::thread> threads;
+	for(std::set<dword>& values : seen)
+		threads.emplace_back([&values] {
+			for(int i = 0; i < 2000; i++)
+				values.insert(Random());
+		});
+	for(std::thread& t : threads)
+		t.join();
+	for(const std::set<dword>& values : seen)
+		EXPECT_GT(values.size(), 1990u);
 }

@@ -66,9 +66,8 @@ TEST(FindFile, DescribesEachEntryWithoutFollowingLinks)
 	tmp.Write("f.bin", String(1000, 'x'));
 	tmp.Folder("sub");
 	ASSERT_EQ(symlink("sub", (tmp / "to-sub").c_str()), 0);
-	ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "f.bin").c_str(),
-	                    (const timespec[2]){{0, UTIME_OMIT}, {1'000'000'000, 0}}, 0),
-	          0);
+	const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+	ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "f.bin").c_str(), times, 0), 0);
 
 	FindFile ff(tmp / "*");
 	ASSERT_TRUE(ff);

@@ -1,5 +1,6 @@
 #include <framework/core/Path.h>
 
+#include <testing/ScopedEnv.h>
 #include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -87,13 +88,6 @@ TEST(Path, RelativePathsAreTakenFromTheCurrentDirectory)
 
 TEST(Path, HomeDirectoryIsHome)
 {
-	const char* saved = std::getenv("HOME");
-	String old = saved ? saved : "";
-	setenv("HOME", "/home/some one", 1);
-	String home = GetHomeDirectory();
-	if(saved)
-		setenv("HOME", old.c_str(), 1);
-	else
-		unsetenv("HOME");
-	EXPECT_EQ(home, "/home/some one");
+	fw::testing::ScopedEnv home("HOME", "/home/some one");
+	EXPECT_EQ(GetHomeDirectory(), "/home/some one");
 }

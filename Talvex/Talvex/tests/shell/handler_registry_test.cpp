@@ -1,4 +1,4 @@
-#include <Talvex/Talvex/HandleRegistry.h>
+#include <Talvex/Talvex/HandlerRegistry.h>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ const Row kRows[] = {
      "x.open; open(x)=true h=1; close h=1; destroyed"},
 };
 
-class HandleRegistry : public testing::Test {
+class HandlerRegistryTest : public testing::Test {
 protected:
 	// The list is process-wide: each case gets an empty one and the old one comes back.
 	void SetUp() override { saved.swap(HandlerRegistry()); }
@@ -80,7 +80,7 @@ protected:
 	std::vector<HandlerEntry> saved;
 };
 
-TEST_F(HandleRegistry, Cases)
+TEST_F(HandlerRegistryTest, Cases)
 {
 	for(const Row& row : kRows) {
 		SCOPED_TRACE(row.what);
@@ -131,7 +131,7 @@ TEST_F(HandleRegistry, Cases)
 	}
 }
 
-TEST_F(HandleRegistry, NullNameOpensNothingButClosesWhatWasOpen)
+TEST_F(HandlerRegistryTest, NullNameOpensNothingButClosesWhatWasOpen)
 {
 	std::vector<int> closed;
 	HandlerRegistry().push_back({"", [] { return 5; }, [&closed](int h) { closed.push_back(h); }});

@@ -1,4 +1,4 @@
-#include <Talvex/Talvex/HandleRegistry.h>
+#include <Talvex/Talvex/HandlerRegistry.h>
 
 using namespace fw;
 
