@@ -16,4 +16,10 @@ int64 PeakResidentBytes();
 // thread, the least of three runs of each: about 4 for linear work, 16 for quadratic.
 double GrowthOverTwoDoublings(const std::function<void(size_t n)>& work, size_t n);
 
+// Runs `body` in a child process whose address space is held to `bytes` (not under a
+// sanitizer, which reserves far more than that for itself) and gives back the text it
+// returned, or a description of how the child ended: a call without a bound on what it
+// reads fails its test instead of the machine.
+String InLimitedChild(size_t bytes, const std::function<String()>& body);
+
 } // namespace fw::testing

@@ -3,6 +3,7 @@
 // hand-made patches and the reference command-line tools.
 #include <framework/core/String.h>
 #include <framework/core/SysCalls.h>
+#include <testing/Cost.h>
 #include <testing/TempFolder.h>
 
 #include <functional>
@@ -14,6 +15,7 @@ namespace patchtest {
 
 using fw::String;
 
+using fw::testing::InLimitedChild;
 using fw::testing::TempFolder;
 
 // Names of the entries in the folder, sorted.
@@ -74,11 +76,6 @@ public:
 private:
 	int (*previous)(pid_t, size_t, cpu_set_t*);
 };
-
-// Runs `body` in a child process whose address space is held to `bytes` (not
-// under a sanitizer, which reserves far more than that for itself) and gives
-// back the text it returned, or a description of how the child ended.
-String InLimitedChild(size_t bytes, const std::function<String()>& body);
 
 // Runs a program with arguments (no shell); its exit code, or -1.
 int Run(const std::vector<String>& argv);

@@ -3,13 +3,11 @@
 // so that a reader without a bound fails the test instead of the machine.
 #include "temp_folder_fixture.h"
 
+#include <testing/Cost.h>
+
 #include <chrono>
-#include <csignal>
-#include <exception>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace talvex;
@@ -17,42 +15,23 @@ using namespace talvex::testing;
 
 namespace {
 
-// What a load in the child came to.
-enum Outcome {
-	Refused = 0,
-	NotRefused = 1,
-	Thrown = 2,
-	Slow = 3
-};
-
 // Runs `load` (true when it refused the file, leaving an empty list) in a child under a
-// 1.2 GB address-space limit (not under AddressSanitizer, whose shadow memory alone is
-// larger) and an alarm; the child's Outcome, or 128 plus the signal that ended it.
-int LoadInChild(const std::function<bool()>& load)
+// 1.2 GB address-space limit and an alarm: "refused" when it refused the file within a
+// second, else what went wrong.
+fw::String LoadInChild(const std::function<bool()>& load)
 {
-	pid_t child = fork();
-	if(child == 0) {
-#if !defined(__SANITIZE_ADDRESS__)
-		const rlimit limit{1200000000, 1200000000};
-		setrlimit(RLIMIT_AS, &limit);
-#endif
+	return fw::testing::InLimitedChild(1200000000, [&]() -> fw::String {
 		alarm(20);
 		const auto start = std::chrono::steady_clock::now();
-		int outcome;
 		try {
-			outcome = load() ? Refused : NotRefused;
+			if(!load())
+				return "not refused";
 		}
 		catch(...) {
-			outcome = Thrown;
+			return "thrown";
 		}
-		if(outcome == Refused && std::chrono::steady_clock::now() - start > std::chrono::seconds(1))
-			outcome = Slow;
-		_exit(outcome);
-	}
-	int status = 0;
-	if(child < 0 || waitpid(child, &status, 0) != child)
-		return -1;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+		return std::chrono::steady_clock::now() - start > std::chrono::seconds(1) ? "slow" : "refused";
+	});
 }
 
 TEST_F(TempFolderTest, LoadersRefuseWhatIsNotARegularFileAtOnce)
@@ -74,8 +53,8 @@ TEST_F(TempFolderTest, LoadersRefuseWhatIsNotARegularFileAtOnce)
 			d.entries.resize(1);
 			return !d.Load(source.c_str()) && d.GetCount() == 0;
 		};
-		EXPECT_EQ(LoadInChild(loadSnapshot), Refused);
-		EXPECT_EQ(LoadInChild(loadDiff), Refused);
+		EXPECT_EQ(LoadInChild(loadSnapshot), "refused");
+		EXPECT_EQ(LoadInChild(loadDiff), "refused");
 	}
 	// A regular file still loads.
 	FolderDiff d;
